@@ -1,0 +1,8 @@
+#pragma once
+
+#include <SDL.h> // SDL_Surface, Uint32
+
+// Draws the segment from (x1, y1) to (x2, y2), both ends included, one pixel wide, storing
+// `couleur` (already mapped for the surface) into a surface of 4 bytes per pixel.
+// Returns 0, or -1 when the surface is not 32-bit (nothing is written then).
+int SDL_ligne32(SDL_Surface* surface, int x1, int y1, int x2, int y2, Uint32 couleur);

@@ -1,0 +1,16 @@
+#pragma once
+
+// The display module's only ways to time: SDL's tick clock, SDL's sleep and the local
+// calendar time. They live in their own file so that the tests can link a clock they control.
+
+#include <SDL.h> // Uint32
+#include <ctime> // std::tm
+
+// Milliseconds since SDL started (SDL_GetTicks); wraps modulo 2^32.
+Uint32 lisHorloge();
+
+// Sleeps for the given number of milliseconds (SDL_Delay).
+void attends(Uint32 millisecondes);
+
+// The local calendar time now. Returns 0, or -1 when it cannot be had.
+int lisHeureLocale(std::tm* heure);
