@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with "test", testing) needs, if any is missing.
+# Usage: scripts/setup.sh [run|test]
+set -euo pipefail
+
+besoin=${1:-run}
+paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev)
+if [ "$besoin" = test ]; then
+  # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest; fuzzing: clang's libFuzzer;
+  # benchmarks: Google Benchmark and LAPACK as the reference solver.
+  paquets+=(googletest libgtest-dev xvfb libx11-dev libxtst-dev clang libclang-rt-14-dev
+            libbenchmark-dev liblapack-dev valgrind)
+fi
+
+manquants=()
+for p in "${paquets[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    manquants+=("$p")
+  fi
+done
+[ ${#manquants[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${manquants[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo=(sudo -n)
+else
+  echo "Cannot install them: run this script as root, or install them yourself with" >&2
+  echo "  sudo apt-get install ${manquants[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}" </dev/null
