@@ -1,1 +1,344 @@
-// Filled in by the display module.
+#include "AffichageMasses.h"
+
+#include "FonctionsAffichage.h" // SDL_ligne32
+#include "Horloge.h"            // lisHorloge, attends, lisHeureLocale
+
+#include <SDL.h>
+#include <cmath>  // std::cos, std::sin, std::isfinite
+#include <cstdio> // std::fprintf, std::snprintf
+#include <ctime>  // std::tm
+
+namespace
+{
+SDL_Surface* ecran = nullptr;         // the window's surface, owned by SDL; null while the display is closed
+int nombreMasses = 0;                 // rods drawn per frame, and the count in a snapshot's name
+int largeur = 0;                      // window width, pixels
+int hauteur = 0;                      // window height, pixels
+double longueurTige = 0.0;            // length of one rod on screen, pixels (may keep a fraction)
+Uint32 couleurFil = 0;                // wire colour, mapped for ecran's pixel format
+int dureeMinProchainAffichage = 40;   // display time (ms) that must build up before the next frame
+double dureeDepuisAffichage = 0.0;    // display time (ms) built up since the last frame, fraction carried
+Uint32 dernierAffichageTheorique = 0; // tick at which the last frame was due on the ideal timeline
+Uint32 dernierAffichageReel = 0;      // tick at which the last frame was actually let through
+// The two clocks are kept unsigned so that sums and differences wrap modulo 2^32 without
+// undefined behaviour; differences are read back as signed 32-bit values.
+
+// The display module's one message for "not open"; the accents are single ISO 8859-1 bytes.
+constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9"
+                                        "\n";
+
+constexpr char titreFenetre[] =
+    "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
+
+// Every event type SDL would otherwise queue except key presses and the close request, in
+// ascending order: the keyboard handling then never has to skip them.
+constexpr Uint8 typesIgnores[] = {
+    SDL_ACTIVEEVENT,   SDL_KEYUP,         SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
+    SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,   SDL_JOYBUTTONUP,
+    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_VIDEOEXPOSE,  SDL_USEREVENT};
+
+// Frame interval the pacing averages, and how long before a frame's ideal moment it wakes up (ms).
+constexpr int intervalleImages = 40;
+constexpr int margeReveil = 10;
+
+// The display time built up must stay below 2^31 ms for its whole milliseconds to fit an int.
+constexpr double dureeRepresentableMax = 2147483648.0;
+
+// Reason given to SDL_SetError when a snapshot cannot be named for want of the local time.
+constexpr char messageHeureLocale[] = "Heure locale indisponible";
+
+// Reports a closed display; true when the display is open.
+bool verifieEcranOuvert()
+{
+    if (ecran != nullptr)
+        return true;
+    std::fprintf(stderr, "%s", messageNonInitialise);
+    return false;
+}
+
+// Signed difference of two ticks, right across a wrap of the counter.
+Sint32 calculeEcartTicks(Uint32 fin, Uint32 debut)
+{
+    return static_cast<Sint32>(fin - debut);
+}
+
+// Rounding of a joint's coordinate: + 0.5, then truncation toward zero. A value whose result
+// would not fit an int (not finite, or far off the window) cannot be placed: false.
+bool arrondisCoordonnee(double valeur, int* resultat)
+{
+    const double decale = valeur + 0.5;
+    if (!(decale > -2147483649.0 && decale < 2147483648.0))
+        return false;
+    *resultat = static_cast<int>(decale);
+    return true;
+}
+
+// Draws the rods from the centre. Each rod's offset in rod lengths is (cos, sin) of its angle
+// when depuisAngles, otherwise the pair donnees[2 i], donnees[2 i + 1]. The running sums stay
+// unrounded so that rounding errors do not build up along the chain. A rod touching a joint
+// that cannot be placed is off the surface and skipped. Returns -1 when the surface is refused.
+int traceTiges(const double* donnees, bool depuisAngles)
+{
+    double x = static_cast<double>(largeur / 2);
+    double y = static_cast<double>(hauteur / 2);
+    int xPrecedent = largeur / 2;
+    int yPrecedent = hauteur / 2;
+    bool precedentPlace = true;
+    for (int i = 0; i < nombreMasses; ++i)
+    {
+        const double ux = depuisAngles ? std::cos(donnees[i]) : donnees[2 * i];
+        const double uy = depuisAngles ? std::sin(donnees[i]) : donnees[2 * i + 1];
+        x = x + ux * longueurTige;
+        y = y - uy * longueurTige;
+        int xNouveau = 0;
+        int yNouveau = 0;
+        const bool place = arrondisCoordonnee(x, &xNouveau) && arrondisCoordonnee(y, &yNouveau);
+        if (place && precedentPlace &&
+            SDL_ligne32(ecran, xPrecedent, yPrecedent, xNouveau, yNouveau, couleurFil) == -1)
+            return -1;
+        xPrecedent = xNouveau;
+        yPrecedent = yNouveau;
+        precedentPlace = place;
+    }
+    return 0;
+}
+
+// One frame: white background, the wire, then the flip. Shared by both drawing entry points.
+int afficheFil(const double* donnees, bool depuisAngles)
+{
+    if (!verifieEcranOuvert())
+        return -1;
+    SDL_FillRect(ecran, nullptr, SDL_MapRGB(ecran->format, 255, 255, 255));
+    // The fill must run on an unlocked surface; the direct pixel writes need it locked.
+    const bool verrou = SDL_MUSTLOCK(ecran);
+    if (verrou && SDL_LockSurface(ecran) < 0)
+    {
+        std::fprintf(stderr, "Impossible de verrouiller l'ecran: %s\n", SDL_GetError());
+        return -1;
+    }
+    const int resultat = traceTiges(donnees, depuisAngles);
+    if (verrou)
+        SDL_UnlockSurface(ecran);
+    if (resultat == -1)
+    {
+        std::fprintf(stderr, "Impossible d'afficher: l'affichage n'est pas en 32 bits\n");
+        return -1;
+    }
+    SDL_Flip(ecran);
+    return 0;
+}
+
+// Fields of a broken-down time that a file name can show; anything else is treated as a
+// local time that could not be had, which also keeps month + 1 from overflowing.
+bool verifieHeure(const std::tm& heure)
+{
+    return heure.tm_mday >= 1 && heure.tm_mday <= 31 && heure.tm_mon >= 0 && heure.tm_mon <= 11 &&
+           heure.tm_hour >= 0 && heure.tm_hour <= 23 && heure.tm_min >= 0 && heure.tm_min <= 59 &&
+           heure.tm_sec >= 0 && heure.tm_sec <= 60;
+}
+
+// Classifies one event for the keyboard handling: 1 quit, 2 reset, 3 Enter, 4 Space, 0 other.
+int classeEvenement(const SDL_Event& evenement)
+{
+    if (evenement.type == SDL_QUIT)
+        return 1;
+    if (evenement.type != SDL_KEYDOWN)
+        return 0;
+    switch (evenement.key.keysym.sym)
+    {
+    case SDLK_ESCAPE:
+        return 1;
+    case SDLK_DELETE:
+        return 2;
+    case SDLK_RETURN:
+        return 3;
+    case SDLK_SPACE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+    {
+        std::fprintf(stderr, "Echec dans l'initialisation de la SDL: %s\n", SDL_GetError());
+        return -1;
+    }
+    ecran = SDL_SetVideoMode(largeurFenetre, hauteurFenetre, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
+    if (ecran == nullptr)
+    {
+        std::fprintf(stderr, "Impossible de charger le mode video: %s\n", SDL_GetError());
+        arretAffichage();
+        return -1;
+    }
+    SDL_WM_SetCaption(titreFenetre, nullptr);
+    for (const Uint8 type : typesIgnores)
+        SDL_EventState(type, SDL_IGNORE);
+    nombreMasses = nbMasses;
+    longueurTige = static_cast<double>(longueurFil) / static_cast<double>(nbMasses);
+    hauteur = hauteurFenetre;
+    largeur = largeurFenetre;
+    couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
+    const Uint32 maintenant = lisHorloge();
+    dernierAffichageTheorique = maintenant;
+    dernierAffichageReel = maintenant;
+    return 0;
+}
+
+int reinitAffichage()
+{
+    if (!verifieEcranOuvert())
+        return -1;
+    couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
+    const Uint32 maintenant = lisHorloge();
+    dernierAffichageTheorique = maintenant;
+    dernierAffichageReel = maintenant;
+    return 0;
+}
+
+int filEnRouge()
+{
+    if (!verifieEcranOuvert())
+        return -1;
+    couleurFil = SDL_MapRGB(ecran->format, 255, 0, 0);
+    return 0;
+}
+
+void arretAffichage()
+{
+    ecran = nullptr;
+    SDL_Quit();
+}
+
+int afficheFilAngles(const double* angles)
+{
+    return afficheFil(angles, true);
+}
+
+int afficheFilEucli(const double* coordonnees)
+{
+    return afficheFil(coordonnees, false);
+}
+
+int verifieEtTemporise(double dureeSimulee, double ralenti)
+{
+    if (!verifieEcranOuvert())
+        return -1;
+    // Written so that a NaN factor is refused too.
+    if (!(ralenti >= 1))
+    {
+        std::fprintf(stderr,
+                     "Fonction verifieEtTemporise: La variable ralenti a une valeur inferieure a 1.\n");
+        return -1;
+    }
+    const double cumul = dureeSimulee * ralenti + dureeDepuisAffichage;
+    // Its whole milliseconds become an int below: refuse what would not fit, and a non-finite
+    // value that would stay in the accumulator for good.
+    if (!(std::isfinite(cumul) && cumul < dureeRepresentableMax))
+    {
+        std::fprintf(stderr, "Fonction verifieEtTemporise: La duree a afficher n'est pas representable.\n");
+        return -1;
+    }
+    const Uint32 maintenant = lisHorloge();
+    dureeDepuisAffichage = cumul;
+    if (dureeDepuisAffichage < static_cast<double>(dureeMinProchainAffichage))
+        return 0;
+
+    // Here dureeDepuisAffichage >= dureeMinProchainAffichage >= 0: d lies in [0, 2^31).
+    const Sint32 reel = calculeEcartTicks(maintenant, dernierAffichageReel);
+    const int d = static_cast<int>(dureeDepuisAffichage);
+    const int note = d / 2 >= reel ? 1 : (d >= reel ? 2 : 3);
+    dernierAffichageTheorique += static_cast<Uint32>(d);
+    // The next minimum gives back what this frame overshot its own, never going below 0.
+    if (d - dureeMinProchainAffichage <= intervalleImages - 1)
+        dureeMinProchainAffichage = dureeMinProchainAffichage - d + intervalleImages;
+    else
+        dureeMinProchainAffichage = 0;
+    dureeDepuisAffichage -= d;
+
+    const Sint32 avance = calculeEcartTicks(dernierAffichageTheorique, maintenant);
+    if (avance > margeReveil)
+        attends(static_cast<Uint32>(avance - margeReveil));
+    else if (avance < 0)
+        filEnRouge();
+    dernierAffichageReel = lisHorloge();
+    return note;
+}
+
+int gereEvenements()
+{
+    if (!verifieEcranOuvert())
+        return -1;
+    int resultat = 0;
+    SDL_Event evenement;
+    while (SDL_PollEvent(&evenement))
+    {
+        const int classe = classeEvenement(evenement);
+        if (classe == 1 || classe == 2)
+            return classe;
+        // Enter only asks for a pause once the queue is drained: a quit or reset behind it wins.
+        if (classe == 3)
+            resultat = 4;
+    }
+    return resultat == 4 ? AffichageMasses::pause() : resultat;
+}
+
+int AffichageMasses::pause()
+{
+    if (!verifieEcranOuvert())
+        return -1;
+    Uint32 t0 = lisHorloge();
+    SDL_Event evenement;
+    for (;;)
+    {
+        if (SDL_WaitEvent(&evenement) == 0)
+        {
+            std::fprintf(stderr, "Erreur de SDL_WaitEvent: %s\n", SDL_GetError());
+            return 1;
+        }
+        // Both clocks move by the time waited so far, so the pacing ignores the pause.
+        const Uint32 t1 = lisHorloge();
+        dernierAffichageTheorique += t1 - t0;
+        dernierAffichageReel += t1 - t0;
+        t0 = t1;
+        switch (classeEvenement(evenement))
+        {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 0;
+        case 4:
+            if (priseImage() != 0)
+                std::fprintf(stderr, "Impossible d'enregistrer une image: %s\n", SDL_GetError());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int priseImage()
+{
+    if (!verifieEcranOuvert())
+        return -1;
+    std::tm heure{};
+    if (lisHeureLocale(&heure) != 0 || !verifieHeure(heure))
+    {
+        SDL_SetError("%s", messageHeureLocale);
+        return -1;
+    }
+    // Longest name: an 11-character mass count, a negative year and the fixed text: 49 bytes.
+    char nom[64];
+    std::snprintf(nom, sizeof nom, "fil_de_%d_masses_%02d-%02d-%02d_%dh%02dm%02ds.bmp", nombreMasses,
+                  heure.tm_mday, heure.tm_mon + 1, heure.tm_year % 100, heure.tm_hour, heure.tm_min,
+                  heure.tm_sec);
+    SDL_RWops* fichier = SDL_RWFromFile(nom, "wb");
+    if (fichier == nullptr)
+        return -1;
+    return SDL_SaveBMP_RW(ecran, fichier, 1);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// Controls for the clock the display tests link in place of the production one: a tick that
+// only moves when told to, sleeps that are recorded (and move the tick by their length) and a
+// local time that can be set or made to fail.
+
+#include <SDL.h>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+// Back to tick 0, no scripted reads, no action, no sleeps recorded, local time 2000-01-01 00:00:00.
+void horlogeTestReinitialise();
+
+// Sets the tick returned by the next reads.
+void horlogeTestRegle(Uint32 tick);
+
+// Moves the tick forward (wrapping modulo 2^32).
+void horlogeTestAvance(Uint32 millisecondes);
+
+// The next reads return these ticks in order (each becomes the current tick); later reads
+// return the last one.
+void horlogeTestPrevoitLectures(const std::vector<Uint32>& ticks);
+
+// Runs `action` once, at the next read of the clock, before the tick is returned. Lets a test
+// act at a precise point of the code under test, e.g. queue an event while a pause waits.
+void horlogeTestAuProchainAppel(std::function<void()> action);
+
+// The sleeps requested since the last reset or clear, in milliseconds.
+const std::vector<Uint32>& horlogeTestAttentes();
+void horlogeTestEffaceAttentes();
+
+// The local time lisHeureLocale hands out, or its failure.
+void horlogeTestRegleHeure(const std::tm& heure);
+void horlogeTestHeureIndisponible();
