@@ -1,0 +1,280 @@
+#include "ServeurX.h"
+
+#include "Programme.h" // Required for: arreteProcessus(), fermeDescripteursDepuis()
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>            // Required for: XGetPixel(), XDestroyImage(), XTextProperty
+#include <X11/extensions/XTest.h> // Required for: the fake key, motion and button events
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h> // Required for: poll(), the bounded wait for Xvfb's display number
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+// The server's screen: larger than the 500 x 500 window, 24-bit colour so that SDL gets the
+// 32-bit pixels it asks for.
+const char* const ecranServeur = "640x600x24";
+// How long Xvfb may take to report the display it picked.
+constexpr int delaiDemarrageMs = 10000;
+// Left between the steps of a fake input, so that the program reads every event on its own
+// (SDL takes a release followed at once by a press of the same key as a key repeat).
+constexpr std::chrono::milliseconds delaiEntreEvenements{40};
+// How often a search for the window looks again.
+constexpr std::chrono::milliseconds intervalleRecherche{20};
+
+// Xlib's default error handler ends the process; a window that disappears while the test reads
+// it must only make that read fail.
+int ignoreErreurX(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// In the child: Xvfb writes the display number it chose on descriptor 3, then serves.
+[[noreturn]] void executeServeur(int tube)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int neant = open("/dev/null", O_RDWR);
+    if (neant < 0 || dup2(tube, 3) < 0)
+    {
+        _exit(127);
+    }
+    dup2(neant, 0);
+    dup2(neant, 1);
+    dup2(neant, 2);
+    fermeDescripteursDepuis(4);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", ecranServeur,
+           static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// The display number Xvfb writes as one line; empty if nothing came within the delay.
+std::string litNumeroAffichage(int tube)
+{
+    std::string numero;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds{delaiDemarrageMs};
+    while (std::chrono::steady_clock::now() < limite)
+    {
+        pollfd attente{tube, POLLIN, 0};
+        if (poll(&attente, 1, 100) <= 0)
+        {
+            continue;
+        }
+        char lu = 0;
+        if (read(tube, &lu, 1) != 1)
+        {
+            return "";
+        }
+        if (lu == '\n')
+        {
+            return numero;
+        }
+        numero += lu;
+    }
+    return "";
+}
+
+// Bit position of the lowest set bit of a colour mask.
+int trouveDecalage(unsigned long masque)
+{
+    int decalage = 0;
+    while (masque != 0 && (masque & 1UL) == 0)
+    {
+        masque >>= 1;
+        ++decalage;
+    }
+    return decalage;
+}
+} // namespace
+
+bool operator==(const Image& a, const Image& b)
+{
+    return a.largeur == b.largeur && a.hauteur == b.hauteur && a.pixels == b.pixels;
+}
+
+bool operator!=(const Image& a, const Image& b)
+{
+    return !(a == b);
+}
+
+ServeurX::ServeurX()
+{
+    int tube[2];
+    if (pipe(tube) != 0)
+    {
+        throw std::runtime_error("pipe a echoue");
+    }
+    pidServeur = fork();
+    if (pidServeur == 0)
+    {
+        close(tube[0]);
+        executeServeur(tube[1]);
+    }
+    close(tube[1]);
+    if (pidServeur < 0)
+    {
+        close(tube[0]);
+        throw std::runtime_error("fork a echoue");
+    }
+    const std::string numero = litNumeroAffichage(tube[0]);
+    close(tube[0]);
+    if (numero.empty())
+    {
+        arreteProcessus(pidServeur, SIGTERM);
+        throw std::runtime_error("Xvfb n'a pas annonce d'affichage");
+    }
+    nom = ":" + numero;
+    affichage = XOpenDisplay(nom.c_str());
+    int evenement = 0, erreur = 0, majeure = 0, mineure = 0;
+    if (affichage == nullptr || !XTestQueryExtension(affichage, &evenement, &erreur, &majeure, &mineure))
+    {
+        if (affichage != nullptr)
+        {
+            XCloseDisplay(affichage);
+        }
+        arreteProcessus(pidServeur, SIGTERM);
+        throw std::runtime_error("pas de connexion avec XTest a " + nom);
+    }
+    XSetErrorHandler(ignoreErreurX);
+}
+
+ServeurX::~ServeurX()
+{
+    XCloseDisplay(affichage);
+    arreteProcessus(pidServeur, SIGTERM);
+}
+
+const std::string& ServeurX::nomAffichage() const
+{
+    return nom;
+}
+
+std::optional<Window> ServeurX::attendsFenetre(std::chrono::milliseconds delai)
+{
+    const auto limite = std::chrono::steady_clock::now() + delai;
+    do
+    {
+        Window racine = 0, parent = 0;
+        Window* enfants = nullptr;
+        unsigned int nombre = 0;
+        if (XQueryTree(affichage, DefaultRootWindow(affichage), &racine, &parent, &enfants, &nombre))
+        {
+            std::optional<Window> trouvee;
+            for (unsigned int i = 0; i < nombre && !trouvee; ++i)
+            {
+                XWindowAttributes attributs;
+                XTextProperty titre{};
+                if (XGetWindowAttributes(affichage, enfants[i], &attributs) &&
+                    attributs.map_state == IsViewable && XGetWMName(affichage, enfants[i], &titre) &&
+                    titre.value != nullptr)
+                {
+                    trouvee = enfants[i];
+                }
+                if (titre.value != nullptr)
+                {
+                    XFree(titre.value);
+                }
+            }
+            if (enfants != nullptr)
+            {
+                XFree(enfants);
+            }
+            if (trouvee)
+            {
+                return trouvee;
+            }
+        }
+        std::this_thread::sleep_for(intervalleRecherche);
+    } while (std::chrono::steady_clock::now() < limite);
+    return std::nullopt;
+}
+
+std::string ServeurX::litTitre(Window fenetre)
+{
+    XTextProperty titre{};
+    std::string texte;
+    if (XGetWMName(affichage, fenetre, &titre) && titre.value != nullptr)
+    {
+        texte.assign(reinterpret_cast<const char*>(titre.value), titre.nitems);
+        XFree(titre.value);
+    }
+    return texte;
+}
+
+std::optional<Image> ServeurX::captureFenetre(Window fenetre, int largeur, int hauteur)
+{
+    XImage* lue = XGetImage(affichage, fenetre, 0, 0, static_cast<unsigned int>(largeur),
+                            static_cast<unsigned int>(hauteur), AllPlanes, ZPixmap);
+    if (lue == nullptr)
+    {
+        return std::nullopt;
+    }
+    const int decalageRouge = trouveDecalage(lue->red_mask);
+    const int decalageVert = trouveDecalage(lue->green_mask);
+    const int decalageBleu = trouveDecalage(lue->blue_mask);
+    Image image{largeur, hauteur, {}};
+    image.pixels.reserve(static_cast<std::size_t>(largeur) * static_cast<std::size_t>(hauteur));
+    for (int y = 0; y < hauteur; ++y)
+    {
+        for (int x = 0; x < largeur; ++x)
+        {
+            const unsigned long valeur = XGetPixel(lue, x, y);
+            const unsigned long rouge = (valeur & lue->red_mask) >> decalageRouge;
+            const unsigned long vert = (valeur & lue->green_mask) >> decalageVert;
+            const unsigned long bleu = (valeur & lue->blue_mask) >> decalageBleu;
+            image.pixels.push_back(static_cast<std::uint32_t>((rouge << 16) | (vert << 8) | bleu));
+        }
+    }
+    XDestroyImage(lue);
+    return image;
+}
+
+void ServeurX::appuieTouche(Window fenetre, KeySym touche)
+{
+    const KeyCode code = XKeysymToKeycode(affichage, touche);
+    if (code == 0)
+    {
+        throw std::runtime_error("touche absente du clavier du serveur");
+    }
+    XSetInputFocus(affichage, fenetre, RevertToPointerRoot, CurrentTime);
+    XTestFakeKeyEvent(affichage, code, True, CurrentTime);
+    synchronise();
+    XTestFakeKeyEvent(affichage, code, False, CurrentTime);
+    synchronise();
+}
+
+void ServeurX::bougeSouris(int x, int y)
+{
+    XTestFakeMotionEvent(affichage, DefaultScreen(affichage), x, y, CurrentTime);
+    synchronise();
+}
+
+void ServeurX::cliqueSouris(unsigned int bouton)
+{
+    XTestFakeButtonEvent(affichage, bouton, True, CurrentTime);
+    synchronise();
+    XTestFakeButtonEvent(affichage, bouton, False, CurrentTime);
+    synchronise();
+}
+
+void ServeurX::demandeFermeture(Window fenetre)
+{
+    XEvent evenement{};
+    evenement.xclient.type = ClientMessage;
+    evenement.xclient.window = fenetre;
+    evenement.xclient.message_type = XInternAtom(affichage, "WM_PROTOCOLS", False);
+    evenement.xclient.format = 32;
+    evenement.xclient.data.l[0] = static_cast<long>(XInternAtom(affichage, "WM_DELETE_WINDOW", False));
+    evenement.xclient.data.l[1] = CurrentTime;
+    XSendEvent(affichage, fenetre, False, NoEventMask, &evenement);
+    synchronise();
+}
+
+void ServeurX::synchronise()
+{
+    XSync(affichage, False);
+    std::this_thread::sleep_for(delaiEntreEvenements);
+}

@@ -1,0 +1,571 @@
+// End-to-end tests of the eight programs, each run in a private X server: what the window shows,
+// and what the keys, the mouse, the close request and a stalled process do to a running program.
+
+#include "LectureBmp.h"
+#include "Programme.h"
+#include "ServeurX.h"
+
+#include <X11/keysym.h> // Required for: XK_Return, XK_Escape, XK_Delete, XK_space, ...
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+const char* const titreAttendu =
+    "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
+const char* const messageGarde = "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9";
+const char* const messagesSdl[] = {"Impossible de charger le mode video: ",
+                                   "Echec dans l'initialisation de la SDL: "};
+
+constexpr int cote = 500;        // pixels: the window's width and height
+constexpr int centre = 250;      // column and row of the hinge
+constexpr int longueurFil = 200; // pixels: the whole chain
+// Farthest a wire pixel may lie from the hinge: a joint (at most 200 px from the hinge) is rounded
+// to the nearest pixel, half a diagonal at most, and a line pixel lies within half a pixel of the
+// straight line between two rounded joints.
+const double rayonMax = longueurFil + std::sqrt(0.5) + 0.5;
+
+constexpr std::uint32_t blanc = 0xFFFFFF;
+constexpr std::uint32_t noir = 0x000000;
+constexpr std::uint32_t rouge = 0xFF0000;
+
+constexpr auto delaiFenetre = 5s;      // the window shows its first frame
+constexpr auto delaiFin = 5s;          // the program ends once asked to
+constexpr auto delaiImage = 3s;        // an awaited frame shows
+constexpr auto delaiFichier = 5s;      // a snapshot is complete on disk
+constexpr auto delaiEmballement = 30s; // fil_euler_20 runs away
+constexpr auto intervalleFige = 300ms; // two reads this far apart match when nothing moves
+constexpr auto delaiLecture = 200ms;   // the program reads the keys after each frame, every 40 ms
+constexpr auto intervalleImages = 100ms;
+constexpr int nombreImages = 12;      // frames read during the animation
+constexpr int essaisEnNoir = 3;       // runs started to see a black wire on a busy machine
+constexpr auto dureeArret = 400ms;    // how long the program is held back by SIGSTOP
+constexpr std::time_t margeHeure = 2; // seconds between a snapshot's name and the key press
+
+struct Cas
+{
+    const char* nom;    // the program's target name
+    const char* chemin; // its executable
+    int masses;         // N, also written in the snapshot's name
+};
+
+const Cas programmes[] = {
+    {"fil_rk4_10", CHEMIN_FIL_RK4_10, 10},     {"fil_rk4_20", CHEMIN_FIL_RK4_20, 20},
+    {"fil_rk4_2", CHEMIN_FIL_RK4_2, 2},        {"fil_rk4_1", CHEMIN_FIL_RK4_1, 1},
+    {"fil_euler_10", CHEMIN_FIL_EULER_10, 10}, {"fil_euler_20", CHEMIN_FIL_EULER_20, 20},
+    {"fil_euler_1", CHEMIN_FIL_EULER_1, 1},    {"fil_euler_2", CHEMIN_FIL_EULER_2, 2},
+};
+
+std::string nommeCas(const ::testing::TestParamInfo<Cas>& info)
+{
+    return info.param.nom;
+}
+
+// How GoogleTest shows a case in its messages.
+void PrintTo(const Cas& cas, std::ostream* sortie)
+{
+    *sortie << cas.nom;
+}
+
+// The chain at rest, every rod horizontal: one black run from the hinge 200 px to the right.
+Image creeImageDepart()
+{
+    Image image{cote, cote, std::vector<std::uint32_t>(cote * cote, blanc)};
+    for (int x = centre; x <= centre + longueurFil; ++x)
+    {
+        image.pixels[centre * cote + x] = noir;
+    }
+    return image;
+}
+
+std::string ecritCouleur(std::uint32_t couleur)
+{
+    std::ostringstream texte;
+    texte << "0x" << std::hex << couleur;
+    return texte.str();
+}
+
+::testing::AssertionResult estImage(const std::optional<Image>& obtenue, const Image& attendue)
+{
+    if (!obtenue)
+    {
+        return ::testing::AssertionFailure() << "the window could not be read";
+    }
+    if (*obtenue == attendue)
+    {
+        return ::testing::AssertionSuccess();
+    }
+    if (obtenue->largeur != attendue.largeur || obtenue->hauteur != attendue.hauteur)
+    {
+        return ::testing::AssertionFailure() << "size " << obtenue->largeur << "x" << obtenue->hauteur
+                                             << " instead of " << attendue.largeur << "x" << attendue.hauteur;
+    }
+    int differents = 0;
+    std::ostringstream premier;
+    for (int y = 0; y < attendue.hauteur; ++y)
+    {
+        for (int x = 0; x < attendue.largeur; ++x)
+        {
+            if (obtenue->pixel(x, y) != attendue.pixel(x, y) && differents++ == 0)
+            {
+                premier << "(" << x << ", " << y << ") is " << ecritCouleur(obtenue->pixel(x, y))
+                        << " instead of " << ecritCouleur(attendue.pixel(x, y));
+            }
+        }
+    }
+    return ::testing::AssertionFailure() << differents << " pixels differ, first " << premier.str();
+}
+
+// What a frame shows of the wire: its colour, and what is wrong with it (empty when it is one
+// connected wire of a single colour, black or red, that starts at the hinge and stays within
+// the chain's reach).
+struct Fil
+{
+    std::uint32_t couleur = blanc;
+    std::string defaut;
+};
+
+Fil analyseFil(const Image& image)
+{
+    Fil fil{image.pixel(centre, centre), ""};
+    if (fil.couleur != noir && fil.couleur != rouge)
+    {
+        fil.defaut = "the hinge pixel is " + ecritCouleur(fil.couleur);
+        return fil;
+    }
+    std::vector<char> atteint(image.pixels.size(), 0);
+    std::vector<std::pair<int, int>> aVisiter{{centre, centre}};
+    atteint[centre * cote + centre] = 1;
+    std::size_t nombreAtteints = 1;
+    while (!aVisiter.empty())
+    {
+        const auto [x, y] = aVisiter.back();
+        aVisiter.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+        {
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const int vx = x + dx, vy = y + dy;
+                if (vx < 0 || vy < 0 || vx >= image.largeur || vy >= image.hauteur)
+                {
+                    continue;
+                }
+                const std::size_t indice = static_cast<std::size_t>(vy * image.largeur + vx);
+                if (!atteint[indice] && image.pixels[indice] != blanc)
+                {
+                    atteint[indice] = 1;
+                    ++nombreAtteints;
+                    aVisiter.emplace_back(vx, vy);
+                }
+            }
+        }
+    }
+    std::ostringstream defauts;
+    for (int y = 0; y < image.hauteur && defauts.tellp() == 0; ++y)
+    {
+        for (int x = 0; x < image.largeur && defauts.tellp() == 0; ++x)
+        {
+            const std::uint32_t valeur = image.pixel(x, y);
+            if (valeur == blanc)
+            {
+                continue;
+            }
+            const std::size_t indice = static_cast<std::size_t>(y * image.largeur + x);
+            if (valeur != fil.couleur)
+            {
+                defauts << "(" << x << ", " << y << ") is " << ecritCouleur(valeur) << ", the wire "
+                        << ecritCouleur(fil.couleur);
+            }
+            else if (!atteint[indice])
+            {
+                defauts << "(" << x << ", " << y << ") is not connected to the hinge";
+            }
+            else if (std::hypot(x - centre, y - centre) > rayonMax)
+            {
+                defauts << "(" << x << ", " << y << ") lies farther than " << longueurFil
+                        << " px from the hinge";
+            }
+        }
+    }
+    fil.defaut = defauts.str();
+    return fil;
+}
+
+// The local time written in a snapshot's name, if the name has the form expected for N masses.
+std::optional<std::time_t> lisHeureDuNom(const std::string& nom, int masses)
+{
+    const std::regex forme(
+        "fil_de_" + std::to_string(masses) +
+        "_masses_([0-9]{2})-([0-9]{2})-([0-9]{2})_([0-9]|1[0-9]|2[0-3])h([0-5][0-9])m([0-6][0-9])s\\.bmp");
+    std::smatch parties;
+    if (!std::regex_match(nom, parties, forme))
+    {
+        return std::nullopt;
+    }
+    std::tm heure{};
+    heure.tm_mday = std::stoi(parties[1]);
+    heure.tm_mon = std::stoi(parties[2]) - 1;
+    heure.tm_year = 100 + std::stoi(parties[3]); // two digits of a year of this century, from 1900
+    heure.tm_hour = std::stoi(parties[4]);
+    heure.tm_min = std::stoi(parties[5]);
+    heure.tm_sec = std::stoi(parties[6]);
+    heure.tm_isdst = -1;
+    return std::mktime(&heure);
+}
+
+// Exit status 2, and on the standard error stream the display's own report of why it did not
+// open, then one guard line or more from the operations that found it closed.
+::testing::AssertionResult estFinSansAffichage(int statut, const std::string& erreurs)
+{
+    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 2)
+    {
+        return ::testing::AssertionFailure()
+               << decritStatut(statut) << " instead of exit 2; stderr: " << erreurs;
+    }
+    std::vector<std::string> lignes;
+    std::istringstream texte(erreurs);
+    for (std::string ligne; std::getline(texte, ligne);)
+    {
+        lignes.push_back(ligne);
+    }
+    if (erreurs.empty() || erreurs.back() != '\n' || lignes.size() < 2)
+    {
+        return ::testing::AssertionFailure() << "stderr is not two full lines or more: " << erreurs;
+    }
+    const bool premiereConnue =
+        std::any_of(std::begin(messagesSdl), std::end(messagesSdl), [&](const char* debut) {
+            const std::string prefixe = debut;
+            return lignes[0].rfind(prefixe, 0) == 0 && lignes[0].size() > prefixe.size();
+        });
+    if (!premiereConnue)
+    {
+        return ::testing::AssertionFailure() << "first line is not SDL's failure: " << lignes[0];
+    }
+    for (std::size_t i = 1; i < lignes.size(); ++i)
+    {
+        if (lignes[i] != messageGarde)
+        {
+            return ::testing::AssertionFailure()
+                   << "line " << i << " is not the guard message: " << lignes[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A display number on which no server listens: neither its socket nor its lock file exists.
+std::string trouveAffichageSansServeur()
+{
+    for (int numero = 99;; ++numero)
+    {
+        const std::string texte = std::to_string(numero);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + texte) &&
+            !std::filesystem::exists("/tmp/.X" + texte + "-lock"))
+        {
+            return ":" + texte;
+        }
+    }
+}
+
+// One program at a time in a private X server; the program is stopped before the server.
+class SessionX : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        serveur = std::make_unique<ServeurX>();
+    }
+
+    // Starts the program and waits until its window shows the chain at rest under the caption.
+    void lanceEtAttendsDepart(const char* chemin)
+    {
+        programme = std::make_unique<Programme>(chemin, serveur->nomAffichage());
+        const std::optional<FenetreX> trouvee = serveur->attendsFenetre(delaiFenetre);
+        ASSERT_TRUE(trouvee) << "no window; stderr: " << programme->litErreurs();
+        fenetre = *trouvee;
+        EXPECT_EQ(serveur->litTitre(fenetre), titreAttendu);
+        ASSERT_TRUE(estImage(attendsImage(depart, delaiFenetre), depart)) << "first frame";
+    }
+
+    std::optional<Image> capture()
+    {
+        return serveur->captureFenetre(fenetre, cote, cote);
+    }
+
+    // Reads the window until it shows attendue or delai is over; the last picture read.
+    std::optional<Image> attendsImage(const Image& attendue, std::chrono::milliseconds delai)
+    {
+        const auto limite = std::chrono::steady_clock::now() + delai;
+        std::optional<Image> lue = capture();
+        while ((!lue || *lue != attendue) && std::chrono::steady_clock::now() < limite)
+        {
+            std::this_thread::sleep_for(20ms);
+            lue = capture();
+        }
+        return lue;
+    }
+
+    void appuie(ToucheX touche)
+    {
+        serveur->appuieTouche(fenetre, touche);
+    }
+
+    // Starts a run from the start pause and checks that the moving wire is black. A machine busy
+    // with other work can make a frame miss its moment, which rightly turns the wire red; such a
+    // run is reset and started again, a few times at most, so only a wire red every time fails.
+    ::testing::AssertionResult demarreEnNoir()
+    {
+        for (int essai = 0; essai < essaisEnNoir; ++essai)
+        {
+            appuie(XK_Return);
+            std::this_thread::sleep_for(intervalleFige);
+            const std::optional<Image> image = capture();
+            if (!image)
+            {
+                return ::testing::AssertionFailure() << "the window could not be read";
+            }
+            const Fil fil = analyseFil(*image);
+            if (!fil.defaut.empty() || *image == depart)
+            {
+                return ::testing::AssertionFailure() << "not a moving wire: " << fil.defaut;
+            }
+            if (fil.couleur == noir)
+            {
+                return ::testing::AssertionSuccess();
+            }
+            appuie(XK_Delete);
+            if (!estImage(attendsImage(depart, delaiImage), depart))
+            {
+                return ::testing::AssertionFailure() << "Delete did not bring the chain back";
+            }
+        }
+        return ::testing::AssertionFailure() << "the wire was red in each of " << essaisEnNoir << " runs";
+    }
+
+    // The program ends within the bound with exit status 0 and has written nothing on stderr.
+    void verifieFinNormale()
+    {
+        const std::optional<int> statut = programme->attendsFin(delaiFin);
+        ASSERT_TRUE(statut) << "the program is still running";
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decritStatut(*statut);
+        EXPECT_EQ(programme->litErreurs(), "");
+    }
+
+    const Image depart = creeImageDepart(); // the frame of the chain at rest
+    std::unique_ptr<ServeurX> serveur;      // destroyed last
+    std::unique_ptr<Programme> programme;   // the program under test
+    FenetreX fenetre = 0;                   // its window
+};
+
+class ProgrammeSousX : public SessionX, public ::testing::WithParamInterface<Cas>
+{
+};
+
+TEST_P(ProgrammeSousX, DemarreHorizontalPuisSortParEchapOuFermeture)
+{
+    for (const bool parEchap : {true, false})
+    {
+        SCOPED_TRACE(parEchap ? "Escape" : "close request");
+        ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(GetParam().chemin));
+        if (parEchap)
+        {
+            appuie(XK_Escape);
+        }
+        else
+        {
+            serveur->demandeFermeture(fenetre);
+        }
+        verifieFinNormale();
+    }
+}
+
+// Releases, other keys, mouse motion and clicks leave the program waiting in its start pause
+// with the picture untouched. Delete, which resets a chain already at rest, comes first, so that
+// a later key taken for Enter would leave the chain moving; the picture is read after each input.
+TEST_P(ProgrammeSousX, IgnoreLesAutresEntreesDansLaPauseDeDepart)
+{
+    ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(GetParam().chemin));
+    for (const ToucheX touche :
+         {XK_Delete, XK_a, XK_BackSpace, XK_KP_Enter, XK_Tab, XK_Shift_L, XK_Up, XK_F1})
+    {
+        appuie(touche);
+        EXPECT_TRUE(estImage(capture(), depart)) << "after the key with keysym 0x" << std::hex << touche;
+    }
+    for (const auto& [x, y] : {std::pair{100, 100}, {centre, centre}, {450, 400}, {630, 590}, {300, 260}})
+    {
+        serveur->bougeSouris(x, y);
+    }
+    EXPECT_TRUE(estImage(capture(), depart)) << "after moving the mouse";
+    for (unsigned int bouton = 1; bouton <= 5; ++bouton)
+    {
+        serveur->cliqueSouris(bouton);
+        EXPECT_TRUE(estImage(capture(), depart)) << "after a click of button " << bouton;
+    }
+    EXPECT_TRUE(programme->estEnVie());
+    std::this_thread::sleep_for(intervalleFige);
+    EXPECT_TRUE(estImage(capture(), depart)) << "the chain started moving";
+    appuie(XK_Escape);
+    verifieFinNormale();
+}
+
+TEST_P(ProgrammeSousX, AnimePauseEnregistreUneImageEtReinitialise)
+{
+    ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(GetParam().chemin));
+    appuie(XK_Return);
+    std::vector<Image> images;
+    for (int i = 0; i < nombreImages; ++i)
+    {
+        std::this_thread::sleep_for(intervalleImages);
+        const std::optional<Image> image = capture();
+        ASSERT_TRUE(image) << "frame " << i;
+        EXPECT_EQ(analyseFil(*image).defaut, "") << "frame " << i;
+        images.push_back(*image);
+    }
+    EXPECT_NE(images.front(), depart) << "the chain did not start";
+    int changements = 0;
+    for (std::size_t i = 1; i < images.size(); ++i)
+    {
+        changements += images[i] != images[i - 1];
+    }
+    EXPECT_GE(changements, nombreImages - 3) << "successive frames should differ";
+
+    appuie(XK_Return);
+    std::this_thread::sleep_for(delaiLecture);
+    const std::optional<Image> fige = capture();
+    ASSERT_TRUE(fige);
+    std::this_thread::sleep_for(intervalleFige);
+    EXPECT_TRUE(estImage(capture(), *fige)) << "the pause does not hold the picture";
+    EXPECT_EQ(analyseFil(*fige).defaut, "");
+
+    const std::time_t avant = std::time(nullptr);
+    appuie(XK_space);
+    const std::filesystem::path& repertoire = programme->repertoireTravail();
+    std::optional<Image> prise;
+    std::string nom;
+    for (const auto limite = std::chrono::steady_clock::now() + delaiFichier;
+         !prise && std::chrono::steady_clock::now() < limite; std::this_thread::sleep_for(20ms))
+    {
+        for (const auto& entree : std::filesystem::directory_iterator(repertoire))
+        {
+            nom = entree.path().filename().string();
+            prise = lisBmp(entree.path());
+        }
+    }
+    const std::time_t apres = std::time(nullptr);
+    ASSERT_TRUE(prise) << "no complete BMP in the working directory, last seen: " << nom;
+    const auto fichiers = std::distance(std::filesystem::directory_iterator(repertoire), {});
+    EXPECT_EQ(fichiers, 1) << "one snapshot, and nothing else";
+    const std::optional<std::time_t> heure = lisHeureDuNom(nom, GetParam().masses);
+    ASSERT_TRUE(heure) << nom;
+    EXPECT_GE(*heure, avant - margeHeure) << nom;
+    EXPECT_LE(*heure, apres + margeHeure) << nom;
+    EXPECT_TRUE(estImage(prise, *fige)) << "the snapshot is not the window";
+
+    appuie(XK_Delete);
+    EXPECT_TRUE(estImage(attendsImage(depart, delaiImage), depart)) << "after Delete";
+    std::this_thread::sleep_for(intervalleFige);
+    EXPECT_TRUE(estImage(capture(), depart)) << "the chain should wait at rest";
+    appuie(XK_Escape);
+    verifieFinNormale();
+}
+
+// A program held back from its schedule draws its wire red until the chain is reset.
+TEST_P(ProgrammeSousX, DessineEnRougeApresUnRetard)
+{
+    ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(GetParam().chemin));
+    ASSERT_TRUE(demarreEnNoir()) << "before the delay";
+
+    programme->envoieSignal(SIGSTOP);
+    std::this_thread::sleep_for(dureeArret);
+    programme->envoieSignal(SIGCONT);
+    for (int i = 0; i < 5; ++i)
+    {
+        std::this_thread::sleep_for(intervalleImages);
+        const std::optional<Image> image = capture();
+        ASSERT_TRUE(image);
+        const Fil fil = analyseFil(*image);
+        EXPECT_EQ(fil.defaut, "") << "frame " << i;
+        EXPECT_EQ(ecritCouleur(fil.couleur), ecritCouleur(rouge)) << "frame " << i << " after the delay";
+    }
+
+    appuie(XK_Delete);
+    EXPECT_TRUE(estImage(attendsImage(depart, delaiImage), depart)) << "the reset frame";
+    EXPECT_TRUE(demarreEnNoir()) << "the new run";
+    appuie(XK_Escape);
+    verifieFinNormale();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, ProgrammeSousX, ::testing::ValuesIn(programmes), nommeCas);
+
+// Left running, the twenty-mass Euler chain gains energy until a velocity passes the threshold:
+// the program then holds the last frame, silently, and waits for Delete or a way out.
+TEST_F(SessionX, FilEuler20SArreteSurEmballement)
+{
+    ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(CHEMIN_FIL_EULER_20));
+    appuie(XK_Return);
+    std::optional<Image> precedente = capture();
+    std::optional<Image> lue;
+    for (const auto limite = std::chrono::steady_clock::now() + delaiEmballement;
+         std::chrono::steady_clock::now() < limite; precedente = lue)
+    {
+        std::this_thread::sleep_for(intervalleFige);
+        lue = capture();
+        ASSERT_TRUE(lue && precedente);
+        if (*lue == *precedente)
+        {
+            break;
+        }
+    }
+    ASSERT_TRUE(lue && precedente && *lue == *precedente) << "still moving after 30 s";
+    EXPECT_NE(*lue, depart);
+    EXPECT_EQ(analyseFil(*lue).defaut, "");
+    std::this_thread::sleep_for(intervalleFige);
+    EXPECT_TRUE(estImage(capture(), *lue)) << "the picture should stay frozen";
+    EXPECT_TRUE(programme->estEnVie());
+    EXPECT_EQ(programme->litErreurs(), "");
+
+    appuie(XK_Delete);
+    EXPECT_TRUE(estImage(attendsImage(depart, delaiImage), depart)) << "the new run";
+    appuie(XK_Escape);
+    verifieFinNormale();
+}
+
+// Without an X server the program gives up at once, with its own report.
+class ProgrammeSansServeurX : public ::testing::TestWithParam<Cas>
+{
+};
+
+TEST_P(ProgrammeSansServeurX, SArreteAvecLeStatut2)
+{
+    const struct
+    {
+        const char* nom;
+        std::optional<std::string> affichage;
+    } affichages[] = {{"display with no server", trouveAffichageSansServeur()},
+                      {"DISPLAY unset", std::nullopt}};
+    for (const auto& cas : affichages)
+    {
+        SCOPED_TRACE(cas.nom);
+        Programme programme(GetParam().chemin, cas.affichage);
+        const std::optional<int> statut = programme.attendsFin(delaiFin);
+        ASSERT_TRUE(statut) << "the program is still running";
+        EXPECT_TRUE(estFinSansAffichage(*statut, programme.litErreurs()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, ProgrammeSansServeurX, ::testing::ValuesIn(programmes), nommeCas);
+} // namespace
