@@ -35,8 +35,8 @@ constexpr int largeurFenetre = 500; // pixels
 constexpr int hauteurFenetre = 500; // pixels
 constexpr int longueurFil = 200;    // pixels, the whole chain
 
-double positions[N];        // rad: angle of rod i from the horizontal, counter-clockwise
-double vitesses[N];         // rad/s: angular velocity of rod i
+double positions[N];         // rad: angle of rod i from the horizontal, counter-clockwise
+double vitesses[N];          // rad/s: angular velocity of rod i
 double systeme[N * (N + 1)]; // equations of motion for the angular accelerations, augmented
 #if FIL_RK4
 double intervalleTemps; // s: the time step, set by initMasses

@@ -23,8 +23,8 @@ int resoudSys(int taille, double* matrice, double* inconnues);
 // Exchanges rows ligne1 and ligne2 of a nombreLignes x nombreColonnes row-major block over
 // the columns [departEchange, finEchange). Returns 0, or -1 with a message when an index
 // lies outside the matrix.
-int echangeLignes(int nombreLignes, int nombreColonnes, double* matrice, int ligne1, int ligne2, int departEchange,
-                  int finEchange);
+int echangeLignes(int nombreLignes, int nombreColonnes, double* matrice, int ligne1, int ligne2,
+                  int departEchange, int finEchange);
 
 // One row r of a tridiagonal sub-system:
 //     case1 * x[r-1] + case2 * x[r] + case3 * x[r+1] = case4
