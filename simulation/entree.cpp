@@ -1,10 +1,19 @@
 #include "main.h"
 
-#include <cstdlib> // setenv, getenv
+#include <csignal> // std::signal, SIGPIPE
+#include <cstdlib> // setenv
+#include <fcntl.h> // fcntl, open
 
 // SDL 1.2 on Linux has no start-up code of its own that calls SDL_main: the process entry does.
 int main(int argc, char* argv[])
 {
+    // A standard descriptor closed by whoever started the program would be handed to the next
+    // file opened, the X connection first: messages for the error stream would land in it.
+    for (int descripteur = 0; descripteur <= 2; ++descripteur)
+        if (fcntl(descripteur, F_GETFD) == -1)
+            open("/dev/null", O_RDWR);
+    // An error stream that is a pipe nobody reads must make a write fail, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     // Without an X server, SDL would fall back to drawing the window as text art in the
     // terminal, where the chain cannot be seen and the keys do not work as announced. The
     // programs want a real window or a clear failure; a driver the user names still wins.
