@@ -1,0 +1,296 @@
+// The real programs facing faults of their surroundings: no X server, the server going away,
+// SIGINT and SIGTERM, a working directory that refuses snapshots, and a standard error stream
+// that is closed, full or a pipe nobody reads while a failure is reported. Each must end
+// cleanly with the documented status, or carry on, within a bound that only catches a hang.
+
+#include "Bureau.h"
+
+#include <csignal> // SIGINT, SIGTERM
+#include <fcntl.h> // open
+#include <gtest/gtest.h>
+#include <linux/fs.h>  // FS_IOC_GETFLAGS, FS_IOC_SETFLAGS, FS_IMMUTABLE_FL
+#include <memory>      // std::unique_ptr
+#include <sys/ioctl.h> // ioctl
+#include <sys/wait.h>  // WIFEXITED, WEXITSTATUS
+#include <thread>      // std::this_thread::sleep_for
+#include <unistd.h>    // close
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// Bounds that only tell a hang from an end: none is a speed requirement.
+constexpr auto delaiFenetre = 15s; // for the window to appear
+constexpr auto delaiFin = 5s;      // for a program to end once it should
+
+std::string programme(const std::string& nom)
+{
+    return std::string(DOSSIER_PROGRAMMES) + "/" + nom;
+}
+
+std::string programmeEchec(const std::string& nom)
+{
+    return std::string(DOSSIER_ECHECS) + "/" + nom + "_echec";
+}
+
+// A display number with no server behind it.
+std::string affichageLibre()
+{
+    for (int numero = 90;; ++numero)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(numero)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(numero) + "-lock"))
+            return ":" + std::to_string(numero);
+}
+
+// Waits until the program's error stream holds texte; false if it did not within delai.
+bool attendsErreur(Processus& processus, const std::string& texte, std::chrono::milliseconds delai)
+{
+    const auto limite = std::chrono::steady_clock::now() + delai;
+    while (processus.erreurs().find(texte) == std::string::npos)
+    {
+        if (std::chrono::steady_clock::now() >= limite)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::vector<std::filesystem::path> images(const std::filesystem::path& dossier)
+{
+    std::vector<std::filesystem::path> trouvees;
+    std::error_code erreur;
+    for (const auto& entree : std::filesystem::directory_iterator(dossier, erreur))
+        if (entree.path().extension() == ".bmp")
+            trouvees.push_back(entree.path());
+    return trouvees;
+}
+
+// One program on its own X server, in its own working directory, its window on screen.
+struct Seance
+{
+    DossierTemporaire dossier;
+    std::filesystem::path travail = dossier.chemin() / "travail";
+    ServeurTest serveur;
+    std::unique_ptr<Processus> processus;
+
+    explicit Seance(const std::string& chemin, Erreurs erreurs = Erreurs::Fichier)
+    {
+        std::filesystem::create_directory(travail);
+        processus = std::make_unique<Processus>(
+            std::vector<std::string>{chemin}, travail,
+            std::vector<std::string>{"DISPLAY=" + serveur.nom(), "SDL_VIDEODRIVER=x11"}, erreurs);
+    }
+
+    // The exit status once it ended within the bound; -1 for any other end, -2 for none.
+    int statutFinal(std::chrono::milliseconds delai = delaiFin)
+    {
+        const std::optional<int> statut = processus->attendsFin(delai);
+        if (!statut)
+            return -2;
+        if (!WIFEXITED(*statut))
+        {
+            ADD_FAILURE() << "the program ended by " << decrisStatut(*statut);
+            return -1;
+        }
+        return WEXITSTATUS(*statut);
+    }
+};
+
+const char* const messageSdl = "Echec dans l'initialisation de la SDL: ";
+const char* const messageImage = "Impossible d'enregistrer une image: ";
+} // namespace
+
+// Without an X server the program must say so and end with status 2 at once, whatever its
+// error stream is; with SDL left to choose its driver, it must not settle on another one (a
+// text terminal) and wait there for keys nobody can press.
+TEST(SansServeurX, MessageEtStatut2)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::vector<std::string> environnement;
+        Erreurs erreurs;
+    };
+    const Cas cas[] = {
+        {"DISPLAY unset", {"DISPLAY", "SDL_VIDEODRIVER=x11"}, Erreurs::Fichier},
+        {"no server at DISPLAY", {"DISPLAY=" + affichageLibre(), "SDL_VIDEODRIVER=x11"}, Erreurs::Fichier},
+        {"DISPLAY unset, SDL choosing its driver", {"DISPLAY", "SDL_VIDEODRIVER"}, Erreurs::Fichier},
+        {"DISPLAY unset, error stream full", {"DISPLAY", "SDL_VIDEODRIVER=x11"}, Erreurs::Pleine},
+        {"DISPLAY unset, error stream closed", {"DISPLAY", "SDL_VIDEODRIVER=x11"}, Erreurs::Fermee},
+        {"DISPLAY unset, error stream a broken pipe", {"DISPLAY", "SDL_VIDEODRIVER=x11"}, Erreurs::TubeRompu},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        DossierTemporaire dossier;
+        Processus processus({programme("fil_rk4_10")}, dossier.chemin(), c.environnement, c.erreurs);
+        const std::optional<int> statut = processus.attendsFin(delaiFin);
+        if (!statut)
+        {
+            ADD_FAILURE() << "still running " << std::chrono::seconds(delaiFin).count() << " s later";
+            continue;
+        }
+        EXPECT_EQ(decrisStatut(*statut), "exit 2");
+        if (c.erreurs == Erreurs::Fichier)
+        {
+            EXPECT_EQ(processus.erreurs().rfind(messageSdl, 0), 0u) << processus.erreurs();
+        }
+        EXPECT_TRUE(images(dossier.chemin()).empty());
+    }
+}
+
+// The server killed under a running or paused program: the program must notice and end (Xlib
+// reports the lost connection and exits), not spin on a dead socket nor crash.
+TEST(ServeurCoupe, LeProgrammeSeTermine)
+{
+    for (const bool animation : {true, false})
+    {
+        SCOPED_TRACE(animation ? "while animating" : "while paused");
+        Seance seance(programme("fil_rk4_10"));
+        ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+        if (animation)
+            seance.serveur.tape(toucheEntree);
+        std::this_thread::sleep_for(500ms);
+        seance.serveur.coupe();
+        const std::optional<int> statut = seance.processus->attendsFin(delaiFin);
+        ASSERT_TRUE(statut) << "still running " << std::chrono::seconds(delaiFin).count()
+                            << " s after the server went away";
+        EXPECT_TRUE(WIFEXITED(*statut)) << decrisStatut(*statut);
+        std::cout << "[ server lost " << (animation ? "while animating" : "while paused") << ": "
+                  << decrisStatut(*statut) << ", error stream: " << seance.processus->erreurs() << " ]"
+                  << std::endl;
+    }
+}
+
+// SDL turns SIGINT and SIGTERM into a close request: the program closes its window and ends
+// with status 0, in the animation and in a pause.
+TEST(Signaux, DemandeDeFermeture)
+{
+    for (const int numero : {SIGINT, SIGTERM})
+        for (const bool animation : {true, false})
+        {
+            SCOPED_TRACE(std::string(numero == SIGINT ? "SIGINT" : "SIGTERM") +
+                         (animation ? " while animating" : " while paused"));
+            Seance seance(programme("fil_euler_10"));
+            ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+            if (animation)
+                seance.serveur.tape(toucheEntree);
+            std::this_thread::sleep_for(300ms);
+            seance.processus->signal(numero);
+            EXPECT_EQ(seance.statutFinal(), 0);
+            EXPECT_EQ(seance.processus->erreurs(), "");
+        }
+}
+
+// The working directory made immutable (which stops root too): Space in the pause reports the
+// failure and the pause goes on; once the directory accepts files again, the next Space writes
+// a valid snapshot, and Escape ends the program normally.
+TEST(ImageRefusee, DossierImmuablePuisLibre)
+{
+    Seance seance(programme("fil_rk4_2"));
+    ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+    const int dossier = open(seance.travail.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dossier, 0);
+    int attributs = 0;
+    ASSERT_EQ(ioctl(dossier, FS_IOC_GETFLAGS, &attributs), 0);
+    const int immuable = attributs | FS_IMMUTABLE_FL;
+    if (ioctl(dossier, FS_IOC_SETFLAGS, &immuable) != 0)
+    {
+        close(dossier);
+        GTEST_SKIP() << "this file system or user cannot make a directory immutable";
+    }
+    seance.serveur.tape(toucheEspace);
+    const bool signale = attendsErreur(*seance.processus, "\n", delaiFin);
+    ioctl(dossier, FS_IOC_SETFLAGS, &attributs);
+    close(dossier);
+
+    ASSERT_TRUE(signale) << "no message after the refused snapshot";
+    const std::string erreurs = seance.processus->erreurs();
+    EXPECT_EQ(erreurs.rfind(messageImage, 0), 0u) << erreurs;
+    EXPECT_EQ(erreurs.find('\n'), erreurs.size() - 1) << "one line expected: " << erreurs;
+    EXPECT_TRUE(images(seance.travail).empty());
+    ASSERT_TRUE(seance.processus->estEnVie());
+
+    seance.serveur.tape(toucheEspace);
+    seance.serveur.tape(toucheEchap);
+    EXPECT_EQ(seance.statutFinal(), 0);
+    const auto ecrites = images(seance.travail);
+    ASSERT_EQ(ecrites.size(), 1u);
+    EXPECT_EQ(defautBmp(ecrites[0], 500, 500), "");
+    EXPECT_EQ(seance.processus->erreurs(), erreurs) << "the second snapshot must not fail";
+}
+
+// The working directory removed under the program: the snapshot fails with the message (when
+// the error stream can take it) and the program stays in its pause until Escape, whatever its
+// error stream is. With descriptor 2 closed, the next descriptor the program opens (its X
+// connection) would be number 2 and the message would land in it.
+TEST(ImageRefusee, DossierSupprime)
+{
+    for (const Erreurs erreurs : {Erreurs::Fichier, Erreurs::Pleine, Erreurs::Fermee, Erreurs::TubeRompu})
+    {
+        SCOPED_TRACE(static_cast<int>(erreurs));
+        Seance seance(programme("fil_euler_1"), erreurs);
+        ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+        std::filesystem::remove(seance.travail);
+        seance.serveur.tape(toucheEspace);
+        if (erreurs == Erreurs::Fichier)
+        {
+            EXPECT_TRUE(attendsErreur(*seance.processus, "\n", delaiFin));
+            EXPECT_EQ(seance.processus->erreurs().rfind(messageImage, 0), 0u) << seance.processus->erreurs();
+        }
+        std::this_thread::sleep_for(300ms);
+        if (!seance.processus->estEnVie())
+        {
+            ADD_FAILURE() << "ended by " << decrisStatut(*seance.processus->attendsFin(0ms));
+            continue;
+        }
+        seance.serveur.tape(toucheEchap);
+        EXPECT_EQ(seance.statutFinal(), 0);
+    }
+}
+
+// A solver failure writes its dump on the error stream, turns the wire red and pauses; Escape
+// then ends the program with status 1, Delete starts a new run. Neither may change when the
+// dump cannot be written.
+TEST(DumpEchec, FluxErreursInutilisable)
+{
+    struct Cas
+    {
+        const char* nom;
+        Erreurs erreurs;
+    };
+    const Cas flux[] = {{"file", Erreurs::Fichier},
+                        {"full", Erreurs::Pleine},
+                        {"closed", Erreurs::Fermee},
+                        {"broken pipe", Erreurs::TubeRompu}};
+    for (const char* nom : {"fil_rk4_10", "fil_euler_2"})
+        for (const Cas& c : flux)
+            for (const bool reprise : {false, true})
+            {
+                SCOPED_TRACE(std::string(nom) + ", error stream " + c.nom +
+                             (reprise ? ", Delete" : ", Escape"));
+                Seance seance(programmeEchec(nom), c.erreurs);
+                ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+                seance.serveur.tape(toucheEntree);
+                std::this_thread::sleep_for(1500ms);
+                if (!seance.processus->estEnVie())
+                {
+                    ADD_FAILURE() << "ended by " << decrisStatut(*seance.processus->attendsFin(0ms));
+                    continue;
+                }
+                EXPECT_GT(seance.serveur.pixelsRouges(), 0) << "the failed state is drawn in red";
+                if (c.erreurs == Erreurs::Fichier)
+                {
+                    EXPECT_NE(seance.processus->erreurs().find("Positions:"), std::string::npos)
+                        << seance.processus->erreurs();
+                }
+                if (reprise)
+                {
+                    seance.serveur.tape(toucheSuppr);
+                    std::this_thread::sleep_for(300ms);
+                    EXPECT_EQ(seance.serveur.pixelsRouges(), 0) << "a new run starts in black";
+                }
+                seance.serveur.tape(toucheEchap);
+                EXPECT_EQ(seance.statutFinal(), reprise ? 0 : 1);
+            }
+}
