@@ -30,4 +30,8 @@ suite "plain build" "$racine/build/test"
 configure "$racine/build/asan" -DCMAKE_BUILD_TYPE=Debug -DFIL_SANITIZE=ON -DFIL_BENCH=OFF
 suite "sanitized build" "$racine/build/asan" -LE "soak|e2e"
 
+configure "$racine/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIL_FUZZ=ON \
+  -DFIL_TESTS=OFF -DFIL_BENCH=OFF
+suite "bounded fuzzing" "$racine/build/fuzz" -L fuzz
+
 echo "=== all suites passed"
