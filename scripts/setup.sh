@@ -7,9 +7,10 @@ besoin=${1:-run}
 paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev)
 if [ "$besoin" = test ]; then
   # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest; fuzzing: clang's libFuzzer;
-  # benchmarks: Google Benchmark and LAPACK as the reference solver.
+  # benchmarks: Google Benchmark, LAPACK as the reference solver, and the window sampler's
+  # Damage and shared-memory extensions; soak: valgrind.
   paquets+=(googletest libgtest-dev xvfb libx11-dev libxtst-dev clang libclang-rt-14-dev
-            libbenchmark-dev liblapack-dev valgrind)
+            libbenchmark-dev liblapack-dev libxdamage-dev libxext-dev valgrind)
 fi
 
 manquants=()

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the benchmark needs from one build of the simulation module. Each program's
+// parameters give one instance (configuration.cpp, compiled once per program), so the
+// benchmark drives the very functions that the program runs, with the same inlining.
+
+// Result of one step as the driver sees it.
+enum class ResultatPas
+{
+    Fait,
+    Echec,      // a linear system was not solved
+    Emballement // an angular velocity passed the threshold
+};
+
+struct ConfigurationBanc
+{
+    const char* nom; // the program's name, e.g. "fil_rk4_20"
+    int masses;      // N
+    bool rk4;        // four-stage integrator (four builds and solves a step) or Euler (one)
+
+    // Solver settings as the program sets them, then the chain at rest with every rod horizontal.
+    void (*demarre)();
+    // Copies the chain's state in (N angles in rad, N angular velocities in rad/s) or out.
+    void (*placeEtat)(const double* angles, const double* vitessesAngulaires);
+    void (*lisEtat)(double* angles, double* vitessesAngulaires);
+    // calculCoeffs on the module's current state, into the module's system.
+    void (*construitSysteme)();
+    // The module's augmented matrix, N x (N + 1).
+    double* (*systeme)();
+    // One step exactly as the driver takes it: approxRK4, or calculCoeffs, resoudSys and approxEuler.
+    ResultatPas (*avance)(long image);
+};
+
+// The eight programs, in the order of the table.
+extern const ConfigurationBanc configuration_rk4_1;
+extern const ConfigurationBanc configuration_rk4_2;
+extern const ConfigurationBanc configuration_rk4_10;
+extern const ConfigurationBanc configuration_rk4_20;
+extern const ConfigurationBanc configuration_euler_1;
+extern const ConfigurationBanc configuration_euler_2;
+extern const ConfigurationBanc configuration_euler_10;
+extern const ConfigurationBanc configuration_euler_20;
