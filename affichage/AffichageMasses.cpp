@@ -137,25 +137,34 @@ bool verifieHeure(const std::tm& heure)
            heure.tm_sec >= 0 && heure.tm_sec <= 60;
 }
 
-// Classifies one event for the keyboard handling: 1 quit, 2 reset, 3 Enter, 4 Space, 0 other.
-int classeEvenement(const SDL_Event& evenement)
+// What an event asks of the keyboard handling.
+enum class Demande
+{
+    Rien,
+    Quitter,       // Escape or the window's close request
+    Reinitialiser, // Delete
+    Pause,         // Enter: pause, or leave the pause
+    Image          // Space: a snapshot, in a pause
+};
+
+Demande classeEvenement(const SDL_Event& evenement)
 {
     if (evenement.type == SDL_QUIT)
-        return 1;
+        return Demande::Quitter;
     if (evenement.type != SDL_KEYDOWN)
-        return 0;
+        return Demande::Rien;
     switch (evenement.key.keysym.sym)
     {
     case SDLK_ESCAPE:
-        return 1;
+        return Demande::Quitter;
     case SDLK_DELETE:
-        return 2;
+        return Demande::Reinitialiser;
     case SDLK_RETURN:
-        return 3;
+        return Demande::Pause;
     case SDLK_SPACE:
-        return 4;
+        return Demande::Image;
     default:
-        return 0;
+        return Demande::Rien;
     }
 }
 } // namespace
@@ -272,18 +281,25 @@ int gereEvenements()
 {
     if (!verifieEcranOuvert())
         return -1;
-    int resultat = 0;
+    bool pauseDemandee = false;
     SDL_Event evenement;
     while (SDL_PollEvent(&evenement))
     {
-        const int classe = classeEvenement(evenement);
-        if (classe == 1 || classe == 2)
-            return classe;
-        // Enter only asks for a pause once the queue is drained: a quit or reset behind it wins.
-        if (classe == 3)
-            resultat = 4;
+        switch (classeEvenement(evenement))
+        {
+        case Demande::Quitter:
+            return 1;
+        case Demande::Reinitialiser:
+            return 2;
+        case Demande::Pause:
+            // The pause only opens once the queue is drained: a quit or reset behind it wins.
+            pauseDemandee = true;
+            break;
+        default:
+            break;
+        }
     }
-    return resultat == 4 ? AffichageMasses::pause() : resultat;
+    return pauseDemandee ? AffichageMasses::pause() : 0;
 }
 
 int AffichageMasses::pause()
@@ -306,17 +322,17 @@ int AffichageMasses::pause()
         t0 = t1;
         switch (classeEvenement(evenement))
         {
-        case 1:
+        case Demande::Quitter:
             return 1;
-        case 2:
+        case Demande::Reinitialiser:
             return 2;
-        case 3:
+        case Demande::Pause:
             return 0;
-        case 4:
+        case Demande::Image:
             if (priseImage() != 0)
                 std::fprintf(stderr, "Impossible d'enregistrer une image: %s\n", SDL_GetError());
             break;
-        default:
+        case Demande::Rien:
             break;
         }
     }
