@@ -12,7 +12,7 @@ esac
 "$racine/scripts/setup.sh" run
 construction="$racine/build/run"
 if [ ! -f "$construction/build.ninja" ]; then
-  cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIL_TESTS=OFF -DFIL_BENCH=OFF >/dev/null
+  (cd "$racine" && cmake --preset run >/dev/null)
 fi
 cmake --build "$construction" --target "$programme"
 exec "$construction/simulation/$programme"

@@ -6,12 +6,10 @@ set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 "$racine/scripts/setup.sh" test
 
-# configure <dir> <cmake options...>: configures once, then reuses the build.
+# configure <preset>: configures build/<preset> once (see CMakePresets.json), then reuses it.
 configure() {
-  local dossier=$1
-  shift
-  if [ ! -f "$dossier/build.ninja" ]; then
-    cmake -S "$racine" -B "$dossier" -G Ninja "$@" >/dev/null
+  if [ ! -f "$racine/build/$1/build.ninja" ]; then
+    (cd "$racine" && cmake --preset "$1" >/dev/null)
   fi
 }
 
@@ -24,14 +22,13 @@ suite() {
   ctest --test-dir "$dossier" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 }
 
-configure "$racine/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure test
 suite "plain build" "$racine/build/test"
 
-configure "$racine/build/asan" -DCMAKE_BUILD_TYPE=Debug -DFIL_SANITIZE=ON -DFIL_BENCH=OFF
+configure asan
 suite "sanitized build" "$racine/build/asan" -LE "soak|e2e"
 
-configure "$racine/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIL_FUZZ=ON \
-  -DFIL_TESTS=OFF -DFIL_BENCH=OFF
+configure fuzz
 suite "bounded fuzzing" "$racine/build/fuzz" -L fuzz
 
 echo "=== all suites passed"
