@@ -1,7 +1,7 @@
 // End-to-end tests of the eight programs, each run in a private X server: what the window shows,
 // and what the keys, the mouse, the close request and a stalled process do to a running program.
 
-#include "LectureBmp.h"
+#include "Bmp.h"
 #include "Programme.h"
 #include "ServeurX.h"
 
@@ -235,7 +235,7 @@ std::optional<std::time_t> lisHeureDuNom(const std::string& nom, int masses)
     if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 2)
     {
         return ::testing::AssertionFailure()
-               << decritStatut(statut) << " instead of exit 2; stderr: " << erreurs;
+               << decrisStatut(statut) << " instead of exit 2; stderr: " << erreurs;
     }
     std::vector<std::string> lignes;
     std::istringstream texte(erreurs);
@@ -267,20 +267,6 @@ std::optional<std::time_t> lisHeureDuNom(const std::string& nom, int masses)
     return ::testing::AssertionSuccess();
 }
 
-// A display number on which no server listens: neither its socket nor its lock file exists.
-std::string trouveAffichageSansServeur()
-{
-    for (int numero = 99;; ++numero)
-    {
-        const std::string texte = std::to_string(numero);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + texte) &&
-            !std::filesystem::exists("/tmp/.X" + texte + "-lock"))
-        {
-            return ":" + texte;
-        }
-    }
-}
-
 // One program at a time in a private X server; the program is stopped before the server.
 class SessionX : public ::testing::Test
 {
@@ -293,7 +279,11 @@ class SessionX : public ::testing::Test
     // Starts the program and waits until its window shows the chain at rest under the caption.
     void lanceEtAttendsDepart(const char* chemin)
     {
-        programme = std::make_unique<Programme>(chemin, serveur->nomAffichage());
+        // The previous run ends before its directory goes: each run starts in an empty one.
+        programme.reset();
+        dossier = std::make_unique<DossierTemporaire>();
+        programme = std::make_unique<Programme>(std::vector<std::string>{chemin}, dossier->chemin(),
+                                                environnementX(serveur->nomAffichage()));
         const std::optional<FenetreX> trouvee = serveur->attendsFenetre(delaiFenetre);
         ASSERT_TRUE(trouvee) << "no window; stderr: " << programme->litErreurs();
         fenetre = *trouvee;
@@ -361,14 +351,15 @@ class SessionX : public ::testing::Test
     {
         const std::optional<int> statut = programme->attendsFin(delaiFin);
         ASSERT_TRUE(statut) << "the program is still running";
-        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decritStatut(*statut);
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrisStatut(*statut);
         EXPECT_EQ(programme->litErreurs(), "");
     }
 
-    const Image depart = creeImageDepart(); // the frame of the chain at rest
-    std::unique_ptr<ServeurX> serveur;      // destroyed last
-    std::unique_ptr<Programme> programme;   // the program under test
-    FenetreX fenetre = 0;                   // its window
+    const Image depart = creeImageDepart();     // the frame of the chain at rest
+    std::unique_ptr<ServeurX> serveur;          // destroyed last
+    std::unique_ptr<DossierTemporaire> dossier; // the program's working directory
+    std::unique_ptr<Programme> programme;       // the program under test
+    FenetreX fenetre = 0;                       // its window
 };
 
 class ProgrammeSousX : public SessionX, public ::testing::WithParamInterface<Cas>
@@ -560,7 +551,8 @@ TEST_P(ProgrammeSansServeurX, SArreteAvecLeStatut2)
     for (const auto& cas : affichages)
     {
         SCOPED_TRACE(cas.nom);
-        Programme programme(GetParam().chemin, cas.affichage);
+        DossierTemporaire dossier;
+        Programme programme({GetParam().chemin}, dossier.chemin(), environnementX(cas.affichage));
         const std::optional<int> statut = programme.attendsFin(delaiFin);
         ASSERT_TRUE(statut) << "the program is still running";
         EXPECT_TRUE(estFinSansAffichage(*statut, programme.litErreurs()));

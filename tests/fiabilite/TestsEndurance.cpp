@@ -9,10 +9,13 @@
 // FIL_ENDURANCE_SECONDES sets the length of each run (10 s by default), FIL_ENDURANCE_GRAINE
 // the seed (each program adds its index to it).
 
-#include "Bureau.h"
+#include "Bmp.h"
+#include "Programme.h"
+#include "ServeurX.h"
 
-#include <cstdlib> // std::getenv
-#include <fstream> // std::ifstream
+#include <X11/keysym.h> // XK_Return, XK_Escape, XK_Delete, XK_space and the ignored keys
+#include <cstdlib>      // std::getenv
+#include <fstream>      // std::ifstream
 #include <gtest/gtest.h>
 #include <iostream>   // std::cout
 #include <iterator>   // std::istreambuf_iterator
@@ -39,6 +42,10 @@ long litEntier(const char* variable, long defaut)
     return texte != nullptr && *texte != '\0' ? std::stol(texte) : defaut;
 }
 
+// Keys the programs ignore: a letter, Backspace, Tab, an arrow, F1, Shift and the keypad's Enter.
+const std::vector<ToucheX> touchesIgnorees = {XK_a,  XK_BackSpace, XK_Tab,     XK_Up,
+                                              XK_F1, XK_Shift_L,   XK_KP_Enter};
+
 const char* const programmes[] = {"fil_rk4_10",   "fil_rk4_20",   "fil_rk4_2",   "fil_rk4_1",
                                   "fil_euler_10", "fil_euler_20", "fil_euler_1", "fil_euler_2"};
 
@@ -58,51 +65,52 @@ struct Bilan
 };
 
 // One random input, drawn by weight. Escape and the close request are kept for the end.
-void envoieEntreeAleatoire(ServeurTest& serveur, std::mt19937& alea, Bilan& bilan)
+void envoieEntreeAleatoire(ServeurX& serveur, FenetreX fenetre, std::mt19937& alea, Bilan& bilan)
 {
     std::uniform_int_distribution<int> tirage(0, 99);
     const int choix = tirage(alea);
     if (choix < 10)
     {
-        serveur.tape(toucheEntree);
+        serveur.appuieTouche(fenetre, XK_Return);
         ++bilan.entree;
     }
     else if (choix < 25)
     {
-        serveur.tape(toucheEspace);
+        serveur.appuieTouche(fenetre, XK_space);
         ++bilan.espace;
     }
     else if (choix < 30)
     {
-        serveur.tape(toucheSuppr);
+        serveur.appuieTouche(fenetre, XK_Delete);
         ++bilan.suppr;
     }
     else if (choix < 45)
     {
-        serveur.tape(touchesIgnorees[static_cast<std::size_t>(tirage(alea)) % touchesIgnorees.size()]);
+        serveur.appuieTouche(
+            fenetre, touchesIgnorees[static_cast<std::size_t>(tirage(alea)) % touchesIgnorees.size()]);
         ++bilan.autres;
     }
     else if (choix < 52)
     {
-        serveur.relache(touchesIgnorees[static_cast<std::size_t>(tirage(alea)) % touchesIgnorees.size()]);
+        serveur.relacheTouche(
+            touchesIgnorees[static_cast<std::size_t>(tirage(alea)) % touchesIgnorees.size()]);
         ++bilan.relachements;
     }
     else if (choix < 75)
     {
         std::uniform_int_distribution<int> x(0, 639), y(0, 599);
-        serveur.bouge(x(alea), y(alea));
+        serveur.bougeSouris(x(alea), y(alea));
         ++bilan.mouvements;
     }
     else if (choix < 90)
     {
         const auto numero = static_cast<unsigned int>(1 + tirage(alea) % 5);
-        serveur.bouton(numero, true);
-        serveur.bouton(numero, false);
+        serveur.cliqueSouris(numero);
         ++bilan.clics;
     }
     else
     {
-        serveur.focus(tirage(alea) % 2 == 0);
+        serveur.donneFocus(tirage(alea) % 2 == 0 ? std::optional<FenetreX>(fenetre) : std::nullopt);
         ++bilan.focus;
     }
 }
@@ -132,14 +140,15 @@ std::string decrisBilan(const std::string& nom, long secondes, const Bilan& b, s
 Bilan soumetsAuxEntrees(const std::vector<std::string>& commande, std::chrono::seconds duree, unsigned graine,
                         const std::filesystem::path& travail, std::chrono::seconds attente)
 {
-    ServeurTest serveur;
-    const std::vector<std::string> environnement = {"DISPLAY=" + serveur.nom(), "SDL_VIDEODRIVER=x11"};
+    ServeurX serveur;
+    const std::vector<std::string> environnement = environnementX(serveur.nomAffichage());
     auto lance = [&]() {
-        return std::make_unique<Processus>(commande, travail, environnement, Erreurs::Fichier);
+        return std::make_unique<Programme>(commande, travail, environnement, Erreurs::Fichier);
     };
-    std::unique_ptr<Processus> processus = lance();
+    std::unique_ptr<Programme> processus = lance();
     Bilan bilan;
-    if (!serveur.attendsFenetre(attente))
+    std::optional<FenetreX> fenetre = serveur.attendsFenetre(attente);
+    if (!fenetre)
     {
         ADD_FAILURE() << "no window";
         return bilan;
@@ -155,12 +164,13 @@ Bilan soumetsAuxEntrees(const std::vector<std::string>& commande, std::chrono::s
             if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
             {
                 ADD_FAILURE() << "ended by " << decrisStatut(statut)
-                              << " during the soak: " << processus->erreurs();
+                              << " during the soak: " << processus->litErreurs();
                 return bilan;
             }
             ++bilan.relances;
             processus = lance();
-            if (!serveur.attendsFenetre(attente))
+            fenetre = serveur.attendsFenetre(attente); // a program started again opens a new window
+            if (!fenetre)
             {
                 ADD_FAILURE() << "no window after a restart";
                 return bilan;
@@ -168,7 +178,7 @@ Bilan soumetsAuxEntrees(const std::vector<std::string>& commande, std::chrono::s
             naissance = std::chrono::steady_clock::now();
             bilan.memoireDebut = bilan.memoireMax = 0;
         }
-        envoieEntreeAleatoire(serveur, alea, bilan);
+        envoieEntreeAleatoire(serveur, *fenetre, alea, bilan);
         const long memoire = processus->memoireResidente();
         if (memoire > 0 && std::chrono::steady_clock::now() - naissance >= debutMesure)
         {
@@ -177,12 +187,12 @@ Bilan soumetsAuxEntrees(const std::vector<std::string>& commande, std::chrono::s
             bilan.memoireMax = std::max(bilan.memoireMax, memoire);
         }
     }
-    serveur.tape(toucheEchap);
+    serveur.appuieTouche(*fenetre, XK_Escape);
     const std::optional<int> statut = processus->attendsFin(delaiFin + attente);
     if (!statut)
         ADD_FAILURE() << "still running after Escape";
     else if (!WIFEXITED(*statut) || WEXITSTATUS(*statut) != 0)
-        ADD_FAILURE() << "ended by " << decrisStatut(*statut) << ": " << processus->erreurs();
+        ADD_FAILURE() << "ended by " << decrisStatut(*statut) << ": " << processus->litErreurs();
     return bilan;
 }
 

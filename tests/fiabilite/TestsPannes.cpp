@@ -3,10 +3,14 @@
 // that is closed, full or a pipe nobody reads while a failure is reported. Each must end
 // cleanly with the documented status, or carry on, within a bound that only catches a hang.
 
-#include "Bureau.h"
+#include "Bmp.h"
+#include "Programme.h"
+#include "ServeurX.h"
 
-#include <csignal> // SIGINT, SIGTERM
-#include <fcntl.h> // open
+#include <X11/keysym.h> // XK_Return, XK_Escape, XK_Delete, XK_space
+#include <algorithm>    // std::count
+#include <csignal>      // SIGINT, SIGTERM
+#include <fcntl.h>      // open
 #include <gtest/gtest.h>
 #include <linux/fs.h>  // FS_IOC_GETFLAGS, FS_IOC_SETFLAGS, FS_IMMUTABLE_FL
 #include <memory>      // std::unique_ptr
@@ -33,20 +37,11 @@ std::string programmeEchec(const std::string& nom)
     return std::string(DOSSIER_ECHECS) + "/" + nom + "_echec";
 }
 
-// A display number with no server behind it.
-std::string affichageLibre()
-{
-    for (int numero = 90;; ++numero)
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(numero)) &&
-            !std::filesystem::exists("/tmp/.X" + std::to_string(numero) + "-lock"))
-            return ":" + std::to_string(numero);
-}
-
 // Waits until the program's error stream holds texte; false if it did not within delai.
-bool attendsErreur(Processus& processus, const std::string& texte, std::chrono::milliseconds delai)
+bool attendsErreur(Programme& processus, const std::string& texte, std::chrono::milliseconds delai)
 {
     const auto limite = std::chrono::steady_clock::now() + delai;
-    while (processus.erreurs().find(texte) == std::string::npos)
+    while (processus.litErreurs().find(texte) == std::string::npos)
     {
         if (std::chrono::steady_clock::now() >= limite)
             return false;
@@ -70,15 +65,38 @@ struct Seance
 {
     DossierTemporaire dossier;
     std::filesystem::path travail = dossier.chemin() / "travail";
-    ServeurTest serveur;
-    std::unique_ptr<Processus> processus;
+    ServeurX serveur;
+    std::unique_ptr<Programme> processus;
+    FenetreX fenetre = 0; // the program's window once found
 
     explicit Seance(const std::string& chemin, Erreurs erreurs = Erreurs::Fichier)
     {
         std::filesystem::create_directory(travail);
-        processus = std::make_unique<Processus>(
-            std::vector<std::string>{chemin}, travail,
-            std::vector<std::string>{"DISPLAY=" + serveur.nom(), "SDL_VIDEODRIVER=x11"}, erreurs);
+        processus = std::make_unique<Programme>(std::vector<std::string>{chemin}, travail,
+                                                environnementX(serveur.nomAffichage()), erreurs);
+    }
+
+    // Waits for the program's window; false when none came within delai.
+    bool attendsFenetre(std::chrono::milliseconds delai)
+    {
+        const std::optional<FenetreX> trouvee = serveur.attendsFenetre(delai);
+        fenetre = trouvee.value_or(0);
+        return trouvee.has_value();
+    }
+
+    void tape(ToucheX touche)
+    {
+        serveur.appuieTouche(fenetre, touche);
+    }
+
+    // Pure red pixels in the window's 500 x 500 area: the wire after a failure; -1 when the
+    // window cannot be read.
+    long pixelsRouges()
+    {
+        const std::optional<Image> image = serveur.captureFenetre(fenetre, 500, 500);
+        if (!image)
+            return -1;
+        return std::count(image->pixels.begin(), image->pixels.end(), 0xFF0000u);
     }
 
     // The exit status once it ended within the bound; -1 for any other end, -2 for none.
@@ -112,18 +130,18 @@ TEST(SansServeurX, MessageEtStatut2)
         Erreurs erreurs;
     };
     const Cas cas[] = {
-        {"DISPLAY unset", {"DISPLAY", "SDL_VIDEODRIVER=x11"}, Erreurs::Fichier},
-        {"no server at DISPLAY", {"DISPLAY=" + affichageLibre(), "SDL_VIDEODRIVER=x11"}, Erreurs::Fichier},
+        {"DISPLAY unset", environnementX(std::nullopt), Erreurs::Fichier},
+        {"no server at DISPLAY", environnementX(trouveAffichageSansServeur()), Erreurs::Fichier},
         {"DISPLAY unset, SDL choosing its driver", {"DISPLAY", "SDL_VIDEODRIVER"}, Erreurs::Fichier},
-        {"DISPLAY unset, error stream full", {"DISPLAY", "SDL_VIDEODRIVER=x11"}, Erreurs::Pleine},
-        {"DISPLAY unset, error stream closed", {"DISPLAY", "SDL_VIDEODRIVER=x11"}, Erreurs::Fermee},
-        {"DISPLAY unset, error stream a broken pipe", {"DISPLAY", "SDL_VIDEODRIVER=x11"}, Erreurs::TubeRompu},
+        {"DISPLAY unset, error stream full", environnementX(std::nullopt), Erreurs::Pleine},
+        {"DISPLAY unset, error stream closed", environnementX(std::nullopt), Erreurs::Fermee},
+        {"DISPLAY unset, error stream a broken pipe", environnementX(std::nullopt), Erreurs::TubeRompu},
     };
     for (const Cas& c : cas)
     {
         SCOPED_TRACE(c.nom);
         DossierTemporaire dossier;
-        Processus processus({programme("fil_rk4_10")}, dossier.chemin(), c.environnement, c.erreurs);
+        Programme processus({programme("fil_rk4_10")}, dossier.chemin(), c.environnement, c.erreurs);
         const std::optional<int> statut = processus.attendsFin(delaiFin);
         if (!statut)
         {
@@ -133,7 +151,7 @@ TEST(SansServeurX, MessageEtStatut2)
         EXPECT_EQ(decrisStatut(*statut), "exit 2");
         if (c.erreurs == Erreurs::Fichier)
         {
-            EXPECT_EQ(processus.erreurs().rfind(messageSdl, 0), 0u) << processus.erreurs();
+            EXPECT_EQ(processus.litErreurs().rfind(messageSdl, 0), 0u) << processus.litErreurs();
         }
         EXPECT_TRUE(images(dossier.chemin()).empty());
     }
@@ -147,9 +165,9 @@ TEST(ServeurCoupe, LeProgrammeSeTermine)
     {
         SCOPED_TRACE(animation ? "while animating" : "while paused");
         Seance seance(programme("fil_rk4_10"));
-        ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+        ASSERT_TRUE(seance.attendsFenetre(delaiFenetre));
         if (animation)
-            seance.serveur.tape(toucheEntree);
+            seance.tape(XK_Return);
         std::this_thread::sleep_for(500ms);
         seance.serveur.coupe();
         const std::optional<int> statut = seance.processus->attendsFin(delaiFin);
@@ -157,7 +175,7 @@ TEST(ServeurCoupe, LeProgrammeSeTermine)
                             << " s after the server went away";
         EXPECT_TRUE(WIFEXITED(*statut)) << decrisStatut(*statut);
         std::cout << "[ server lost " << (animation ? "while animating" : "while paused") << ": "
-                  << decrisStatut(*statut) << ", error stream: " << seance.processus->erreurs() << " ]"
+                  << decrisStatut(*statut) << ", error stream: " << seance.processus->litErreurs() << " ]"
                   << std::endl;
     }
 }
@@ -172,13 +190,13 @@ TEST(Signaux, DemandeDeFermeture)
             SCOPED_TRACE(std::string(numero == SIGINT ? "SIGINT" : "SIGTERM") +
                          (animation ? " while animating" : " while paused"));
             Seance seance(programme("fil_euler_10"));
-            ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+            ASSERT_TRUE(seance.attendsFenetre(delaiFenetre));
             if (animation)
-                seance.serveur.tape(toucheEntree);
+                seance.tape(XK_Return);
             std::this_thread::sleep_for(300ms);
-            seance.processus->signal(numero);
+            seance.processus->envoieSignal(numero);
             EXPECT_EQ(seance.statutFinal(), 0);
-            EXPECT_EQ(seance.processus->erreurs(), "");
+            EXPECT_EQ(seance.processus->litErreurs(), "");
         }
 }
 
@@ -188,7 +206,7 @@ TEST(Signaux, DemandeDeFermeture)
 TEST(ImageRefusee, DossierImmuablePuisLibre)
 {
     Seance seance(programme("fil_rk4_2"));
-    ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+    ASSERT_TRUE(seance.attendsFenetre(delaiFenetre));
     const int dossier = open(seance.travail.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(dossier, 0);
     int attributs = 0;
@@ -199,25 +217,25 @@ TEST(ImageRefusee, DossierImmuablePuisLibre)
         close(dossier);
         GTEST_SKIP() << "this file system or user cannot make a directory immutable";
     }
-    seance.serveur.tape(toucheEspace);
+    seance.tape(XK_space);
     const bool signale = attendsErreur(*seance.processus, "\n", delaiFin);
     ioctl(dossier, FS_IOC_SETFLAGS, &attributs);
     close(dossier);
 
     ASSERT_TRUE(signale) << "no message after the refused snapshot";
-    const std::string erreurs = seance.processus->erreurs();
+    const std::string erreurs = seance.processus->litErreurs();
     EXPECT_EQ(erreurs.rfind(messageImage, 0), 0u) << erreurs;
     EXPECT_EQ(erreurs.find('\n'), erreurs.size() - 1) << "one line expected: " << erreurs;
     EXPECT_TRUE(images(seance.travail).empty());
     ASSERT_TRUE(seance.processus->estEnVie());
 
-    seance.serveur.tape(toucheEspace);
-    seance.serveur.tape(toucheEchap);
+    seance.tape(XK_space);
+    seance.tape(XK_Escape);
     EXPECT_EQ(seance.statutFinal(), 0);
     const auto ecrites = images(seance.travail);
     ASSERT_EQ(ecrites.size(), 1u);
     EXPECT_EQ(defautBmp(ecrites[0], 500, 500), "");
-    EXPECT_EQ(seance.processus->erreurs(), erreurs) << "the second snapshot must not fail";
+    EXPECT_EQ(seance.processus->litErreurs(), erreurs) << "the second snapshot must not fail";
 }
 
 // The working directory removed under the program: the snapshot fails with the message (when
@@ -230,13 +248,14 @@ TEST(ImageRefusee, DossierSupprime)
     {
         SCOPED_TRACE(static_cast<int>(erreurs));
         Seance seance(programme("fil_euler_1"), erreurs);
-        ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
+        ASSERT_TRUE(seance.attendsFenetre(delaiFenetre));
         std::filesystem::remove(seance.travail);
-        seance.serveur.tape(toucheEspace);
+        seance.tape(XK_space);
         if (erreurs == Erreurs::Fichier)
         {
             EXPECT_TRUE(attendsErreur(*seance.processus, "\n", delaiFin));
-            EXPECT_EQ(seance.processus->erreurs().rfind(messageImage, 0), 0u) << seance.processus->erreurs();
+            EXPECT_EQ(seance.processus->litErreurs().rfind(messageImage, 0), 0u)
+                << seance.processus->litErreurs();
         }
         std::this_thread::sleep_for(300ms);
         if (!seance.processus->estEnVie())
@@ -244,7 +263,7 @@ TEST(ImageRefusee, DossierSupprime)
             ADD_FAILURE() << "ended by " << decrisStatut(*seance.processus->attendsFin(0ms));
             continue;
         }
-        seance.serveur.tape(toucheEchap);
+        seance.tape(XK_Escape);
         EXPECT_EQ(seance.statutFinal(), 0);
     }
 }
@@ -270,27 +289,27 @@ TEST(DumpEchec, FluxErreursInutilisable)
                 SCOPED_TRACE(std::string(nom) + ", error stream " + c.nom +
                              (reprise ? ", Delete" : ", Escape"));
                 Seance seance(programmeEchec(nom), c.erreurs);
-                ASSERT_TRUE(seance.serveur.attendsFenetre(delaiFenetre));
-                seance.serveur.tape(toucheEntree);
+                ASSERT_TRUE(seance.attendsFenetre(delaiFenetre));
+                seance.tape(XK_Return);
                 std::this_thread::sleep_for(1500ms);
                 if (!seance.processus->estEnVie())
                 {
                     ADD_FAILURE() << "ended by " << decrisStatut(*seance.processus->attendsFin(0ms));
                     continue;
                 }
-                EXPECT_GT(seance.serveur.pixelsRouges(), 0) << "the failed state is drawn in red";
+                EXPECT_GT(seance.pixelsRouges(), 0) << "the failed state is drawn in red";
                 if (c.erreurs == Erreurs::Fichier)
                 {
-                    EXPECT_NE(seance.processus->erreurs().find("Positions:"), std::string::npos)
-                        << seance.processus->erreurs();
+                    EXPECT_NE(seance.processus->litErreurs().find("Positions:"), std::string::npos)
+                        << seance.processus->litErreurs();
                 }
                 if (reprise)
                 {
-                    seance.serveur.tape(toucheSuppr);
+                    seance.tape(XK_Delete);
                     std::this_thread::sleep_for(300ms);
-                    EXPECT_EQ(seance.serveur.pixelsRouges(), 0) << "a new run starts in black";
+                    EXPECT_EQ(seance.pixelsRouges(), 0) << "a new run starts in black";
                 }
-                seance.serveur.tape(toucheEchap);
+                seance.tape(XK_Escape);
                 EXPECT_EQ(seance.statutFinal(), reprise ? 0 : 1);
             }
 }

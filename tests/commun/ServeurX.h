@@ -1,37 +1,25 @@
 #pragma once
 
-// A private X server (Xvfb) for one test, and what a user does to a window on it: read its
-// caption and its pixels, press keys, move and click the mouse, ask it to close.
+// A private X server (Xvfb) for one test, and what a user or the system does to a program's
+// window on it: read its caption and its pixels, press and release keys, move and click the
+// mouse, move the focus, ask it to close, and take the server away.
+
+#include "Image.h"
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h> // Required for: pid_t
-#include <vector>
-
-// A picture read from a window or a file: one 0xRRGGBB word per pixel, rows from the top.
-struct Image
-{
-    int largeur = 0;
-    int hauteur = 0;
-    std::vector<std::uint32_t> pixels;
-
-    std::uint32_t pixel(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(largeur) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-
-bool operator==(const Image& a, const Image& b);
-bool operator!=(const Image& a, const Image& b);
 
 // Xlib's Window and KeySym, both XIDs; Xlib's header is kept out of the tests, whose macros
-// (None, Bool, True, ...) clash with GoogleTest's.
+// (None, Bool, True, ...) clash with GoogleTest's. <X11/keysym.h>, macros only, names the keys.
 using FenetreX = unsigned long;
 using ToucheX = unsigned long;
 struct _XDisplay;
+
+// ":NN", a display on which no server listens (neither its socket nor its lock file exists):
+// where a program must find no X server at all.
+std::string trouveAffichageSansServeur();
 
 class ServeurX
 {
@@ -60,18 +48,29 @@ class ServeurX
 
     // Gives the window the input focus, then presses and releases the key.
     void appuieTouche(FenetreX fenetre, ToucheX touche);
+    // A release with no press before it, as when a key held elsewhere is let go over the window.
+    void relacheTouche(ToucheX touche);
     // Moves the pointer to (x, y) of the root window; the program's window sits at its origin.
     void bougeSouris(int x, int y);
     // Presses and releases a mouse button (1 left, 2 middle, 3 right, 4 and 5 the wheel).
     void cliqueSouris(unsigned int bouton);
+    // The focus on the window, or given back to the root when there is none (the window loses it).
+    void donneFocus(std::optional<FenetreX> fenetre);
     // The close request a window manager sends: WM_PROTOCOLS carrying WM_DELETE_WINDOW.
     void demandeFermeture(FenetreX fenetre);
 
+    // The server goes away at once, as when it crashes: the test's connection is closed first
+    // (Xlib ends a process whose server vanishes), then Xvfb is killed and reaped. Nothing may
+    // be asked of the server afterwards.
+    void coupe();
+
   private:
-    // Waits for the server to flush the fake input, then lets the program read it.
+    // Closes the test's connection, then ends Xvfb with the signal (SIGKILL after a bound).
+    void arrete(int signal);
+    // Waits for the server to take the fake input, then lets the program read it.
     void synchronise();
 
-    pid_t pidServeur = -1;          // Xvfb's process
+    pid_t pidServeur = -1;          // Xvfb's process, -1 once stopped
     _XDisplay* affichage = nullptr; // the test's own connection to it
     std::string nom;                // ":NN"
 };

@@ -1,13 +1,14 @@
 #include "ServeurX.h"
 
-#include "Programme.h" // Required for: arreteProcessus(), fermeDescripteursDepuis()
+#include "Programme.h" // Required for: arreteProcessus()
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>            // Required for: XGetPixel(), XDestroyImage(), XTextProperty
 #include <X11/extensions/XTest.h> // Required for: the fake key, motion and button events
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h> // Required for: poll(), the bounded wait for Xvfb's display number
+#include <filesystem> // Required for: the sockets and lock files of the displays in use
+#include <poll.h>     // Required for: poll(), the bounded wait for Xvfb's display number
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <thread>
@@ -19,7 +20,7 @@ namespace
 // 32-bit pixels it asks for.
 const char* const ecranServeur = "640x600x24";
 // How long Xvfb may take to report the display it picked.
-constexpr int delaiDemarrageMs = 10000;
+constexpr std::chrono::milliseconds delaiDemarrage{10000};
 // Left between the steps of a fake input, so that the program reads every event on its own
 // (SDL takes a release followed at once by a press of the same key as a key repeat).
 constexpr std::chrono::milliseconds delaiEntreEvenements{40};
@@ -37,7 +38,7 @@ int ignoreErreurX(Display*, XErrorEvent*)
 [[noreturn]] void executeServeur(int tube)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    int neant = open("/dev/null", O_RDWR);
+    const int neant = open("/dev/null", O_RDWR);
     if (neant < 0 || dup2(tube, 3) < 0)
     {
         _exit(127);
@@ -45,7 +46,8 @@ int ignoreErreurX(Display*, XErrorEvent*)
     dup2(neant, 0);
     dup2(neant, 1);
     dup2(neant, 2);
-    fermeDescripteursDepuis(4);
+    // The test's other descriptors must not stay open as long as the server.
+    close_range(4, ~0U, 0);
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", ecranServeur,
            static_cast<char*>(nullptr));
     _exit(127);
@@ -55,7 +57,7 @@ int ignoreErreurX(Display*, XErrorEvent*)
 std::string litNumeroAffichage(int tube)
 {
     std::string numero;
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds{delaiDemarrageMs};
+    const auto limite = std::chrono::steady_clock::now() + delaiDemarrage;
     while (std::chrono::steady_clock::now() < limite)
     {
         pollfd attente{tube, POLLIN, 0};
@@ -88,16 +90,60 @@ int trouveDecalage(unsigned long masque)
     }
     return decalage;
 }
-} // namespace
 
-bool operator==(const Image& a, const Image& b)
+// True for a mapped window that carries a WM_NAME, the caption a program sets on its window.
+bool estFenetreTitree(Display* affichage, Window fenetre)
 {
-    return a.largeur == b.largeur && a.hauteur == b.hauteur && a.pixels == b.pixels;
+    XWindowAttributes attributs;
+    XTextProperty titre{};
+    const bool titree = XGetWindowAttributes(affichage, fenetre, &attributs) &&
+                        attributs.map_state == IsViewable && XGetWMName(affichage, fenetre, &titre) &&
+                        titre.value != nullptr;
+    if (titre.value != nullptr)
+    {
+        XFree(titre.value);
+    }
+    return titree;
 }
 
-bool operator!=(const Image& a, const Image& b)
+// The first titled child of the root, if any at this moment.
+std::optional<Window> chercheFenetre(Display* affichage)
 {
-    return !(a == b);
+    Window racine = 0, parent = 0;
+    Window* enfants = nullptr;
+    unsigned int nombre = 0;
+    std::optional<Window> trouvee;
+    if (XQueryTree(affichage, DefaultRootWindow(affichage), &racine, &parent, &enfants, &nombre))
+    {
+        for (unsigned int i = 0; i < nombre && !trouvee; ++i)
+        {
+            if (estFenetreTitree(affichage, enfants[i]))
+            {
+                trouvee = enfants[i];
+            }
+        }
+    }
+    if (enfants != nullptr)
+    {
+        XFree(enfants);
+    }
+    return trouvee;
+}
+} // namespace
+
+std::string trouveAffichageSansServeur()
+{
+    // Far above the lowest free numbers that Xvfb takes for the tests' own servers, so that none
+    // of them is likely to start there meanwhile.
+    for (int numero = 90;; ++numero)
+    {
+        const std::string texte = std::to_string(numero);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + texte) &&
+            !std::filesystem::exists("/tmp/.X" + texte + "-lock"))
+        {
+            return ":" + texte;
+        }
+    }
 }
 
 ServeurX::ServeurX()
@@ -123,7 +169,7 @@ ServeurX::ServeurX()
     close(tube[0]);
     if (numero.empty())
     {
-        arreteProcessus(pidServeur, SIGTERM);
+        arrete(SIGTERM);
         throw std::runtime_error("Xvfb n'a pas annonce d'affichage");
     }
     nom = ":" + numero;
@@ -131,11 +177,7 @@ ServeurX::ServeurX()
     int evenement = 0, erreur = 0, majeure = 0, mineure = 0;
     if (affichage == nullptr || !XTestQueryExtension(affichage, &evenement, &erreur, &majeure, &mineure))
     {
-        if (affichage != nullptr)
-        {
-            XCloseDisplay(affichage);
-        }
-        arreteProcessus(pidServeur, SIGTERM);
+        arrete(SIGTERM);
         throw std::runtime_error("pas de connexion avec XTest a " + nom);
     }
     XSetErrorHandler(ignoreErreurX);
@@ -143,8 +185,7 @@ ServeurX::ServeurX()
 
 ServeurX::~ServeurX()
 {
-    XCloseDisplay(affichage);
-    arreteProcessus(pidServeur, SIGTERM);
+    arrete(SIGTERM);
 }
 
 const std::string& ServeurX::nomAffichage() const
@@ -152,47 +193,19 @@ const std::string& ServeurX::nomAffichage() const
     return nom;
 }
 
-std::optional<Window> ServeurX::attendsFenetre(std::chrono::milliseconds delai)
+std::optional<FenetreX> ServeurX::attendsFenetre(std::chrono::milliseconds delai)
 {
     const auto limite = std::chrono::steady_clock::now() + delai;
-    do
+    std::optional<Window> trouvee = chercheFenetre(affichage);
+    while (!trouvee && std::chrono::steady_clock::now() < limite)
     {
-        Window racine = 0, parent = 0;
-        Window* enfants = nullptr;
-        unsigned int nombre = 0;
-        if (XQueryTree(affichage, DefaultRootWindow(affichage), &racine, &parent, &enfants, &nombre))
-        {
-            std::optional<Window> trouvee;
-            for (unsigned int i = 0; i < nombre && !trouvee; ++i)
-            {
-                XWindowAttributes attributs;
-                XTextProperty titre{};
-                if (XGetWindowAttributes(affichage, enfants[i], &attributs) &&
-                    attributs.map_state == IsViewable && XGetWMName(affichage, enfants[i], &titre) &&
-                    titre.value != nullptr)
-                {
-                    trouvee = enfants[i];
-                }
-                if (titre.value != nullptr)
-                {
-                    XFree(titre.value);
-                }
-            }
-            if (enfants != nullptr)
-            {
-                XFree(enfants);
-            }
-            if (trouvee)
-            {
-                return trouvee;
-            }
-        }
         std::this_thread::sleep_for(intervalleRecherche);
-    } while (std::chrono::steady_clock::now() < limite);
-    return std::nullopt;
+        trouvee = chercheFenetre(affichage);
+    }
+    return trouvee;
 }
 
-std::string ServeurX::litTitre(Window fenetre)
+std::string ServeurX::litTitre(FenetreX fenetre)
 {
     XTextProperty titre{};
     std::string texte;
@@ -204,7 +217,7 @@ std::string ServeurX::litTitre(Window fenetre)
     return texte;
 }
 
-std::optional<Image> ServeurX::captureFenetre(Window fenetre, int largeur, int hauteur)
+std::optional<Image> ServeurX::captureFenetre(FenetreX fenetre, int largeur, int hauteur)
 {
     XImage* lue = XGetImage(affichage, fenetre, 0, 0, static_cast<unsigned int>(largeur),
                             static_cast<unsigned int>(hauteur), AllPlanes, ZPixmap);
@@ -232,7 +245,7 @@ std::optional<Image> ServeurX::captureFenetre(Window fenetre, int largeur, int h
     return image;
 }
 
-void ServeurX::appuieTouche(Window fenetre, KeySym touche)
+void ServeurX::appuieTouche(FenetreX fenetre, ToucheX touche)
 {
     const KeyCode code = XKeysymToKeycode(affichage, touche);
     if (code == 0)
@@ -242,6 +255,17 @@ void ServeurX::appuieTouche(Window fenetre, KeySym touche)
     XSetInputFocus(affichage, fenetre, RevertToPointerRoot, CurrentTime);
     XTestFakeKeyEvent(affichage, code, True, CurrentTime);
     synchronise();
+    XTestFakeKeyEvent(affichage, code, False, CurrentTime);
+    synchronise();
+}
+
+void ServeurX::relacheTouche(ToucheX touche)
+{
+    const KeyCode code = XKeysymToKeycode(affichage, touche);
+    if (code == 0)
+    {
+        throw std::runtime_error("touche absente du clavier du serveur");
+    }
     XTestFakeKeyEvent(affichage, code, False, CurrentTime);
     synchronise();
 }
@@ -260,7 +284,13 @@ void ServeurX::cliqueSouris(unsigned int bouton)
     synchronise();
 }
 
-void ServeurX::demandeFermeture(Window fenetre)
+void ServeurX::donneFocus(std::optional<FenetreX> fenetre)
+{
+    XSetInputFocus(affichage, fenetre ? *fenetre : PointerRoot, RevertToPointerRoot, CurrentTime);
+    synchronise();
+}
+
+void ServeurX::demandeFermeture(FenetreX fenetre)
 {
     XEvent evenement{};
     evenement.xclient.type = ClientMessage;
@@ -271,6 +301,25 @@ void ServeurX::demandeFermeture(Window fenetre)
     evenement.xclient.data.l[1] = CurrentTime;
     XSendEvent(affichage, fenetre, False, NoEventMask, &evenement);
     synchronise();
+}
+
+void ServeurX::coupe()
+{
+    arrete(SIGKILL);
+}
+
+void ServeurX::arrete(int signal)
+{
+    if (affichage != nullptr)
+    {
+        XCloseDisplay(affichage);
+        affichage = nullptr;
+    }
+    if (pidServeur > 0)
+    {
+        arreteProcessus(pidServeur, signal);
+        pidServeur = -1;
+    }
 }
 
 void ServeurX::synchronise()
