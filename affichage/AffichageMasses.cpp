@@ -137,6 +137,15 @@ bool verifieHeure(const std::tm& heure)
            heure.tm_sec >= 0 && heure.tm_sec <= 60;
 }
 
+// A new run of the chain: black wire, and both pacing clocks restarted from one tick read.
+void repartEnNoir()
+{
+    couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
+    const Uint32 maintenant = lisHorloge();
+    dernierAffichageTheorique = maintenant;
+    dernierAffichageReel = maintenant;
+}
+
 // What an event asks of the keyboard handling.
 enum class Demande
 {
@@ -190,10 +199,7 @@ int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int long
     longueurTige = static_cast<double>(longueurFil) / static_cast<double>(nbMasses);
     hauteur = hauteurFenetre;
     largeur = largeurFenetre;
-    couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
-    const Uint32 maintenant = lisHorloge();
-    dernierAffichageTheorique = maintenant;
-    dernierAffichageReel = maintenant;
+    repartEnNoir();
     return 0;
 }
 
@@ -201,10 +207,7 @@ int reinitAffichage()
 {
     if (!verifieEcranOuvert())
         return -1;
-    couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
-    const Uint32 maintenant = lisHorloge();
-    dernierAffichageTheorique = maintenant;
-    dernierAffichageReel = maintenant;
+    repartEnNoir();
     return 0;
 }
 
