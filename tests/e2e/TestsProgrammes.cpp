@@ -85,10 +85,10 @@ void PrintTo(const Cas& cas, std::ostream* sortie)
 // The chain at rest, every rod horizontal: one black run from the hinge 200 px to the right.
 Image creeImageDepart()
 {
-    Image image{cote, cote, std::vector<std::uint32_t>(cote * cote, blanc)};
+    Image image{cote, cote, std::vector<std::uint32_t>(static_cast<std::size_t>(cote * cote), blanc)};
     for (int x = centre; x <= centre + longueurFil; ++x)
     {
-        image.pixels[centre * cote + x] = noir;
+        image.pixels[static_cast<std::size_t>(centre * cote + x)] = noir;
     }
     return image;
 }
@@ -390,8 +390,8 @@ TEST_P(ProgrammeSousX, DemarreHorizontalPuisSortParEchapOuFermeture)
 TEST_P(ProgrammeSousX, IgnoreLesAutresEntreesDansLaPauseDeDepart)
 {
     ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(GetParam().chemin));
-    for (const ToucheX touche :
-         {XK_Delete, XK_a, XK_BackSpace, XK_KP_Enter, XK_Tab, XK_Shift_L, XK_Up, XK_F1})
+    const ToucheX touches[] = {XK_Delete, XK_a, XK_BackSpace, XK_KP_Enter, XK_Tab, XK_Shift_L, XK_Up, XK_F1};
+    for (const ToucheX touche : touches)
     {
         appuie(touche);
         EXPECT_TRUE(estImage(capture(), depart)) << "after the key with keysym 0x" << std::hex << touche;

@@ -44,8 +44,8 @@ extern "C"
 
 namespace
 {
-constexpr double demiPi = 1.5707963267948966;  // the double nearest to pi / 2
-constexpr double tiersPi = 1.0471975511965979; // the double nearest to pi / 3
+[[maybe_unused]] constexpr double demiPi = 1.5707963267948966;  // the double nearest to pi / 2
+[[maybe_unused]] constexpr double tiersPi = 1.0471975511965979; // the double nearest to pi / 3
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
 // Builds systeme for the state (th, om) through the family's own entry point.
@@ -249,9 +249,9 @@ TEST_F(Equations, InitMassesNeToucheQueLEtat)
 // with partial pivoting) so as not to lean on the solver under test.
 double conditionnement(const std::vector<double>& a)
 {
-    const int n = N;
+    constexpr int n = N;
     std::vector<double> m(a), inv(static_cast<std::size_t>(n * n), 0.0);
-    auto at = [n](std::vector<double>& v, int r, int c) -> double& {
+    auto at = [](std::vector<double>& v, int r, int c) -> double& {
         return v[static_cast<std::size_t>(r * n + c)];
     };
     for (int i = 0; i < n; ++i)
@@ -286,7 +286,7 @@ double conditionnement(const std::vector<double>& a)
         }
     }
     std::vector<double> copie(a);
-    auto norme1 = [n, &at](std::vector<double>& v) {
+    auto norme1 = [&at](std::vector<double>& v) {
         double meilleure = 0.0;
         for (int c = 0; c < n; ++c)
         {

@@ -18,8 +18,8 @@ namespace
 constexpr attendu::Programme programme = attendu::parametresCompiles();
 static_assert(programme.masses == N, "no program with these parameters");
 constexpr double seuil = programme.seuil;
-constexpr double h = 0.001; // s, the time step of every program
-constexpr double g = 98.1;  // s^-2
+[[maybe_unused]] constexpr double h = 0.001; // s, the time step of every program
+[[maybe_unused]] constexpr double g = 98.1;  // s^-2
 constexpr int codeEmballement = FIL_RK4 ? 1 : -1;
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double infini = std::numeric_limits<double>::infinity();
