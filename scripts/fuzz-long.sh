@@ -16,8 +16,7 @@ cibles=("$@")
 "$racine/scripts/setup.sh" test
 construction="$racine/build/fuzz"
 if [ ! -f "$construction/build.ninja" ]; then
-  cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFIL_FUZZ=ON -DFIL_TESTS=OFF -DFIL_BENCH=OFF >/dev/null
+  (cd "$racine" && cmake --preset fuzz >/dev/null)
 fi
 cmake --build "$construction" --target "${cibles[@]}"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build (unit, end-to-end
 # and reliability tests), the build under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the bounded fuzzing runs. Stops at the first failing suite.
+# a clang build with the bounded fuzzing runs. Stops at the first failing suite.
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 "$racine/scripts/setup.sh" test
@@ -28,7 +28,8 @@ suite "plain build" "$racine/build/test"
 configure asan
 suite "sanitized build" "$racine/build/asan" -LE "soak|e2e"
 
+# Building every target with clang too keeps the code free of either compiler's warnings.
 configure fuzz
-suite "bounded fuzzing" "$racine/build/fuzz" -L fuzz
+suite "clang build and bounded fuzzing" "$racine/build/fuzz" -L fuzz
 
 echo "=== all suites passed"
