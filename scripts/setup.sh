@@ -24,13 +24,13 @@ done
 echo "Installing missing packages: ${manquants[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-  sudo=(sudo -n)
+elif command -v sudo >/dev/null 2>&1 && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
+  sudo=(sudo) # asks for the password when there is a terminal to ask on
 else
   echo "Cannot install them: run this script as root, or install them yourself with" >&2
   echo "  sudo apt-get install ${manquants[*]}" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}" </dev/null
+# env: sudo would drop an exported variable.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${manquants[@]}" </dev/null
