@@ -2,9 +2,9 @@
 // threshold, the four-stage step's failures and its memory of the previous velocities, and
 // the conservation of mechanical energy over a fall of the chain.
 
+#include "ModuleSousTest.h"
 #include "Programmes.h"
 #include "Scenario.h"
-#include "main.cpp" // the module under test, with its internal state in reach
 
 #include <algorithm>
 #include <cmath>
@@ -41,14 +41,7 @@ int avance(long image)
 // no remembered velocity. A completed step from rest remembers velocities of zero.
 void demarre()
 {
-    scenario::reinitialise();
-#if FIL_RK4
-    initMasses();
-    scenario::imposeAccelerations({0.0});
-    EXPECT_EQ(approxRK4(1), 0);
-#endif
-    initMasses();
-    scenario::reinitialise();
+    oublieAnciennesVitesses();
 }
 
 struct Copie

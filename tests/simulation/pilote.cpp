@@ -2,9 +2,9 @@
 // and their order, what each result of pause, gereEvenements and verifieEtTemporise leads to,
 // the image counter, the failure dumps and the exit status.
 
+#include "ModuleSousTest.h"
 #include "Programmes.h"
 #include "Scenario.h"
-#include "main.cpp" // the module under test, with its internal state in reach
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -45,15 +45,9 @@ Noms apresDemarrage()
 // drawing of the rest state proves that the driver reset the chain.
 void demarre()
 {
-    scenario::reinitialise();
-#if FIL_RK4
-    initMasses();
-    scenario::imposeAccelerations({0.0});
-    EXPECT_EQ(approxRK4(1), 0);
-#endif
+    oublieAnciennesVitesses();
     for (int i = 0; i < N; ++i)
         positions[i] = 0.25 + i;
-    scenario::reinitialise();
 }
 
 // Arguments of the index-th call named `nom` in the journal (0 for the first).
