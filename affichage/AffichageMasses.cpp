@@ -1,5 +1,6 @@
 #include "AffichageMasses.h"
 
+#include "Attente.h"            // attendsEvenement
 #include "FonctionsAffichage.h" // SDL_ligne32
 #include "Horloge.h"            // lisHorloge, attends, lisHeureLocale
 
@@ -313,7 +314,7 @@ int AffichageMasses::pause()
     SDL_Event evenement;
     for (;;)
     {
-        if (SDL_WaitEvent(&evenement) == 0)
+        if (attendsEvenement(&evenement) == 0)
         {
             std::fprintf(stderr, "Erreur de SDL_WaitEvent: %s\n", SDL_GetError());
             return 1;
