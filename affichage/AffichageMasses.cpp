@@ -31,12 +31,14 @@ constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a 
 constexpr char titreFenetre[] =
     "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
 
-// Every event type SDL would otherwise queue except key presses and the close request, in
-// ascending order: the keyboard handling then never has to skip them.
+// Every event type SDL would otherwise queue except key presses, the close request and the
+// notice that the window must be repainted, in ascending order: the keyboard handling then never
+// has to skip them. The pause answers the repaint notice: classic SDL repaints an uncovered
+// window from its own copy, but over SDL2 that notice is all there is.
 constexpr Uint8 typesIgnores[] = {
     SDL_ACTIVEEVENT,   SDL_KEYUP,         SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
     SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,   SDL_JOYBUTTONUP,
-    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_VIDEOEXPOSE,  SDL_USEREVENT};
+    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_USEREVENT};
 
 // Frame interval the pacing averages, and how long before a frame's ideal moment it wakes up (ms).
 constexpr int intervalleImages = 40;
@@ -147,6 +149,12 @@ void repartEnNoir()
     dernierAffichageReel = maintenant;
 }
 
+// Shows the last frame again from the surface, where the window was covered.
+void repeins()
+{
+    SDL_UpdateRect(ecran, 0, 0, 0, 0);
+}
+
 // What an event asks of the keyboard handling.
 enum class Demande
 {
@@ -154,13 +162,16 @@ enum class Demande
     Quitter,       // Escape or the window's close request
     Reinitialiser, // Delete
     Pause,         // Enter: pause, or leave the pause
-    Image          // Space: a snapshot, in a pause
+    Image,         // Space: a snapshot, in a pause
+    Repeindre      // part of the window was uncovered: in a pause, show the last frame again
 };
 
 Demande classeEvenement(const SDL_Event& evenement)
 {
     if (evenement.type == SDL_QUIT)
         return Demande::Quitter;
+    if (evenement.type == SDL_VIDEOEXPOSE)
+        return Demande::Repeindre;
     if (evenement.type != SDL_KEYDOWN)
         return Demande::Rien;
     switch (evenement.key.keysym.sym)
@@ -335,6 +346,9 @@ int AffichageMasses::pause()
         case Demande::Image:
             if (priseImage() != 0)
                 std::fprintf(stderr, "Impossible d'enregistrer une image: %s\n", SDL_GetError());
+            break;
+        case Demande::Repeindre:
+            repeins();
             break;
         case Demande::Rien:
             break;

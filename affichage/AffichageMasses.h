@@ -39,8 +39,9 @@ int gereEvenements();
 // `pause` is also a POSIX function: the module's own lives in this namespace.
 namespace AffichageMasses
 {
-// Waits for Enter (0), Escape or the close request (1), or Delete (2); Space saves a snapshot.
-// The pacing clocks are moved forward by the time spent waiting.
+// Waits for Enter (0), Escape or the close request (1), or Delete (2); Space saves a snapshot,
+// and a part of the window uncovered meanwhile shows the last frame again. The pacing clocks are
+// moved forward by the time spent waiting.
 int pause();
 } // namespace AffichageMasses
 

@@ -92,6 +92,7 @@ const Evenement retourArriere{SDL_KEYDOWN, SDLK_BACKSPACE};
 const Evenement entreePaveNumerique{SDL_KEYDOWN, SDLK_KP_ENTER};
 const Evenement relacheEntree{SDL_KEYUP, SDLK_RETURN};
 const Evenement fermeture{SDL_QUIT, SDLK_UNKNOWN};
+const Evenement exposition{SDL_VIDEOEXPOSE, SDLK_UNKNOWN};
 
 bool operator==(const Evenement& a, const Evenement& b)
 {
@@ -241,7 +242,8 @@ TEST_F(Affichage, LegendeEtFiltreDesEvenements)
     EXPECT_EQ(s->h, 500);
     EXPECT_EQ(s->format->BitsPerPixel, 32);
 
-    const std::set<int> ignores = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17, 24};
+    // The repaint notice (17) stays: the pause answers it.
+    const std::set<int> ignores = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 24};
     for (int type = 0; type < SDL_NUMEVENTS; ++type)
     {
         SCOPED_TRACE(type);
@@ -632,7 +634,7 @@ TEST_F(Affichage, OrdreDesEvenementsEnFile)
         {"Delete", {suppr, echap}, temoin, false, 2, {echap}},
         {"close request", {fermeture, suppr}, temoin, false, 1, {suppr}},
         {"other keys and events ignored",
-         {espace, retourArriere, entreePaveNumerique, relacheEntree},
+         {espace, retourArriere, entreePaveNumerique, relacheEntree, exposition},
          temoin,
          false,
          0,
@@ -682,6 +684,7 @@ TEST_F(Affichage, LaPauseDecaleLesDeuxHorloges)
         {"ignored keys count too", {retourArriere, entreePaveNumerique, echap}, {0, 1000, 2500, 3000}, 1},
         {"snapshot time counted at the next event", {espace, suppr}, {0, 200, 900}, 2},
         {"close request", {relacheEntree, fermeture}, {0, 70, 4000}, 1},
+        {"repaint notice", {exposition, entree}, {0, 300, 800}, 0},
     };
     RepertoireTemporaire repertoire;
     for (const Cas& c : cas)
