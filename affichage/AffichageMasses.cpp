@@ -21,6 +21,7 @@ int dureeMinProchainAffichage = 40;   // display time (ms) that must build up be
 double dureeDepuisAffichage = 0.0;    // display time (ms) built up since the last frame, fraction carried
 Uint32 dernierAffichageTheorique = 0; // tick at which the last frame was due on the ideal timeline
 Uint32 dernierAffichageReel = 0;      // tick at which the last frame was actually let through
+bool premiereImageAttendue = false;   // the run's first frame is not on screen yet
 // The two clocks are kept unsigned so that sums and differences wrap modulo 2^32 without
 // undefined behaviour; differences are read back as signed 32-bit values.
 
@@ -106,6 +107,14 @@ int traceTiges(const double* donnees, bool depuisAngles)
     return 0;
 }
 
+// Both pacing clocks restarted from one tick read.
+void repartHorloges()
+{
+    const Uint32 maintenant = lisHorloge();
+    dernierAffichageTheorique = maintenant;
+    dernierAffichageReel = maintenant;
+}
+
 // One frame: white background, the wire, then the flip. Shared by both drawing entry points.
 int afficheFil(const double* donnees, bool depuisAngles)
 {
@@ -128,6 +137,13 @@ int afficheFil(const double* donnees, bool depuisAngles)
         return -1;
     }
     SDL_Flip(ecran);
+    // A run's schedule starts once its first frame is on screen: a first flip slower than a
+    // frame interval (tens of milliseconds over SDL2) is no lag of the drawing.
+    if (premiereImageAttendue)
+    {
+        premiereImageAttendue = false;
+        repartHorloges();
+    }
     return 0;
 }
 
@@ -140,13 +156,13 @@ bool verifieHeure(const std::tm& heure)
            heure.tm_sec >= 0 && heure.tm_sec <= 60;
 }
 
-// A new run of the chain: black wire, and both pacing clocks restarted from one tick read.
+// A new run of the chain: black wire, and both pacing clocks restarted, once now and once
+// more when the run's first frame is on screen.
 void repartEnNoir()
 {
     couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
-    const Uint32 maintenant = lisHorloge();
-    dernierAffichageTheorique = maintenant;
-    dernierAffichageReel = maintenant;
+    repartHorloges();
+    premiereImageAttendue = true;
 }
 
 // Shows the last frame again from the surface, where the window was covered.

@@ -10,7 +10,8 @@
 // Returns 0, or -1 when SDL or the video mode cannot be initialised.
 int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil);
 
-// Black wire again, and both pacing clocks restarted at the current tick. 0 or -1.
+// Black wire again, and both pacing clocks restarted at the current tick, then again once the
+// next frame is on screen. 0 or -1.
 int reinitAffichage();
 
 // The wire is drawn red from the next frame on. 0 or -1.

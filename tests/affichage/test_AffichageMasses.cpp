@@ -543,6 +543,54 @@ TEST_F(Affichage, AttenteOuRetardSelonLAvance)
     }
 }
 
+// A run's schedule starts once its first frame is on screen. That frame taking 60 ms to show
+// (longer than a frame interval, as a first flip over SDL2 can) leaves the wire black and the
+// next frame waits its full 30 ms; a lag of the computation afterwards still turns it red.
+TEST_F(Affichage, LeRythmePartDuPremierAffichage)
+{
+    struct Cas
+    {
+        const char* nom;
+        bool parInit;               // the run opened by initAffichage, otherwise by reinitAffichage
+        Uint32 retardCalcul;        // ms the 40 steps of the first frame take
+        std::vector<Uint32> attentes;
+        bool rouge;
+    };
+    const Cas cas[] = {
+        {"first run, slow first frame", true, 0, {30}, false},
+        {"after a reset, slow first frame", false, 0, {30}, false},
+        {"steps 11 ms late", false, 51, {}, true},
+        {"steps just in time", false, 40, {}, false},
+    };
+    const std::vector<double> repos(10, 0.0);
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        repartDe(tickDepart);
+        if (c.parInit)
+            rouvre(500, 500, 10, 200);
+        horlogeTestRegleDureeFlip(60);
+        ASSERT_EQ(afficheFilAngles(repos.data()), 0);
+        horlogeTestRegleDureeFlip(0);
+        pousse({entree});
+        ASSERT_EQ(AffichageMasses::pause(), 0);
+        horlogeTestAvance(c.retardCalcul);
+        for (int appel = 1; appel < 40; ++appel)
+            ASSERT_EQ(verifieEtTemporise(1.0, 1.0), 0);
+        EXPECT_NE(verifieEtTemporise(1.0, 1.0), 0);
+        EXPECT_EQ(horlogeTestAttentes(), c.attentes);
+        EXPECT_EQ(couleurDuFil(), c.rouge ? couleur(255, 0, 0) : couleur(0, 0, 0));
+        // Later frames of the same run start nothing anew: a slow one is late.
+        horlogeTestRegleDureeFlip(60);
+        ASSERT_EQ(afficheFilAngles(repos.data()), 0);
+        horlogeTestRegleDureeFlip(0);
+        for (int appel = 1; appel < 40; ++appel)
+            ASSERT_EQ(verifieEtTemporise(1.0, 1.0), 0);
+        EXPECT_EQ(verifieEtTemporise(1.0, 1.0), 3);
+        EXPECT_EQ(couleurDuFil(), couleur(255, 0, 0));
+    }
+}
+
 TEST_F(Affichage, DepassementDeQuaranteRemetLeMinimumAZero)
 {
     struct Cas
