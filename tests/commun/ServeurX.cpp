@@ -38,14 +38,14 @@ int ignoreErreurX(Display*, XErrorEvent*)
 [[noreturn]] void executeServeur(int tube)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // /dev/null may itself land on descriptor 3: the standard ones take it before the pipe
+    // replaces it there. The other way round, Xvfb's messages about the displays it found taken
+    // would go down the pipe and be read as its display number.
     const int neant = open("/dev/null", O_RDWR);
-    if (neant < 0 || dup2(tube, 3) < 0)
+    if (neant < 0 || dup2(neant, 0) < 0 || dup2(neant, 1) < 0 || dup2(neant, 2) < 0 || dup2(tube, 3) < 0)
     {
         _exit(127);
     }
-    dup2(neant, 0);
-    dup2(neant, 1);
-    dup2(neant, 2);
     // The test's other descriptors must not stay open as long as the server.
     close_range(4, ~0U, 0);
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", ecranServeur,
