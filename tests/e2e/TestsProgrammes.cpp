@@ -50,7 +50,7 @@ constexpr auto delaiFichier = 10s;     // a snapshot is complete on disk
 constexpr auto delaiEmballement = 60s; // fil_euler_20 runs away
 constexpr auto intervalleFige = 300ms; // a picture that must stay is read again this much later
 constexpr auto intervalleImages = 100ms;
-constexpr int changementsAttendus = 8; // successive reads that differ while the chain moves
+constexpr int changementsAttendus = 5; // new frames read while the chain moves
 constexpr int essaisEnNoir = 5;        // runs started to see a black wire on a busy machine
 constexpr auto dureeArret = 400ms;    // how long the program is held back by SIGSTOP
 constexpr std::time_t margeHeure = 2; // seconds between a snapshot's name and the key press
@@ -418,25 +418,21 @@ TEST_P(ProgrammeSousX, IgnoreLesAutresEntreesDansLaPauseDeDepart)
     verifieFinNormale();
 }
 
-// The chain keeps moving: successive reads of the window differ, each a well-formed wire.
+// The chain keeps moving: the window shows new frames one after the other, each a well-formed
+// wire. They are read as they come, not some time apart: fil_euler_20 runs away after 2.1 s of
+// animation, and the pause below must start before that even on a busy machine.
 TEST_P(ProgrammeSousX, AnimePauseEnregistreUneImageEtReinitialise)
 {
     ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(GetParam().chemin));
     std::optional<Image> precedente = demarre();
     ASSERT_TRUE(precedente && *precedente != depart) << "the chain did not start";
-    int changements = 0;
-    int lectures = 0;
-    for (const auto limite = std::chrono::steady_clock::now() + delaiImage;
-         changements < changementsAttendus && std::chrono::steady_clock::now() < limite; ++lectures)
+    for (int changement = 1; changement < changementsAttendus; ++changement)
     {
-        std::this_thread::sleep_for(intervalleImages);
-        const std::optional<Image> image = capture();
-        ASSERT_TRUE(image) << "read " << lectures;
-        EXPECT_EQ(analyseFil(*image).defaut, "") << "read " << lectures;
-        changements += *image != *precedente;
+        const std::optional<Image> image = attendsChangement(*precedente, delaiImage);
+        ASSERT_TRUE(image && *image != *precedente) << "no new frame after frame " << changement;
+        EXPECT_EQ(analyseFil(*image).defaut, "") << "frame " << changement;
         precedente = image;
     }
-    EXPECT_GE(changements, changementsAttendus) << "successive frames should differ";
 
     appuie(XK_Return);
     const std::optional<Image> fige = serveur->attendsFige(fenetre, cote, cote, delaiImage);
