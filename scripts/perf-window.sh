@@ -6,14 +6,17 @@
 # turn the wire red), the process's processor time per wall-clock second animating and paused,
 # its peak resident memory and exit status.
 #
-# Usage: scripts/perf-window.sh [build directory] [animation s] [pause s]
-#        (defaults: build/test, 20, 5; the build must hold the programs and bench/mesure_fenetre)
+# Usage: scripts/perf-window.sh [build directory] [animation s] [pause s] [classique|compat]
+#        (defaults: build/test, 20, 5, classique; the build must hold the programs and
+#        bench/mesure_fenetre). "compat" runs the programs on the SDL 1.2 interface over SDL2
+#        (package libsdl1.2-compat) instead of SDL 1.2 itself.
 # Needs Xvfb. Run it on an otherwise idle machine: other load makes frames late.
 set -eu
 
 build=${1:-build/test}
 animation=${2:-20}
 pause=${3:-5}
+bibliotheque=${4:-classique}
 mesure="$build/bench/mesure_fenetre"
 programmes="fil_rk4_1 fil_rk4_2 fil_rk4_10 fil_rk4_20 fil_euler_1 fil_euler_2 fil_euler_10 fil_euler_20"
 
@@ -48,10 +51,28 @@ while [ ! -e "/tmp/.X11-unix/X$ecran" ]; do
     sleep 0.1
 done
 
+case "$bibliotheque" in
+classique) ;;
+compat)
+    compat=$(dpkg -L libsdl1.2-compat 2>/dev/null | grep -m1 '/sdl12-compat/libSDL-1.2.so' || true)
+    if [ -z "$compat" ]; then
+        echo "perf-window.sh: libsdl1.2-compat is not installed" >&2
+        exit 1
+    fi
+    LD_LIBRARY_PATH="$(dirname "$compat")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    export LD_LIBRARY_PATH
+    ;;
+*)
+    echo "perf-window.sh: the library is classique or compat, not $bibliotheque" >&2
+    exit 1
+    ;;
+esac
+
 mesure=$(cd "$(dirname "$mesure")" && pwd)/$(basename "$mesure")
 racine=$(cd "$build" && pwd)
 echo "Each program: ${animation} s of animation after Enter, then ${pause} s in a pause (the first 0.5 s"
 echo "not counted), then Escape. cpu: processor time of the process per wall-clock second."
+echo "SDL 1.2 library: $bibliotheque${LD_LIBRARY_PATH:+ (LD_LIBRARY_PATH=$LD_LIBRARY_PATH)}"
 "$mesure" --entete
 # The programs run in an empty directory: nothing they might write stays behind.
 cd "$dossier"
