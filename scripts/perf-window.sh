@@ -31,25 +31,24 @@ if [ ! -x "$mesure" ]; then
     exit 1
 fi
 
-# A display number that no server holds.
-ecran=90
-while [ -e "/tmp/.X$ecran-lock" ] || [ -e "/tmp/.X11-unix/X$ecran" ]; do
-    ecran=$((ecran + 1))
-done
-Xvfb ":$ecran" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-serveur=$!
+# Xvfb picks a free display number itself and writes it on descriptor 3: a number chosen here
+# could be taken meanwhile by another server started on the machine.
 dossier=$(mktemp -d)
-trap 'kill "$serveur" 2>/dev/null; wait "$serveur" 2>/dev/null; rm -rf "$dossier"' EXIT
+numero=$(mktemp)
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$numero" >/dev/null 2>&1 &
+serveur=$!
+trap 'kill "$serveur" 2>/dev/null; wait "$serveur" 2>/dev/null; rm -rf "$dossier" "$numero"' EXIT
 trap 'exit 1' HUP INT PIPE TERM
 attente=0
-while [ ! -e "/tmp/.X11-unix/X$ecran" ]; do
+until grep -q . "$numero"; do
     attente=$((attente + 1))
     if [ "$attente" -gt 100 ] || ! kill -0 "$serveur" 2>/dev/null; then
-        echo "perf-window.sh: Xvfb did not start on :$ecran" >&2
+        echo "perf-window.sh: Xvfb did not start" >&2
         exit 1
     fi
     sleep 0.1
 done
+ecran=$(head -n 1 "$numero")
 
 case "$bibliotheque" in
 classique) ;;
