@@ -21,9 +21,11 @@ int dureeMinProchainAffichage = 40;   // display time (ms) that must build up be
 double dureeDepuisAffichage = 0.0;    // display time (ms) built up since the last frame, fraction carried
 Uint32 dernierAffichageTheorique = 0; // tick at which the last frame was due on the ideal timeline
 Uint32 dernierAffichageReel = 0;      // tick at which the last frame was actually let through
-const ExtensionAffichage* extension = nullptr; // the extra's hooks (`fil`'s readout), null in the eight programs
 // The two clocks are kept unsigned so that sums and differences wrap modulo 2^32 without
 // undefined behaviour; differences are read back as signed 32-bit values.
+
+// Hooks of an extra of the display (`fil`'s readout and trail); none in the eight programs.
+const ExtensionAffichage* extension = nullptr;
 
 // The display module's one message for "not open"; the accents are single ISO 8859-1 bytes.
 constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9"

@@ -47,19 +47,19 @@ struct PointTrace
     bool place; // false when the mass was beyond what a pixel coordinate can hold
 };
 
-bool actif = false;             // activeAffichageMesures succeeded, arretAffichage not yet called
-bool mesuresVisibles = false;   // toggled by toucheMesures
-bool traceVisible = false;      // toggled by toucheTrace
+bool actif = false;                       // activeAffichageMesures succeeded, arretAffichage not yet called
+bool mesuresVisibles = false;             // toggled by toucheMesures
+bool traceVisible = false;                // toggled by toucheTrace
 SDL_Surface* glyphes[nombreGlyphes] = {}; // each character on the box's colour, in the window's format
-int avanceGlyphe = 0;           // pen advance from one character to the next, pixels
-int hauteurLigne = 0;           // from one line of text to the next, pixels
-SDL_Rect panneau = {0, 0, 0, 0}; // the box, border included
-char legende[160] = "";         // the window's caption with the extra keys
-const double* derniersAngles = nullptr; // the last frame's angles, lent by the caller
-TexteMesures texte = {};        // the last frame's readout
-PointTrace trace[longueurTrace] = {}; // ring of the last mass's positions, one per frame
-int debutTrace = 0;             // index of the oldest point
-int nombrePointsTrace = 0;      // points held, up to longueurTrace
+int avanceGlyphe = 0;                     // pen advance from one character to the next, pixels
+int hauteurLigne = 0;                     // from one line of text to the next, pixels
+SDL_Rect panneau = {0, 0, 0, 0};          // the box, border included
+char legende[160] = "";                   // the window's caption with the extra keys
+const double* derniersAngles = nullptr;   // the last frame's angles, lent by the caller
+TexteMesures texte = {};                  // the last frame's readout
+PointTrace trace[longueurTrace] = {};     // ring of the last mass's positions, one per frame
+int debutTrace = 0;                       // index of the oldest point
+int nombrePointsTrace = 0;                // points held, up to longueurTrace
 
 Uint32 mappe(const SDL_Surface* ecran, SDL_Color c)
 {
@@ -205,7 +205,8 @@ void desactive()
     effaceTrace();
 }
 
-constexpr ExtensionAffichage crochets = {dessineTrace, dessinePanneau, basculeSelonTouche, effaceTrace, desactive};
+constexpr ExtensionAffichage crochets = {dessineTrace, dessinePanneau, basculeSelonTouche, effaceTrace,
+                                         desactive};
 
 // Renders every character once, in the window's format. False after SDL_ttf's or SDL's error.
 bool rendsGlyphes(TTF_Font* police)
@@ -257,7 +258,10 @@ void placePanneau()
 void formateMesures(const MesuresChaine* mesures, TexteMesures* sortie)
 {
     constexpr auto taille = sizeof sortie->lignes[0];
-    std::snprintf(sortie->lignes[0], taille, "t     = %.3f s", mesures->temps);
+    // Seconds with 3 decimals, or in exponent form when that would not fit (after years).
+    if (std::snprintf(sortie->lignes[0], taille, "t     = % .3f s", mesures->temps) >=
+        static_cast<int>(taille))
+        std::snprintf(sortie->lignes[0], taille, "t     = % .3e s", mesures->temps);
     std::snprintf(sortie->lignes[1], taille, "Ec    = % .6e", mesures->cinetique);
     std::snprintf(sortie->lignes[2], taille, "Ep    = % .6e", mesures->potentielle);
     std::snprintf(sortie->lignes[3], taille, "E     = % .6e", mesures->totale);
@@ -286,8 +290,9 @@ int activeAffichageMesures()
 
 int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures)
 {
-    if (!verifieAffichageOuvert())
-        return -1;
+    // Inactive, nothing is kept: an activation starts from a clean state.
+    if (!actif)
+        return afficheFilAngles(angles);
     derniersAngles = angles;
     formateMesures(mesures, &texte);
     ajoutePointTrace(angles);

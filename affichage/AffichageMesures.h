@@ -19,7 +19,7 @@ struct MesuresChaine
 
 // The readout as text: lignesMesures lines of at most colonnesMesures characters.
 constexpr int lignesMesures = 5;
-constexpr int colonnesMesures = 24;
+constexpr int colonnesMesures = 22;
 struct TexteMesures
 {
     char lignes[lignesMesures][colonnesMesures + 1];
@@ -28,9 +28,9 @@ struct TexteMesures
 // Frames of the last mass's path the trail keeps (the older points are forgotten).
 constexpr int longueurTrace = 200;
 
-// Writes the readout's lines: time in seconds with 3 decimals, the three energies with 7
-// significant digits and the relative change with 3, each number after its label and a sign
-// column, e.g. "Ec    =  1.234568e+02". A line too long for its width is cut short.
+// Writes the readout's lines: time in seconds with 3 decimals (in exponent form beyond 10^7 s),
+// the three energies with 7 significant digits and the relative change with 3, each number
+// after its label and a sign column, e.g. "Ec    =  1.234568e+02"; every line fits.
 void formateMesures(const MesuresChaine* mesures, TexteMesures* texte);
 
 // Call once after initAffichage: loads the readout's font (opened once, its characters
@@ -39,12 +39,15 @@ void formateMesures(const MesuresChaine* mesures, TexteMesures* texte);
 // return without them. Returns 0 (also when already active), or -1 with one line on the
 // standard error stream: the display is not open, or the font cannot be loaded. After -1
 // nothing has changed and the program can go on exactly as the eight do, without the extras.
-// arretAffichage ends the activation and frees what it loaded.
+// While active, every frame the display draws (afficheFilAngles's too) shows the extras that
+// are toggled on, with the last measures given. arretAffichage ends the activation and frees
+// what it loaded.
 int activeAffichageMesures();
 
 // Draws the frame of afficheFilAngles, with the trail under the wire and the readout box in the
 // top left corner when they are toggled on. The trail gets the last mass's new position; the
 // pointer `angles` and a copy of `mesures` are kept so that a toggle during a pause redraws this
 // frame at once (the caller's array must outlive the display, as the chain's state does).
-// reinitAffichage clears the trail. Returns what afficheFilAngles returns: 0 or -1.
+// reinitAffichage clears the trail. Without a successful activation the frame is exactly
+// afficheFilAngles's. Returns what afficheFilAngles returns: 0 or -1.
 int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures);
