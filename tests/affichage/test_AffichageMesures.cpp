@@ -243,6 +243,7 @@ TEST_F(Mesures, LeReleveOccupeSaBoiteEtRienDAutre)
     // Border all round, then the inside: background or the text's grey shades, which are darker.
     const int bas = boite.y + boite.h - 1, droite = boite.x + boite.w - 1;
     std::vector<int> pixelsDeTexteParLigne(lignesMesures, 0);
+    int pixelsDeFond = 0;
     const int hauteurLigne = (boite.h - 10) / lignesMesures;
     for (int y = boite.y; y <= bas; ++y)
         for (int x = boite.x; x <= droite; ++x)
@@ -253,6 +254,7 @@ TEST_F(Mesures, LeReleveOccupeSaBoiteEtRienDAutre)
                 ASSERT_EQ(p, couleur(grisBord)) << x << ", " << y;
                 continue;
             }
+            pixelsDeFond += p == couleur(grisFond) ? 1 : 0;
             Uint8 r, g, b;
             SDL_GetRGB(p, SDL_GetVideoSurface()->format, &r, &g, &b);
             ASSERT_TRUE(r == g && g == b && r <= 240) << x << ", " << y;
@@ -260,6 +262,7 @@ TEST_F(Mesures, LeReleveOccupeSaBoiteEtRienDAutre)
             if (r < 100 && ligne >= 0 && ligne < lignesMesures)
                 ++pixelsDeTexteParLigne[static_cast<std::size_t>(ligne)];
         }
+    EXPECT_GT(pixelsDeFond, boite.w * boite.h / 2);
     for (int i = 0; i < lignesMesures; ++i)
         EXPECT_GT(pixelsDeTexteParLigne[static_cast<std::size_t>(i)], 20) << "line " << i;
 
