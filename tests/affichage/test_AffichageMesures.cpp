@@ -6,6 +6,7 @@
 #include "AffichageMesures.h"
 #include "FonctionsAffichage.h"
 #include "HorlogeTest.h"
+#include "ToucheTest.h"
 
 #include <SDL.h>
 #include <cmath>
@@ -50,14 +51,7 @@ Uint32 couleur(const Uint8 (&rgb)[3])
 void pousseTouches(const std::vector<SDLKey>& touches)
 {
     for (const SDLKey touche : touches)
-    {
-        SDL_Event evenement;
-        std::memset(&evenement, 0, sizeof evenement);
-        evenement.type = SDL_KEYDOWN;
-        evenement.key.type = SDL_KEYDOWN;
-        evenement.key.keysym.sym = touche;
-        ASSERT_EQ(SDL_PushEvent(&evenement), 0);
-    }
+        ASSERT_EQ(pousseTouche(touche), 0);
 }
 
 std::string legende()

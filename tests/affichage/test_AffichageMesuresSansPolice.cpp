@@ -4,10 +4,10 @@
 #include "AffichageMasses.h"
 #include "AffichageMesures.h"
 #include "HorlogeTest.h"
+#include "ToucheTest.h"
 
 #include <SDL.h>
 #include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -50,14 +50,7 @@ TEST(MesuresSansPolice, ActivationRefuseeRienNeChange)
     const MesuresChaine mesures = {1.0, 2.0, 3.0, 5.0, 0.0};
     const auto pousse = [] {
         for (const SDLKey touche : {SDLK_e, SDLK_t, SDLK_RETURN})
-        {
-            SDL_Event evenement;
-            std::memset(&evenement, 0, sizeof evenement);
-            evenement.type = SDL_KEYDOWN;
-            evenement.key.type = SDL_KEYDOWN;
-            evenement.key.keysym.sym = touche;
-            SDL_PushEvent(&evenement);
-        }
+            pousseTouche(touche);
     };
     pousse();
     horlogeTestAuProchainAppel(pousse);
