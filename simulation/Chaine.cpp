@@ -6,7 +6,8 @@
 #include "UtilitesMatrices.h" // resoudSys
 
 #include <cmath>  // std::cos, std::sin, std::fabs, std::isfinite
-#include <cstdio> // std::fprintf
+#include <cstddef> // std::size_t
+#include <cstdio>  // std::fprintf
 #include <new>    // std::nothrow
 
 namespace
@@ -170,7 +171,7 @@ int prepareChaine(const ParametresChaine& parametres)
     const long taille = tailleBloc(parametres.masses);
     if (taille > capacite)
     {
-        double* nouveau = new (std::nothrow) double[taille]();
+        double* nouveau = new (std::nothrow) double[static_cast<std::size_t>(taille)]();
         if (nouveau == nullptr)
             return -1;
         delete[] bloc;
