@@ -219,14 +219,23 @@ bool rendsGlyphes(TTF_Font* police)
             return false;
         glyphes[i] = SDL_DisplayFormat(rendu);
         SDL_FreeSurface(rendu);
-        if (glyphes[i] == nullptr || glyphes[i]->format->BytesPerPixel != 4 || SDL_MUSTLOCK(glyphes[i]))
+        if (glyphes[i] == nullptr)
             return false;
+        // The drawing copies their pixels as they are into the locked window.
+        if (glyphes[i]->format->BytesPerPixel != 4 || SDL_MUSTLOCK(glyphes[i]))
+        {
+            SDL_SetError("la fenetre n'est pas en 32 bits");
+            return false;
+        }
     }
     int minx = 0, maxx = 0, miny = 0, maxy = 0;
     if (TTF_GlyphMetrics(police, '0', &minx, &maxx, &miny, &maxy, &avanceGlyphe) != 0)
         return false;
     hauteurLigne = TTF_FontLineSkip(police);
-    return avanceGlyphe > 0 && hauteurLigne > 0;
+    if (avanceGlyphe > 0 && hauteurLigne > 0)
+        return true;
+    SDL_SetError("la police n'a pas de chasse ou de hauteur de ligne");
+    return false;
 }
 
 // Opens the font, renders the characters and closes it again: nothing of SDL_ttf is needed

@@ -7,10 +7,11 @@ besoin=${1:-run}
 # fil's energy readout: SDL_ttf and its font.
 paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core)
 if [ "$besoin" = test ]; then
-  # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest; fuzzing: clang's libFuzzer;
+  # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest, and the SDL 1.2 interface
+  # over SDL2 (installed in a folder of its own, for a second pass); fuzzing: clang's libFuzzer;
   # benchmarks: Google Benchmark, LAPACK as the reference solver, and the window sampler's
   # Damage and shared-memory extensions; soak: valgrind.
-  paquets+=(googletest libgtest-dev xvfb libx11-dev libxtst-dev clang libclang-rt-14-dev
+  paquets+=(googletest libgtest-dev xvfb libx11-dev libxtst-dev libsdl1.2-compat clang libclang-rt-14-dev
             libbenchmark-dev liblapack-dev libxdamage-dev libxext-dev valgrind)
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build (unit, end-to-end
-# and reliability tests), the build under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# and reliability tests, the last three suites a second time on the SDL 1.2 interface over
+# SDL2), the build under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # a clang build with the bounded fuzzing runs. Stops at the first failing suite.
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +25,18 @@ suite() {
 
 configure test
 suite "plain build" "$racine/build/test"
+
+# The same programs on the SDL 1.2 interface over SDL2 that newer distributions ship as SDL 1.2:
+# the end-to-end, reliability and display suites again, each test checking that the library
+# mapped is that one.
+compat=$(dpkg -L libsdl1.2-compat | grep -m1 '/sdl12-compat/libSDL-1.2.so' || true)
+if [ -z "$compat" ]; then
+  echo "libsdl1.2-compat is not installed" >&2
+  exit 1
+fi
+echo "=== plain build on $(dirname "$compat")"
+LD_LIBRARY_PATH="$(dirname "$compat")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" FIL_SDL=compat \
+  ctest --test-dir "$racine/build/test" --output-on-failure --no-tests=error -j "$(nproc)" -L "e2e|fiabilite|affichage"
 
 configure asan
 suite "sanitized build" "$racine/build/asan" -LE "soak|e2e"

@@ -3,6 +3,7 @@
 
 #include "AffichageMasses.h"
 #include "HorlogeTest.h"
+#include "Programme.h" // litGenreSdl, genreSdlAttendu
 
 #include <SDL.h>
 #include <climits>
@@ -286,6 +287,16 @@ TEST(AffichageFerme, ChaqueOperationGardeeSignaleEtRendMoinsUn)
             EXPECT_EQ(testing::internal::GetCapturedStderr(), messageGarde);
         }
     }
+}
+
+// The test command runs this suite on SDL 1.2 and again on its interface over SDL2: the library
+// really mapped must be the one the pass is for, and report a version to match (from 1.2.50 on
+// over SDL2).
+TEST_F(Affichage, BibliothequeSdlDeLaPasse)
+{
+    const std::string genre = litGenreSdl("self");
+    EXPECT_EQ(genre, genreSdlAttendu());
+    EXPECT_EQ(SDL_Linked_Version()->patch >= 50, genre == "compat");
 }
 
 TEST(AffichageFerme, EchecDeSDL_InitLaisseLAffichageFerme)

@@ -273,6 +273,29 @@ TEST_F(Mesures, LeReleveOccupeSaBoiteEtRienDAutre)
     EXPECT_EQ(copieEcran(), avecReleve);
 }
 
+// A window smaller than the box: the box is cut at the window's edges, nothing is written
+// beyond them (the sanitized build checks the writes).
+TEST(MesuresPetiteFenetre, LaBoiteEstCoupeeAuBord)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    horlogeTestReinitialise();
+    ASSERT_EQ(initAffichage(60, 30, 1, 20), 0);
+    ASSERT_EQ(activeAffichageMesures(), 0);
+    pousseTouches({SDLK_e, SDLK_t});
+    ASSERT_EQ(gereEvenements(), 0);
+    const double angles[2] = {0.0, 2.0};
+    const MesuresChaine enorme = {1e300, -1e300, 1e300, -1e300, 1e300};
+    for (const double& angle : angles)
+        ASSERT_EQ(afficheFilAnglesMesures(&angle, &enorme), 0);
+    const Image image = copieEcran();
+    const auto pixel = [&image](int x, int y) { return image[static_cast<std::size_t>(y * 60 + x)]; };
+    EXPECT_EQ(pixel(0, 0), SDL_MapRGB(SDL_GetVideoSurface()->format, 255, 255, 255));
+    EXPECT_EQ(pixel(6, 6), couleur(grisBord));
+    EXPECT_EQ(pixel(59, 6), couleur(grisBord));
+    EXPECT_NE(pixel(59, 29), couleur(grisBord)); // the bottom right corner is further off
+    arretAffichage();
+}
+
 // Where afficheFilAngles puts the end of the chain of one 200-pixel rod at `angle`.
 void placeBout(double angle, int* x, int* y)
 {

@@ -26,7 +26,8 @@ TEST(MesuresAllocations, AucuneParImage)
     EXPECT_GT(compteAllocations(), avantActivation + 50);
     double angles[20] = {};
     MesuresChaine mesures = {0.0, 1.5, -2.25, -0.75, 0.0};
-    int echecs = 0;
+    // Over SDL2 the first flip sets up SDL's own presentation of the window, once.
+    int echecs = afficheFilAngles(angles) != 0 ? 1 : 0;
     const std::uint64_t avant = compteAllocations();
     for (int image = 0; image < 2 * longueurTrace; ++image)
     {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib> // Required for: mkdtemp()
+#include <cstdlib> // Required for: mkdtemp(), std::getenv()
 #include <fcntl.h> // Required for: open()
 #include <fstream>
 #include <sstream>
@@ -173,6 +173,30 @@ std::string decrisStatut(int statut)
     return texte.str();
 }
 
+std::string litGenreSdl(const std::string& processus)
+{
+    std::ifstream carte("/proc/" + processus + "/maps");
+    for (std::string ligne; std::getline(carte, ligne);)
+    {
+        // The file mapped, its real name: libSDL-1.2.so.0.11.x for SDL 1.2, libSDL-1.2.so.1.2.x
+        // for the interface over SDL2, which reports versions from 1.2.50 on.
+        const std::size_t nom = ligne.rfind("/libSDL-1.2.so.");
+        if (nom == std::string::npos)
+        {
+            continue;
+        }
+        const std::string version = ligne.substr(nom + std::string("/libSDL-1.2.so.").size());
+        return version.rfind("0.", 0) == 0 ? "classique" : "compat";
+    }
+    return "";
+}
+
+std::string genreSdlAttendu()
+{
+    const char* genre = std::getenv("FIL_SDL");
+    return genre != nullptr && std::string(genre) == "compat" ? "compat" : "classique";
+}
+
 std::vector<std::string> environnementX(const std::optional<std::string>& affichage)
 {
     return {affichage ? "DISPLAY=" + *affichage : "DISPLAY", "SDL_VIDEODRIVER=x11"};
@@ -251,6 +275,11 @@ std::string Programme::litErreurs() const
     std::ostringstream contenu;
     contenu << fichier.rdbuf();
     return contenu.str();
+}
+
+std::string Programme::genreSdl() const
+{
+    return litGenreSdl(std::to_string(pid));
 }
 
 long Programme::memoireResidente() const

@@ -26,6 +26,16 @@ std::string decrisStatut(int statut);
 // there.
 std::vector<std::string> environnementX(const std::optional<std::string>& affichage);
 
+// Which SDL 1.2 library a process has mapped, from /proc/<pid>/maps ("self" for the test
+// itself): "classique" (SDL 1.2 itself), "compat" (the SDL 1.2 interface over SDL2), or empty
+// when none is mapped.
+std::string litGenreSdl(const std::string& processus);
+
+// The library this run of the suites must find in the programs: "compat" when FIL_SDL is
+// "compat" (the test command's second pass, which puts it first on the library path),
+// "classique" otherwise.
+std::string genreSdlAttendu();
+
 // A fresh directory under the system's temporary directory, removed with its content at
 // destruction.
 class DossierTemporaire
@@ -69,6 +79,8 @@ class Programme
     // Everything written so far on the standard error stream, byte for byte (Erreurs::Fichier;
     // empty otherwise).
     std::string litErreurs() const;
+    // The SDL 1.2 library it has mapped (see litGenreSdl).
+    std::string genreSdl() const;
     // Resident memory in kB (VmRSS), or -1 once it ended.
     long memoireResidente() const;
 

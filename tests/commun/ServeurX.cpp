@@ -24,8 +24,12 @@ constexpr std::chrono::milliseconds delaiDemarrage{10000};
 // Left between the steps of a fake input, so that the program reads every event on its own
 // (SDL takes a release followed at once by a press of the same key as a key repeat).
 constexpr std::chrono::milliseconds delaiEntreEvenements{40};
-// How often a search for the window looks again.
+// How often a search for the window, or a read waiting for a picture, looks again.
 constexpr std::chrono::milliseconds intervalleRecherche{20};
+// A picture counts as frozen when this many reads in a row, this far apart, are the same: over a
+// second, far longer than a frame (40 ms) even on a busy machine.
+constexpr int lecturesFige = 5;
+constexpr std::chrono::milliseconds intervalleFige{250};
 
 // Xlib's default error handler ends the process; a window that disappears while the test reads
 // it must only make that read fail.
@@ -38,14 +42,14 @@ int ignoreErreurX(Display*, XErrorEvent*)
 [[noreturn]] void executeServeur(int tube)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // /dev/null may itself land on descriptor 3: the standard ones take it before the pipe
+    // replaces it there. The other way round, Xvfb's messages about the displays it found taken
+    // would go down the pipe and be read as its display number.
     const int neant = open("/dev/null", O_RDWR);
-    if (neant < 0 || dup2(tube, 3) < 0)
+    if (neant < 0 || dup2(neant, 0) < 0 || dup2(neant, 1) < 0 || dup2(neant, 2) < 0 || dup2(tube, 3) < 0)
     {
         _exit(127);
     }
-    dup2(neant, 0);
-    dup2(neant, 1);
-    dup2(neant, 2);
     // The test's other descriptors must not stay open as long as the server.
     close_range(4, ~0U, 0);
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", ecranServeur,
@@ -243,6 +247,61 @@ std::optional<Image> ServeurX::captureFenetre(FenetreX fenetre, int largeur, int
     }
     XDestroyImage(lue);
     return image;
+}
+
+std::optional<Image> ServeurX::attendsCapture(FenetreX fenetre, int largeur, int hauteur,
+                                              const std::function<bool(const Image&)>& condition,
+                                              std::chrono::milliseconds delai)
+{
+    const auto limite = std::chrono::steady_clock::now() + delai;
+    std::optional<Image> lue = captureFenetre(fenetre, largeur, hauteur);
+    while (lue && !condition(*lue) && std::chrono::steady_clock::now() < limite)
+    {
+        std::this_thread::sleep_for(intervalleRecherche);
+        lue = captureFenetre(fenetre, largeur, hauteur);
+    }
+    return lue;
+}
+
+std::optional<Image> ServeurX::attendsFige(FenetreX fenetre, int largeur, int hauteur,
+                                           std::chrono::milliseconds delai)
+{
+    const auto limite = std::chrono::steady_clock::now() + delai;
+    std::optional<Image> precedente = captureFenetre(fenetre, largeur, hauteur);
+    int identiques = 1;
+    while (precedente && identiques < lecturesFige && std::chrono::steady_clock::now() < limite)
+    {
+        std::this_thread::sleep_for(intervalleFige);
+        std::optional<Image> lue = captureFenetre(fenetre, largeur, hauteur);
+        if (!lue)
+        {
+            return std::nullopt;
+        }
+        identiques = *lue == *precedente ? identiques + 1 : 1;
+        precedente = std::move(lue);
+    }
+    return identiques >= lecturesFige ? precedente : std::nullopt;
+}
+
+FenetreX ServeurX::couvre(int x, int y, int largeur, int hauteur)
+{
+    const int ecran = DefaultScreen(affichage);
+    XSetWindowAttributes attributs{};
+    attributs.override_redirect = True;
+    attributs.background_pixel = BlackPixel(affichage, ecran);
+    const Window cache = XCreateWindow(affichage, DefaultRootWindow(affichage), x, y,
+                                       static_cast<unsigned int>(largeur), static_cast<unsigned int>(hauteur), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributs);
+    XMapRaised(affichage, cache);
+    synchronise();
+    return cache;
+}
+
+void ServeurX::decouvre(FenetreX cache)
+{
+    XDestroyWindow(affichage, cache);
+    synchronise();
 }
 
 void ServeurX::appuieTouche(FenetreX fenetre, ToucheX touche)

@@ -7,6 +7,7 @@
 #include "Image.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h> // Required for: pid_t
@@ -45,6 +46,20 @@ class ServeurX
     // The top-left largeur x hauteur pixels of the window (its children included); empty when
     // the window cannot be read any more (closed, unmapped).
     std::optional<Image> captureFenetre(FenetreX fenetre, int largeur, int hauteur);
+
+    // Reads the window until a picture meets the condition or delai is over; the last picture
+    // read, or nothing when the window could not be read.
+    std::optional<Image> attendsCapture(FenetreX fenetre, int largeur, int hauteur,
+                                        const std::function<bool(const Image&)>& condition,
+                                        std::chrono::milliseconds delai);
+    // Reads the window until several reads in a row, spread over about a second, show the same
+    // picture; that picture, or nothing when it kept changing until delai was over.
+    std::optional<Image> attendsFige(FenetreX fenetre, int largeur, int hauteur, std::chrono::milliseconds delai);
+
+    // Puts a plain window of another client over the given area of the screen (no window manager:
+    // it stays where it is put), then reads back nothing until it is taken away.
+    FenetreX couvre(int x, int y, int largeur, int hauteur);
+    void decouvre(FenetreX cache);
 
     // Gives the window the input focus, then presses and releases the key.
     void appuieTouche(FenetreX fenetre, ToucheX touche);

@@ -2,6 +2,7 @@
 // and what the keys, the mouse, the close request and a stalled process do to a running program.
 
 #include "Bmp.h"
+#include "Depart.h"
 #include "Programme.h"
 #include "ServeurX.h"
 
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -32,28 +34,24 @@ const char* const messageGarde = "Impossible d'afficher: l'affichage n'a pas \xe
 const char* const messagesSdl[] = {"Impossible de charger le mode video: ",
                                    "Echec dans l'initialisation de la SDL: "};
 
-constexpr int cote = 500;        // pixels: the window's width and height
-constexpr int centre = 250;      // column and row of the hinge
-constexpr int longueurFil = 200; // pixels: the whole chain
+constexpr int cote = coteFenetre;
+constexpr int centre = centreFenetre;
+constexpr int longueurFil = longueurChaine;
 // Farthest a wire pixel may lie from the hinge: a joint (at most 200 px from the hinge) is rounded
 // to the nearest pixel, half a diagonal at most, and a line pixel lies within half a pixel of the
 // straight line between two rounded joints.
 const double rayonMax = longueurFil + std::sqrt(0.5) + 0.5;
 
-constexpr std::uint32_t blanc = 0xFFFFFF;
-constexpr std::uint32_t noir = 0x000000;
-constexpr std::uint32_t rouge = 0xFF0000;
-
-constexpr auto delaiFenetre = 5s;      // the window shows its first frame
-constexpr auto delaiFin = 5s;          // the program ends once asked to
-constexpr auto delaiImage = 3s;        // an awaited frame shows
-constexpr auto delaiFichier = 5s;      // a snapshot is complete on disk
-constexpr auto delaiEmballement = 30s; // fil_euler_20 runs away
-constexpr auto intervalleFige = 300ms; // two reads this far apart match when nothing moves
-constexpr auto delaiLecture = 200ms;   // the program reads the keys after each frame, every 40 ms
+// Bounds that only tell a hang from a slow machine: none is a speed requirement.
+constexpr auto delaiFenetre = 20s;     // the window shows its first frame
+constexpr auto delaiFin = 15s;         // the program ends once asked to
+constexpr auto delaiImage = 10s;       // an awaited frame shows
+constexpr auto delaiFichier = 10s;     // a snapshot is complete on disk
+constexpr auto delaiEmballement = 60s; // fil_euler_20 runs away
+constexpr auto intervalleFige = 300ms; // a picture that must stay is read again this much later
 constexpr auto intervalleImages = 100ms;
-constexpr int nombreImages = 12;      // frames read during the animation
-constexpr int essaisEnNoir = 3;       // runs started to see a black wire on a busy machine
+constexpr int changementsAttendus = 8; // successive reads that differ while the chain moves
+constexpr int essaisEnNoir = 5;        // runs started to see a black wire on a busy machine
 constexpr auto dureeArret = 400ms;    // how long the program is held back by SIGSTOP
 constexpr std::time_t margeHeure = 2; // seconds between a snapshot's name and the key press
 
@@ -80,17 +78,6 @@ std::string nommeCas(const ::testing::TestParamInfo<Cas>& info)
 void PrintTo(const Cas& cas, std::ostream* sortie)
 {
     *sortie << cas.nom;
-}
-
-// The chain at rest, every rod horizontal: one black run from the hinge 200 px to the right.
-Image creeImageDepart()
-{
-    Image image{cote, cote, std::vector<std::uint32_t>(static_cast<std::size_t>(cote * cote), blanc)};
-    for (int x = centre; x <= centre + longueurFil; ++x)
-    {
-        image.pixels[static_cast<std::size_t>(centre * cote + x)] = noir;
-    }
-    return image;
 }
 
 std::string ecritCouleur(std::uint32_t couleur)
@@ -289,6 +276,7 @@ class SessionX : public ::testing::Test
         fenetre = *trouvee;
         EXPECT_EQ(serveur->litTitre(fenetre), titreAttendu);
         ASSERT_TRUE(estImage(attendsImage(depart, delaiFenetre), depart)) << "first frame";
+        EXPECT_EQ(programme->genreSdl(), genreSdlAttendu()) << "the SDL 1.2 library the program runs on";
     }
 
     std::optional<Image> capture()
@@ -299,14 +287,33 @@ class SessionX : public ::testing::Test
     // Reads the window until it shows attendue or delai is over; the last picture read.
     std::optional<Image> attendsImage(const Image& attendue, std::chrono::milliseconds delai)
     {
-        const auto limite = std::chrono::steady_clock::now() + delai;
-        std::optional<Image> lue = capture();
-        while ((!lue || *lue != attendue) && std::chrono::steady_clock::now() < limite)
+        return serveur->attendsCapture(
+            fenetre, cote, cote, [&](const Image& lue) { return lue == attendue; }, delai);
+    }
+
+    // Reads the window until it differs from avant; the last picture read.
+    std::optional<Image> attendsChangement(const Image& avant, std::chrono::milliseconds delai)
+    {
+        return serveur->attendsCapture(
+            fenetre, cote, cote, [&](const Image& lue) { return lue != avant; }, delai);
+    }
+
+    // Enter in the start pause, until the chain moves. A chain still at rest after the whole
+    // bound proves that the key did not reach the program (a program merely slow would have moved
+    // it long before): only then is Enter pressed again, once, and the test says so.
+    std::optional<Image> demarre()
+    {
+        for (int essai = 0; essai < 2; ++essai)
         {
-            std::this_thread::sleep_for(20ms);
-            lue = capture();
+            appuie(XK_Return);
+            const std::optional<Image> lue = attendsChangement(depart, delaiImage);
+            if (!lue || *lue != depart)
+            {
+                return lue;
+            }
+            std::cout << "[ Enter did not reach the program; pressed again ]" << std::endl;
         }
-        return lue;
+        return std::nullopt;
     }
 
     void appuie(ToucheX touche)
@@ -321,12 +328,10 @@ class SessionX : public ::testing::Test
     {
         for (int essai = 0; essai < essaisEnNoir; ++essai)
         {
-            appuie(XK_Return);
-            std::this_thread::sleep_for(intervalleFige);
-            const std::optional<Image> image = capture();
+            const std::optional<Image> image = demarre();
             if (!image)
             {
-                return ::testing::AssertionFailure() << "the window could not be read";
+                return ::testing::AssertionFailure() << "the chain did not start";
             }
             const Fil fil = analyseFil(*image);
             if (!fil.defaut.empty() || *image == depart)
@@ -413,33 +418,29 @@ TEST_P(ProgrammeSousX, IgnoreLesAutresEntreesDansLaPauseDeDepart)
     verifieFinNormale();
 }
 
+// The chain keeps moving: successive reads of the window differ, each a well-formed wire.
 TEST_P(ProgrammeSousX, AnimePauseEnregistreUneImageEtReinitialise)
 {
     ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(GetParam().chemin));
-    appuie(XK_Return);
-    std::vector<Image> images;
-    for (int i = 0; i < nombreImages; ++i)
+    std::optional<Image> precedente = demarre();
+    ASSERT_TRUE(precedente && *precedente != depart) << "the chain did not start";
+    int changements = 0;
+    int lectures = 0;
+    for (const auto limite = std::chrono::steady_clock::now() + delaiImage;
+         changements < changementsAttendus && std::chrono::steady_clock::now() < limite; ++lectures)
     {
         std::this_thread::sleep_for(intervalleImages);
         const std::optional<Image> image = capture();
-        ASSERT_TRUE(image) << "frame " << i;
-        EXPECT_EQ(analyseFil(*image).defaut, "") << "frame " << i;
-        images.push_back(*image);
+        ASSERT_TRUE(image) << "read " << lectures;
+        EXPECT_EQ(analyseFil(*image).defaut, "") << "read " << lectures;
+        changements += *image != *precedente;
+        precedente = image;
     }
-    EXPECT_NE(images.front(), depart) << "the chain did not start";
-    int changements = 0;
-    for (std::size_t i = 1; i < images.size(); ++i)
-    {
-        changements += images[i] != images[i - 1];
-    }
-    EXPECT_GE(changements, nombreImages - 3) << "successive frames should differ";
+    EXPECT_GE(changements, changementsAttendus) << "successive frames should differ";
 
     appuie(XK_Return);
-    std::this_thread::sleep_for(delaiLecture);
-    const std::optional<Image> fige = capture();
-    ASSERT_TRUE(fige);
-    std::this_thread::sleep_for(intervalleFige);
-    EXPECT_TRUE(estImage(capture(), *fige)) << "the pause does not hold the picture";
+    const std::optional<Image> fige = serveur->attendsFige(fenetre, cote, cote, delaiImage);
+    ASSERT_TRUE(fige) << "the pause does not hold the picture";
     EXPECT_EQ(analyseFil(*fige).defaut, "");
 
     const std::time_t avant = std::time(nullptr);
@@ -483,6 +484,9 @@ TEST_P(ProgrammeSousX, DessineEnRougeApresUnRetard)
     programme->envoieSignal(SIGSTOP);
     std::this_thread::sleep_for(dureeArret);
     programme->envoieSignal(SIGCONT);
+    const std::optional<Image> premiere = serveur->attendsCapture(
+        fenetre, cote, cote, [](const Image& lue) { return analyseFil(lue).couleur == rouge; }, delaiImage);
+    ASSERT_TRUE(premiere && analyseFil(*premiere).couleur == rouge) << "no red frame after the delay";
     for (int i = 0; i < 5; ++i)
     {
         std::this_thread::sleep_for(intervalleImages);
@@ -507,21 +511,9 @@ INSTANTIATE_TEST_SUITE_P(Programmes, ProgrammeSousX, ::testing::ValuesIn(program
 TEST_F(SessionX, FilEuler20SArreteSurEmballement)
 {
     ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(CHEMIN_FIL_EULER_20));
-    appuie(XK_Return);
-    std::optional<Image> precedente = capture();
-    std::optional<Image> lue;
-    for (const auto limite = std::chrono::steady_clock::now() + delaiEmballement;
-         std::chrono::steady_clock::now() < limite; precedente = lue)
-    {
-        std::this_thread::sleep_for(intervalleFige);
-        lue = capture();
-        ASSERT_TRUE(lue && precedente);
-        if (*lue == *precedente)
-        {
-            break;
-        }
-    }
-    ASSERT_TRUE(lue && precedente && *lue == *precedente) << "still moving after 30 s";
+    ASSERT_TRUE(demarre()) << "the chain did not start";
+    const std::optional<Image> lue = serveur->attendsFige(fenetre, cote, cote, delaiEmballement);
+    ASSERT_TRUE(lue) << "still moving after " << std::chrono::seconds(delaiEmballement).count() << " s";
     EXPECT_NE(*lue, depart);
     EXPECT_EQ(analyseFil(*lue).defaut, "");
     std::this_thread::sleep_for(intervalleFige);
@@ -531,6 +523,42 @@ TEST_F(SessionX, FilEuler20SArreteSurEmballement)
 
     appuie(XK_Delete);
     EXPECT_TRUE(estImage(attendsImage(depart, delaiImage), depart)) << "the new run";
+    appuie(XK_Escape);
+    verifieFinNormale();
+}
+
+// A window uncovered in a pause shows its last frame again, whether another window hid part of
+// it or all of it: in the start pause, and in a pause opened during the animation.
+TEST_F(SessionX, RepeintLaFenetreDecouverteDansUnePause)
+{
+    struct Couverture
+    {
+        const char* nom;
+        int x, y, largeur, hauteur;
+    };
+    const Couverture couvertures[] = {{"part of the window", 100, 150, 300, 200},
+                                      {"the whole window", 0, 0, 640, 600}};
+    ASSERT_NO_FATAL_FAILURE(lanceEtAttendsDepart(CHEMIN_FIL_RK4_2));
+    for (const bool enAnimation : {false, true})
+    {
+        SCOPED_TRACE(enAnimation ? "pause opened during the animation" : "start pause");
+        std::optional<Image> attendue = depart;
+        if (enAnimation)
+        {
+            ASSERT_TRUE(demarre()) << "the chain did not start";
+            appuie(XK_Return);
+            attendue = serveur->attendsFige(fenetre, cote, cote, delaiImage);
+            ASSERT_TRUE(attendue) << "the pause does not hold the picture";
+        }
+        for (const Couverture& c : couvertures)
+        {
+            SCOPED_TRACE(c.nom);
+            const FenetreX cache = serveur->couvre(c.x, c.y, c.largeur, c.hauteur);
+            serveur->decouvre(cache);
+            EXPECT_TRUE(estImage(attendsImage(*attendue, delaiImage), *attendue));
+        }
+    }
+    EXPECT_TRUE(programme->estEnVie());
     appuie(XK_Escape);
     verifieFinNormale();
 }

@@ -4,6 +4,7 @@
 // cleanly with the documented status, or carry on, within a bound that only catches a hang.
 
 #include "Bmp.h"
+#include "Depart.h"
 #include "Programme.h"
 #include "ServeurX.h"
 
@@ -12,6 +13,7 @@
 #include <csignal>      // SIGINT, SIGTERM
 #include <fcntl.h>      // open
 #include <gtest/gtest.h>
+#include <iostream>    // std::cout
 #include <linux/fs.h>  // FS_IOC_GETFLAGS, FS_IOC_SETFLAGS, FS_IMMUTABLE_FL
 #include <memory>      // std::unique_ptr
 #include <sys/ioctl.h> // ioctl
@@ -24,8 +26,9 @@ using namespace std::chrono_literals;
 namespace
 {
 // Bounds that only tell a hang from an end: none is a speed requirement.
-constexpr auto delaiFenetre = 15s; // for the window to appear
-constexpr auto delaiFin = 5s;      // for a program to end once it should
+constexpr auto delaiFenetre = 20s; // for the window to appear and show its first frame
+constexpr auto delaiFin = 15s;     // for a program to end once it should
+constexpr auto delaiImage = 10s;   // for an awaited picture to show
 
 std::string programme(const std::string& nom)
 {
@@ -68,6 +71,7 @@ struct Seance
     ServeurX serveur;
     std::unique_ptr<Programme> processus;
     FenetreX fenetre = 0; // the program's window once found
+    const Image depart = creeImageDepart();
 
     explicit Seance(const std::string& chemin, Erreurs erreurs = Erreurs::Fichier)
     {
@@ -76,27 +80,47 @@ struct Seance
                                                 environnementX(serveur.nomAffichage()), erreurs);
     }
 
-    // Waits for the program's window; false when none came within delai.
+    // Waits for the program's window and its first frame, the chain at rest: the program has
+    // finished starting up and waits in its start pause. False when they did not come in delai.
     bool attendsFenetre(std::chrono::milliseconds delai)
     {
         const std::optional<FenetreX> trouvee = serveur.attendsFenetre(delai);
         fenetre = trouvee.value_or(0);
-        return trouvee.has_value();
+        if (!trouvee)
+            return false;
+        const std::optional<Image> premiere = serveur.attendsCapture(
+            fenetre, coteFenetre, coteFenetre, [this](const Image& lue) { return lue == depart; }, delai);
+        EXPECT_EQ(processus->genreSdl(), genreSdlAttendu()) << "the SDL 1.2 library the program runs on";
+        return premiere && *premiere == depart;
+    }
+
+    // Reads the window until the condition holds; false if it did not within the bound.
+    bool attendsImage(const std::function<bool(const Image&)>& condition)
+    {
+        const std::optional<Image> lue =
+            serveur.attendsCapture(fenetre, coteFenetre, coteFenetre, condition, delaiImage);
+        return lue && condition(*lue);
+    }
+
+    // Enter in the start pause, until the picture leaves the chain at rest. A picture still at
+    // rest after the whole bound proves that the key did not reach the program: only then is
+    // Enter pressed again, once, and the test says so.
+    bool demarre()
+    {
+        const auto bouge = [this](const Image& lue) { return lue != depart; };
+        for (int essai = 0; essai < 2; ++essai)
+        {
+            tape(XK_Return);
+            if (attendsImage(bouge))
+                return true;
+            std::cout << "[ Enter did not reach the program; pressed again ]" << std::endl;
+        }
+        return false;
     }
 
     void tape(ToucheX touche)
     {
         serveur.appuieTouche(fenetre, touche);
-    }
-
-    // Pure red pixels in the window's 500 x 500 area: the wire after a failure; -1 when the
-    // window cannot be read.
-    long pixelsRouges()
-    {
-        const std::optional<Image> image = serveur.captureFenetre(fenetre, 500, 500);
-        if (!image)
-            return -1;
-        return std::count(image->pixels.begin(), image->pixels.end(), 0xFF0000u);
     }
 
     // The exit status once it ended within the bound; -1 for any other end, -2 for none.
@@ -115,6 +139,11 @@ struct Seance
 };
 
 const char* const messageSdl = "Echec dans l'initialisation de la SDL: ";
+
+bool contientRouge(const Image& image)
+{
+    return std::count(image.pixels.begin(), image.pixels.end(), rouge) > 0;
+}
 const char* const messageImage = "Impossible d'enregistrer une image: ";
 } // namespace
 
@@ -167,8 +196,9 @@ TEST(ServeurCoupe, LeProgrammeSeTermine)
         Seance seance(programme("fil_rk4_10"));
         ASSERT_TRUE(seance.attendsFenetre(delaiFenetre));
         if (animation)
-            seance.tape(XK_Return);
-        std::this_thread::sleep_for(500ms);
+        {
+            ASSERT_TRUE(seance.demarre()) << "the chain did not start";
+        }
         seance.serveur.coupe();
         const std::optional<int> statut = seance.processus->attendsFin(delaiFin);
         ASSERT_TRUE(statut) << "still running " << std::chrono::seconds(delaiFin).count()
@@ -192,8 +222,9 @@ TEST(Signaux, DemandeDeFermeture)
             Seance seance(programme("fil_euler_10"));
             ASSERT_TRUE(seance.attendsFenetre(delaiFenetre));
             if (animation)
-                seance.tape(XK_Return);
-            std::this_thread::sleep_for(300ms);
+            {
+                ASSERT_TRUE(seance.demarre()) << "the chain did not start";
+            }
             seance.processus->envoieSignal(numero);
             EXPECT_EQ(seance.statutFinal(), 0);
             EXPECT_EQ(seance.processus->litErreurs(), "");
@@ -290,14 +321,15 @@ TEST(DumpEchec, FluxErreursInutilisable)
                              (reprise ? ", Delete" : ", Escape"));
                 Seance seance(programmeEchec(nom), c.erreurs);
                 ASSERT_TRUE(seance.attendsFenetre(delaiFenetre));
-                seance.tape(XK_Return);
-                std::this_thread::sleep_for(1500ms);
+                // The failure comes within the first frame: the picture goes from the chain at
+                // rest straight to the failed state in red.
+                EXPECT_TRUE(seance.demarre()) << "the chain did not start";
+                EXPECT_TRUE(seance.attendsImage(contientRouge)) << "the failed state is drawn in red";
                 if (!seance.processus->estEnVie())
                 {
                     ADD_FAILURE() << "ended by " << decrisStatut(*seance.processus->attendsFin(0ms));
                     continue;
                 }
-                EXPECT_GT(seance.pixelsRouges(), 0) << "the failed state is drawn in red";
                 if (c.erreurs == Erreurs::Fichier)
                 {
                     EXPECT_NE(seance.processus->litErreurs().find("Positions:"), std::string::npos)
@@ -306,8 +338,8 @@ TEST(DumpEchec, FluxErreursInutilisable)
                 if (reprise)
                 {
                     seance.tape(XK_Delete);
-                    std::this_thread::sleep_for(300ms);
-                    EXPECT_EQ(seance.pixelsRouges(), 0) << "a new run starts in black";
+                    EXPECT_TRUE(seance.attendsImage([&](const Image& lue) { return lue == seance.depart; }))
+                        << "a new run starts at rest, in black";
                 }
                 seance.tape(XK_Escape);
                 EXPECT_EQ(seance.statutFinal(), reprise ? 0 : 1);
