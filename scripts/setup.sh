@@ -4,7 +4,8 @@
 set -euo pipefail
 
 besoin=${1:-run}
-paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev)
+# fil's energy readout: SDL_ttf and its font.
+paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core)
 if [ "$besoin" = trace ] || [ "$besoin" = test ]; then
   # plots (scripts/trace.sh) and the NumPy reference of the benchmarks: Debian's Python with its
   # NumPy and Matplotlib; videos: the ffmpeg program.

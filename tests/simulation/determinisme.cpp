@@ -2,7 +2,7 @@
 // pinned table (TableDeterminisme.h).
 
 #include "ModuleSousTest.h"
-#include "Programmes.h"
+#include "ProgrammeAttendu.h"
 #include "Scenario.h"
 #include "TableDeterminisme.h"
 
@@ -15,7 +15,7 @@ namespace
 {
 constexpr attendu::Programme programme = attendu::parametresCompiles();
 
-const determinisme::Ligne* ligneDuProgramme()
+const determinisme::Ligne* ligneDeLaTable()
 {
     for (const determinisme::Ligne& ligne : determinisme::lignes)
         if (std::strcmp(ligne.programme, programme.nom) == 0)
@@ -90,7 +90,7 @@ Mesure mesure()
 TEST(Determinisme, CommeLaTableLeFixe)
 {
     const Mesure m = mesure();
-    const determinisme::Ligne* ligne = ligneDuProgramme();
+    const determinisme::Ligne* ligne = ligneDeLaTable();
     ASSERT_NE(ligne, nullptr) << "no row; the measured one is:\n    {\"" << programme.nom << "\", "
                               << m.empreinte1000 << "ull, " << m.dernierPas << ", " << m.empreinteFin << "ull,\n     "
                               << enLitteral(m.releve) << "},";
