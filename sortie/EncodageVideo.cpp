@@ -122,6 +122,11 @@ int envoie(const void* donnees, size_t taille)
 }
 } // namespace
 
+bool estFormatVideo(const char* chemin)
+{
+    return formatDuFichier(chemin) != nullptr;
+}
+
 int ouvreVideo(const char* chemin, int largeur, int hauteur, int imagesParSeconde)
 {
     nomFichier = chemin;

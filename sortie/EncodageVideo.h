@@ -11,6 +11,9 @@
 
 #include <SDL.h> // SDL_Surface
 
+// True when the file's extension names one of the formats above (in either case).
+bool estFormatVideo(const char* chemin);
+
 // Starts the encoder for frames of largeur x hauteur pixels shown imagesParSeconde times per
 // second, writing chemin (created or replaced). Fails on an unknown extension, a file that
 // cannot be written, or no ffmpeg program on the PATH.
