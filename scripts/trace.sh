@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
       esac
       shift 2 ;;
     --) shift; options_fil=("$@"); break ;;
-    -*) echo "trace.sh: unknown option '$1'" >&2; sed -n 5,12p "$0" >&2; exit 64 ;;
+    -*) echo "trace.sh: unknown option '$1'" >&2; sed -n 5,11p "$0" >&2; exit 64 ;;
     *) fichiers+=("$1"); shift ;;
   esac
 done
