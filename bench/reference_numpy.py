@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The chain simulated as a student would write it in NumPy: the dense system of the equations of
 motion solved by numpy.linalg.solve, and classic fourth-order Runge-Kutta. The reference for the
-throughput of fil's headless mode (bench/debit.sh).
+throughput of fil without a window (bench/debit.py).
 
   reference_numpy.py MASSES SIMULATED_SECONDS [STEP_S]
 
