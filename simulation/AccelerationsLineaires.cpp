@@ -43,6 +43,7 @@ namespace
 //     cosinus[i] = c_i, sinus[i] = s_i (i < n-1; entry n-1 holds cos th_0, sin th_0)
 //     pivots[i]  = 1 / q_i
 //     tensions[i]: the right-hand side, eliminated, then T_i
+// cosinus[i] becomes c_i / q_i during the elimination, after its last use as c_i.
 struct Brouillon
 {
     double* cosinus;
@@ -68,22 +69,44 @@ void calculeTrigonometrie(int n, const double* angles, const Brouillon& b)
     b.sinus[n - 1] = std::sin(angles[0]);
 }
 
-// Forward elimination and back substitution of the tensions' system.
+// Forward elimination and back substitution of the tensions' system. The pivots come from the
+// leading determinants D_i = q_0 ... q_i, which follow the three-term recurrence
+//     D_(-1) = D_0 = 1,   D_i = 2 D_(i-1) - c_(i-1)^2 D_(i-2),   1 / q_i = D_(i-1) / D_i,
+// so that no division lies on the chain of dependent operations: each row waits for one
+// addition and one subtraction instead of a division. Since 1 <= q_i <= 2, D_i grows by at
+// most a factor 2 a row and never shrinks; scaling D_(i-1) and D_i by the same power of two
+// now and then keeps them finite without changing their ratio.
+// The eliminated row i reads T_i = y_i / q_i + (c_i / q_i) T_(i+1): the forward pass keeps
+// 1 / q_i in pivots, y_i in tensions and c_i / q_i in place of c_i.
 void resoudTensions(int n, double gravite, const double* vitessesAngulaires, const Brouillon& b)
 {
-    const double* c = b.cosinus;
+    constexpr double grand = 0x1p500;
+    constexpr double reduction = 0x1p-500;
+    double* c = b.cosinus;
     double* t = b.tensions;
-    b.pivots[0] = 1.0;
+    double* p = b.pivots;
+    p[0] = 1.0;
     t[0] = vitessesAngulaires[0] * vitessesAngulaires[0] - gravite * b.sinus[n - 1];
+    double avant = 1.0; // D_(i-2)
+    double dernier = 1.0; // D_(i-1)
     for (int i = 1; i < n; ++i)
     {
-        const double facteur = c[i - 1] * b.pivots[i - 1];
-        b.pivots[i] = 1.0 / (2.0 - c[i - 1] * facteur);
-        t[i] = vitessesAngulaires[i] * vitessesAngulaires[i] + facteur * t[i - 1];
+        const double ci = c[i - 1];
+        double d = 2.0 * dernier - ci * ci * avant;
+        if (d > grand)
+        {
+            d = d * reduction;
+            dernier = dernier * reduction;
+        }
+        p[i] = dernier / d;
+        avant = dernier;
+        dernier = d;
+        c[i - 1] = ci * p[i - 1];
+        t[i] = vitessesAngulaires[i] * vitessesAngulaires[i] + c[i - 1] * t[i - 1];
     }
-    t[n - 1] = t[n - 1] * b.pivots[n - 1];
+    t[n - 1] = t[n - 1] * p[n - 1];
     for (int i = n - 2; i >= 0; --i)
-        t[i] = (t[i] + c[i] * t[i + 1]) * b.pivots[i];
+        t[i] = t[i] * p[i] + c[i] * t[i + 1];
 }
 
 void deduitAccelerations(int n, double gravite, const Brouillon& b, double* accelerations)
