@@ -219,15 +219,19 @@ void construitTridiagonal(Preparation& p, int n)
     p.surDiagonale.assign(taille, 0.0);
     p.secondMembre.assign(taille, 0.0);
     p.argumentsTrig.assign(taille, p.angles[0]);
+    const double* th = p.angles.data();
+    const double* om = p.vitesses.data();
+    double* arguments = p.argumentsTrig.data();
+    double* b = p.secondMembre.data();
     p.diagonale[0] = 1.0;
     for (int i = 0; i < n; ++i)
-        p.secondMembre[i] = p.vitesses[i] * p.vitesses[i];
-    p.secondMembre[0] -= gravite * std::sin(p.angles[0]);
+        b[i] = om[i] * om[i];
+    b[0] -= gravite * std::sin(th[0]);
     for (int i = 0; i + 1 < n; ++i)
     {
-        p.argumentsTrig[i] = p.angles[i + 1] - p.angles[i];
-        p.sousDiagonale[i] = -std::cos(p.argumentsTrig[i]);
-        p.surDiagonale[i] = p.sousDiagonale[i];
+        arguments[i] = th[i + 1] - th[i];
+        p.sousDiagonale.data()[i] = -std::cos(arguments[i]);
+        p.surDiagonale.data()[i] = p.sousDiagonale.data()[i];
     }
 }
 

@@ -7,10 +7,10 @@ besoin=${1:-run}
 paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev)
 if [ "$besoin" = test ]; then
   # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest; fuzzing: clang's libFuzzer;
-  # benchmarks: Google Benchmark, LAPACK as the reference solver, and the window sampler's
-  # Damage and shared-memory extensions; soak: valgrind.
+  # benchmarks: Google Benchmark, LAPACK as the reference solver, the window sampler's Damage and
+  # shared-memory extensions, and gnuplot for the plot of long chains; soak: valgrind.
   paquets+=(googletest libgtest-dev xvfb libx11-dev libxtst-dev clang libclang-rt-14-dev
-            libbenchmark-dev liblapack-dev libxdamage-dev libxext-dev valgrind)
+            libbenchmark-dev liblapack-dev libxdamage-dev libxext-dev valgrind gnuplot-nox)
 fi
 
 manquants=()

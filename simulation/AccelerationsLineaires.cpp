@@ -25,13 +25,16 @@
 // algorithm; Golub & Van Loan, Matrix Computations, section 4.3.6). No pivoting is needed: the
 // pivots are q_0 = 1 and q_i = 2 - c_(i-1)^2 / q_(i-1), so by induction every pivot lies in
 // [1, 2] whatever the angles, and the elimination is as stable as it gets (the matrix is
-// diagonally dominant). A straight or folded chain gives q_i = 1 throughout. LAPACK's dgtsv,
-// which pivots, and dptsv, which factors L D L^T, solve the same system more slowly here (see
-// bench/banc_chaines.cpp and docs/performance.md): they take four arrays to restore each call
-// and work for matrices that this one never is.
+// diagonally dominant). A straight or folded chain gives q_i = 1 throughout. LAPACK's dgtsv
+// (elimination with partial pivoting) and dptsv (L D L^T of a positive definite tridiagonal
+// matrix) are no faster on this system (bench/banc_chaines.cpp, docs/performance.md): they
+// need the matrix stored whole and overwrite it, so a step would have to fill it again; they
+// test every pivot; and each call goes through the library's argument checks. The elimination
+// here knows the diagonal, needs no test, and keeps divisions off its critical path.
 //
 // Cost of one evaluation: N cos and N sin (one pair per rod, of th_0 and of the differences of
-// neighbours), N divisions and about 12 N other operations.
+// neighbours; the compiler computes each pair with one sincos call), N - 1 divisions and about
+// 15 N other operations. The trigonometry takes about half of the time.
 
 #include "AccelerationsLineaires.h"
 

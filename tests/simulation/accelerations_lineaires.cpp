@@ -42,11 +42,15 @@ struct Reference
 //   kappa_1(A) n eps (|x| + beta / |A|_1),   beta = max_i sum of |terms of b_i|;
 // the linear method errs by no more on its better-conditioned system. A factor 8 covers the
 // constants of the bound and of the condition estimate.
-Reference resoudDense(const std::vector<double>& th, const std::vector<double>& om)
+Reference resoudDense(const std::vector<double>& angles, const std::vector<double>& vitesses)
 {
-    const int n = static_cast<int>(th.size());
-    std::vector<double> a(static_cast<std::size_t>(n * n));
-    std::vector<double> b(static_cast<std::size_t>(n));
+    const int n = static_cast<int>(angles.size());
+    const double* th = angles.data();
+    const double* om = vitesses.data();
+    std::vector<double> matrice(static_cast<std::size_t>(n * n));
+    std::vector<double> secondMembre(static_cast<std::size_t>(n));
+    double* a = matrice.data(); // column-major
+    double* b = secondMembre.data();
     double normeA = 0.0;
     double beta = 0.0;
     for (int i = 0; i < n; ++i)
@@ -73,17 +77,17 @@ Reference resoudDense(const std::vector<double>& th, const std::vector<double>& 
     std::vector<int> pivots(static_cast<std::size_t>(n));
     const int un = 1;
     int info = 0;
-    dgesv_(&n, &un, a.data(), &n, pivots.data(), b.data(), &n, &info);
+    dgesv_(&n, &un, a, &n, pivots.data(), b, &n, &info);
     EXPECT_EQ(info, 0);
     double rcond = 0.0;
     std::vector<double> travail(static_cast<std::size_t>(4 * n));
     std::vector<int> entiers(static_cast<std::size_t>(n));
-    dgecon_("1", &n, a.data(), &n, &normeA, &rcond, travail.data(), entiers.data(), &info);
+    dgecon_("1", &n, a, &n, &normeA, &rcond, travail.data(), entiers.data(), &info);
     EXPECT_EQ(info, 0);
     double plusGrande = 0.0;
-    for (double x : b)
+    for (double x : secondMembre)
         plusGrande = std::max(plusGrande, std::fabs(x));
-    return {b, 8.0 * n * epsilon / rcond * (plusGrande + beta / normeA)};
+    return {secondMembre, 8.0 * n * epsilon / rcond * (plusGrande + beta / normeA)};
 }
 
 std::vector<double> resoudLineaire(const std::vector<double>& th, const std::vector<double>& om)
@@ -126,16 +130,16 @@ TEST(AccelerationsLineaires, AgreeWithTheDenseEquationsForEveryLengthUpTo50)
             {
                 SCOPED_TRACE(::testing::Message() << "N = " << n << ", draw " << essai);
                 const double base = tirage(generateur) * pi;
-                std::vector<double> th(static_cast<std::size_t>(n));
-                std::vector<double> om(static_cast<std::size_t>(n));
+                std::vector<double> th;
+                std::vector<double> om;
                 for (int i = 0; i < n; ++i)
                 {
-                    th[i] = forme.angle(i, base, tirage(generateur));
-                    om[i] = forme.vitesseMax * tirage(generateur);
+                    th.push_back(forme.angle(i, base, tirage(generateur)));
+                    om.push_back(forme.vitesseMax * tirage(generateur));
                 }
                 const Reference dense = resoudDense(th, om);
                 const std::vector<double> lineaire = resoudLineaire(th, om);
-                for (int i = 0; i < n; ++i)
+                for (std::size_t i = 0; i < lineaire.size(); ++i)
                     ASSERT_NEAR(lineaire[i], dense.accelerations[i], dense.erreurAdmise) << "rod " << i;
             }
         }
