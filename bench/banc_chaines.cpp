@@ -68,6 +68,7 @@ struct Chaine
     std::vector<double> systeme;           // n (n + 1): the dense augmented system
     std::vector<double> tables;            // n n: cos and sin of the dense build
     std::vector<double> carres;            // n: squared velocities of the dense build
+    std::vector<double> lapack;            // 6 n: the tensions' system for LAPACK's solvers
 };
 
 using Evaluation = bool (*)(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha);
@@ -83,6 +84,7 @@ void dimensionne(Chaine& c, int n, bool dense)
     c.angleEssai.assign(taille, 0.0);
     c.vitesseEssai.assign(taille, 0.0);
     c.brouillon.assign(static_cast<std::size_t>(tailleBrouillonLineaire(n)), 0.0);
+    c.lapack.assign(6 * taille, 0.0);
     if (!dense)
         return;
     c.systeme.assign(taille * (taille + 1), 0.0);
@@ -93,6 +95,56 @@ void dimensionne(Chaine& c, int n, bool dense)
 bool evalueLineaire(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha)
 {
     return calculAccelerationsLineaires(c.n, gravite, angles, vitessesAngulaires, alpha, c.brouillon.data()) == 0;
+}
+
+// The linear evaluation with the tensions' system handed to LAPACK instead of the kernel's own
+// elimination: dgtsv (general, partial pivoting) or dptsv (symmetric positive definite, L D L^T).
+// Everything else is the kernel's arithmetic.
+bool evalueAvecLapack(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha, bool general)
+{
+    const int n = c.n;
+    double* cosinus = c.lapack.data();
+    double* sinus = cosinus + n;
+    double* d = sinus + n;
+    double* e = d + n;
+    double* f = e + n;
+    double* t = f + n;
+    for (int i = 0; i + 1 < n; ++i)
+    {
+        const double ecart = angles[i + 1] - angles[i];
+        cosinus[i] = std::cos(ecart);
+        sinus[i] = std::sin(ecart);
+        e[i] = -cosinus[i];
+        f[i] = e[i];
+        d[i + 1] = 2.0;
+        t[i + 1] = vitessesAngulaires[i + 1] * vitessesAngulaires[i + 1];
+    }
+    d[0] = 1.0;
+    t[0] = vitessesAngulaires[0] * vitessesAngulaires[0] - gravite * std::sin(angles[0]);
+    const int un = 1;
+    int info = 0;
+    if (general)
+        dgtsv_(&n, &un, e, d, f, t, &n, &info);
+    else
+        dptsv_(&n, &un, d, e, t, &n, &info);
+    alpha[0] = -gravite * std::cos(angles[0]);
+    if (n == 1)
+        return info == 0;
+    alpha[0] = alpha[0] + t[1] * sinus[0];
+    for (int i = 1; i + 1 < n; ++i)
+        alpha[i] = t[i + 1] * sinus[i] - t[i - 1] * sinus[i - 1];
+    alpha[n - 1] = -t[n - 2] * sinus[n - 2];
+    return info == 0;
+}
+
+bool evalueAvecDgtsv(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha)
+{
+    return evalueAvecLapack(c, angles, vitessesAngulaires, alpha, true);
+}
+
+bool evalueAvecDptsv(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha)
+{
+    return evalueAvecLapack(c, angles, vitessesAngulaires, alpha, false);
 }
 
 // The programs' equations of motion for any n, built as their calculCoeffs builds them
@@ -417,6 +469,10 @@ void enregistre()
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("trig", n).c_str(), mesureTrigonometrie, p));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("elim", n).c_str(), mesureElimination, p));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("dgtsv", n).c_str(), mesureDgtsv, p));
+        ajouteMinimum(benchmark::RegisterBenchmark(nomme("dgtsv/evaluation", n).c_str(), mesureEvaluation, p,
+                                                   evalueAvecDgtsv));
+        ajouteMinimum(benchmark::RegisterBenchmark(nomme("dptsv/evaluation", n).c_str(), mesureEvaluation, p,
+                                                   evalueAvecDptsv));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("dptsv", n).c_str(), mesureDptsv, p));
     }
 }
@@ -425,6 +481,7 @@ void enregistre()
 struct Ligne
 {
     double evaluationLineaire, evaluationDense, pasLineaire, pasDense, trig, elim, dgtsv, dptsv;
+    double evaluationDgtsv, evaluationDptsv; // the linear evaluation with LAPACK's solver
     double limitePas() const { return 4.0 * (trig + elim); }
 };
 
@@ -432,7 +489,8 @@ Ligne lisLigne(const Collecteur& collecteur, int n)
 {
     auto lit = [&](const char* mesure) { return collecteur.lit(nomme(mesure, n)) / 1e3; };
     return {lit("lineaire/evaluation"), lit("dense/evaluation"), lit("lineaire/pas"), lit("dense/pas"),
-            lit("trig"),                lit("elim"),             lit("dgtsv"),        lit("dptsv")};
+            lit("trig"),                lit("elim"),             lit("dgtsv"),        lit("dptsv"),
+            lit("dgtsv/evaluation"),    lit("dptsv/evaluation")};
 }
 
 double divise(double a, double b)
@@ -544,21 +602,31 @@ void ecritDonnees(const char* chemin, const Ligne* lignes)
 void imprimeTableau(const Ligne* lignes)
 {
     std::printf("\nTimes in microseconds of processor time, the fastest of the repetitions.\n\n");
-    std::printf("%5s %10s %11s %10s %11s %9s %9s %6s %8s %8s %8s %6s\n", "N", "eval lin", "eval dense", "step lin",
-                "step dense", "trig", "elim", "s/lim", "dgtsv", "dptsv", "sim s/s", "alloc");
+    std::printf("%5s %10s %11s %10s %11s %9s %9s %6s %8s %6s\n", "N", "eval lin", "eval dense", "step lin",
+                "step dense", "trig", "elim", "s/lim", "sim s/s", "alloc");
     for (int k = 0; k < nombreLongueurs; ++k)
     {
         const Ligne& l = lignes[k];
-        std::printf("%5d %10.3f %11.3f %10.3f %11.3f %9.3f %9.3f %6.2f %8.3f %8.3f %8.1f %6.1f\n", longueurs[k],
+        std::printf("%5d %10.3f %11.3f %10.3f %11.3f %9.3f %9.3f %6.2f %8.1f %6.1f\n", longueurs[k],
                     l.evaluationLineaire, l.evaluationDense, l.pasLineaire, l.pasDense, l.trig, l.elim,
-                    divise(l.pasLineaire, l.limitePas()), l.dgtsv, l.dptsv, divise(1e3, l.pasLineaire),
+                    divise(l.pasLineaire, l.limitePas()), divise(1e3, l.pasLineaire),
                     preparations[k].allocationsParPas);
     }
-    std::printf("\ns/lim: linear step / (4 x (trig + elim)). dgtsv, dptsv, elim: one solve of the tensions'\n"
-                "system, restoring what the solver overwrites. sim s/s: simulated seconds per second of\n"
+    std::printf("\ns/lim: linear step / (4 x (trig + elim)). sim s/s: simulated seconds per second of\n"
                 "processor time by the linear way (1 ms steps). alloc: heap allocations per linear step.\n"
                 "Dense evaluations stop at N = %d, dense steps at N = %d (0 above).\n",
                 denseEvaluationMax, densePasMax);
+
+    std::printf("\nThe tensions' solver: one solve alone (restoring what it overwrites), and the whole linear\n"
+                "evaluation with the kernel's own elimination or with LAPACK's solver in its place.\n\n");
+    std::printf("%5s %9s %9s %9s %12s %12s %12s\n", "N", "elim", "dgtsv", "dptsv", "eval kernel", "eval dgtsv",
+                "eval dptsv");
+    for (int k = 0; k < nombreLongueurs; ++k)
+    {
+        const Ligne& l = lignes[k];
+        std::printf("%5d %9.3f %9.3f %9.3f %12.3f %12.3f %12.3f\n", longueurs[k], l.elim, l.dgtsv, l.dptsv,
+                    l.evaluationLineaire, l.evaluationDgtsv, l.evaluationDptsv);
+    }
 }
 
 void imprimeSynthese(const Ligne* lignes)
