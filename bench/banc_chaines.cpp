@@ -11,7 +11,11 @@
 //                                           N sin of the same arguments, and one plain elimination
 //                                           (Thomas) of the same tridiagonal system, as tight loops;
 //   dgtsv, dptsv                            LAPACK's tridiagonal solvers on that system (general
-//                                           with pivoting; symmetric positive definite).
+//                                           with pivoting; symmetric positive definite), alone
+//                                           and in the whole evaluation in place of the kernel's;
+//   dessin                                  drawing the chain in the 500 x 500 window, with SDL's
+//                                           dummy video driver unless SDL_VIDEODRIVER names one
+//                                           (the frame without the copy to the screen).
 // The dense way stops where it stops being worth the wait: an evaluation at N = 2000 would take
 // seconds and 64 MB; see denseEvaluationMax and densePasMax.
 //
@@ -19,6 +23,7 @@
 // --donnees writes the times as columns for the plot (scripts/trace-chaines.sh).
 
 #include "AccelerationsLineaires.h" // calculAccelerationsLineaires
+#include "AffichageMasses.h"        // initAffichage, afficheFilAngles, arretAffichage
 #include "Collecteur.h"
 #include "UtilitesMatrices.h" // initResolveur, resoudSys
 #include "allocations.h"
@@ -29,6 +34,7 @@
 #include <cstddef> // std::size_t
 #include <cstdint> // std::uint64_t
 #include <cstdio>  // std::printf, std::fopen
+#include <cstdlib> // setenv
 #include <cstring> // std::strncmp, std::strlen
 #include <string>  // std::string
 #include <vector>  // std::vector, sized once per chain before the runs
@@ -446,6 +452,22 @@ void mesureDptsv(benchmark::State& etat, Preparation* p)
         etat.SkipWithError("dptsv did not solve the system");
 }
 
+// One frame as the programs draw it: white background, then the chain, then the flip.
+void mesureDessin(benchmark::State& etat, Preparation* p)
+{
+    if (initAffichage(500, 500, p->chaine.n, 200) != 0)
+    {
+        etat.SkipWithError("the display did not open");
+        return;
+    }
+    int resultat = 0;
+    for (auto _ : etat)
+        resultat = afficheFilAngles(p->angles.data());
+    arretAffichage();
+    if (resultat != 0)
+        etat.SkipWithError("the chain was not drawn");
+}
+
 std::string nomme(const char* mesure, int n)
 {
     return std::string(mesure) + "/" + std::to_string(n);
@@ -468,6 +490,7 @@ void enregistre()
             ajouteMinimum(benchmark::RegisterBenchmark(nomme("dense/pas", n).c_str(), mesurePas, p, evalueDense));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("trig", n).c_str(), mesureTrigonometrie, p));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("elim", n).c_str(), mesureElimination, p));
+        ajouteMinimum(benchmark::RegisterBenchmark(nomme("dessin", n).c_str(), mesureDessin, p));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("dgtsv", n).c_str(), mesureDgtsv, p));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("dgtsv/evaluation", n).c_str(), mesureEvaluation, p,
                                                    evalueAvecDgtsv));
@@ -482,6 +505,7 @@ struct Ligne
 {
     double evaluationLineaire, evaluationDense, pasLineaire, pasDense, trig, elim, dgtsv, dptsv;
     double evaluationDgtsv, evaluationDptsv; // the linear evaluation with LAPACK's solver
+    double dessin;                           // one frame drawn
     double limitePas() const { return 4.0 * (trig + elim); }
 };
 
@@ -490,7 +514,7 @@ Ligne lisLigne(const Collecteur& collecteur, int n)
     auto lit = [&](const char* mesure) { return collecteur.lit(nomme(mesure, n)) / 1e3; };
     return {lit("lineaire/evaluation"), lit("dense/evaluation"), lit("lineaire/pas"), lit("dense/pas"),
             lit("trig"),                lit("elim"),             lit("dgtsv"),        lit("dptsv"),
-            lit("dgtsv/evaluation"),    lit("dptsv/evaluation")};
+            lit("dgtsv/evaluation"),    lit("dptsv/evaluation"), lit("dessin")};
 }
 
 double divise(double a, double b)
@@ -602,18 +626,19 @@ void ecritDonnees(const char* chemin, const Ligne* lignes)
 void imprimeTableau(const Ligne* lignes)
 {
     std::printf("\nTimes in microseconds of processor time, the fastest of the repetitions.\n\n");
-    std::printf("%5s %10s %11s %10s %11s %9s %9s %6s %8s %6s\n", "N", "eval lin", "eval dense", "step lin",
-                "step dense", "trig", "elim", "s/lim", "sim s/s", "alloc");
+    std::printf("%5s %10s %11s %10s %11s %9s %9s %6s %8s %6s %9s\n", "N", "eval lin", "eval dense", "step lin",
+                "step dense", "trig", "elim", "s/lim", "sim s/s", "alloc", "drawing");
     for (int k = 0; k < nombreLongueurs; ++k)
     {
         const Ligne& l = lignes[k];
-        std::printf("%5d %10.3f %11.3f %10.3f %11.3f %9.3f %9.3f %6.2f %8.1f %6.1f\n", longueurs[k],
+        std::printf("%5d %10.3f %11.3f %10.3f %11.3f %9.3f %9.3f %6.2f %8.1f %6.1f %9.3f\n", longueurs[k],
                     l.evaluationLineaire, l.evaluationDense, l.pasLineaire, l.pasDense, l.trig, l.elim,
                     divise(l.pasLineaire, l.limitePas()), divise(1e3, l.pasLineaire),
-                    preparations[k].allocationsParPas);
+                    preparations[k].allocationsParPas, l.dessin);
     }
     std::printf("\ns/lim: linear step / (4 x (trig + elim)). sim s/s: simulated seconds per second of\n"
                 "processor time by the linear way (1 ms steps). alloc: heap allocations per linear step.\n"
+                "drawing: one frame of the chain, against a budget of 40 ms a frame.\n"
                 "Dense evaluations stop at N = %d, dense steps at N = %d (0 above).\n",
                 denseEvaluationMax, densePasMax);
 
@@ -696,7 +721,8 @@ int main(int argc, char** argv)
     const char* donnees = retireDonnees(&argc, argv);
     if (!initialiseBanc(argc, argv))
         return 1;
-    initResolveur(4.0, 0.0); // as the programs set it
+    initResolveur(4.0, 0.0);                  // as the programs set it
+    setenv("SDL_VIDEODRIVER", "dummy", 0);    // no window, unless asked for
     for (int k = 0; k < nombreLongueurs; ++k)
         prepare(preparations[k], longueurs[k]);
     enregistre();
