@@ -4,7 +4,8 @@
 set -euo pipefail
 
 besoin=${1:-run}
-paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev)
+# fil's energy readout: SDL_ttf and its font.
+paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core)
 if [ "$besoin" = test ]; then
   # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest; fuzzing: clang's libFuzzer;
   # benchmarks: Google Benchmark, LAPACK as the reference solver, the window sampler's Damage and
