@@ -2,7 +2,8 @@
 
 #include "Chaine.h"
 
-#include "EtatChaine.h"       // the arrays lent to the white-box tests
+#include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
+#include "EtatChaine.h"             // the arrays lent to the white-box tests
 #include "UtilitesMatrices.h" // resoudSys
 
 #include <cmath>  // std::cos, std::sin, std::fabs, std::isfinite
@@ -29,6 +30,7 @@ double* angleEssai = nullptr;        // N: a stage's trial state
 double* vitesseEssai = nullptr;      // N
 double* tables = nullptr;            // N x N: cos and sin of the angle differences
 double* carres = nullptr;            // N: squared angular velocities
+double* brouillonLineaire = nullptr; // scratch of the linear method (AccelerationsLineaires.h)
 double intervalleTemps = 0.0;        // s: the time step, restored by initMasses
 long pasDepuisDepart = 0;            // steps completed since the last initMasses
 
@@ -43,11 +45,21 @@ bool parametresValides(const ParametresChaine& p)
 {
     const bool integrateurConnu = p.integrateur == Integrateur::Euler || p.integrateur == Integrateur::QuatreEtapes ||
                                   p.integrateur == Integrateur::RK4Classique;
-    return p.masses >= 1 && p.masses <= massesMax && integrateurConnu && p.intervalleTemps > 0.0 &&
+    const bool dense = p.methode == MethodeAccelerations::Dense;
+    const bool methodeConnue = dense || p.methode == MethodeAccelerations::Lineaire;
+    return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
+           p.intervalleTemps > 0.0 &&
            std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 && std::isfinite(p.gravite);
 }
 
-// Lays the arrays out in the block: 14 N + 2 N^2 doubles in all (tailleBloc).
+bool estDense(const ParametresChaine& p)
+{
+    return p.methode == MethodeAccelerations::Dense;
+}
+
+// Lays the arrays out in the block (tailleBloc doubles): 12 N for the state and the steps, then
+// the dense method's system and tables, 2 N^2 + 2 N, or the linear method's scratch, 4 N. The
+// arrays of the other method stay null.
 void repartitBloc(double* debut)
 {
     double* suite = debut;
@@ -59,20 +71,23 @@ void repartitBloc(double* debut)
     positions = prend(N);
     vitesses = prend(N);
     accelerations = prend(N);
-    systeme = prend(static_cast<long>(N) * (N + 1));
     anglesDepart = prend(N);
     vitessesDepart = prend(N);
     anciennesVitesses = prend(N);
     pentes = prend(4 * N);
     angleEssai = prend(N);
     vitesseEssai = prend(N);
-    tables = prend(static_cast<long>(N) * N);
-    carres = prend(N);
+    const bool dense = estDense(reglages);
+    systeme = dense ? prend(static_cast<long>(N) * (N + 1)) : nullptr;
+    tables = dense ? prend(static_cast<long>(N) * N) : nullptr;
+    carres = dense ? prend(N) : nullptr;
+    brouillonLineaire = dense ? nullptr : prend(tailleBrouillonLineaire(N));
 }
 
-long tailleBloc(int masses)
+long tailleBloc(const ParametresChaine& p)
 {
-    return 14L * masses + 2L * masses * masses;
+    const long n = p.masses;
+    return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses));
 }
 
 // Lagrange's equations of the chain of N unit masses on rods of unit length, one row per rod i:
@@ -167,7 +182,7 @@ int prepareChaine(const ParametresChaine& parametres)
     if (!parametresValides(parametres))
         return -1;
     // A chain set up again with no more masses keeps its block, hence the arrays' addresses.
-    const long taille = tailleBloc(parametres.masses);
+    const long taille = tailleBloc(parametres);
     if (taille > capacite)
     {
         double* nouveau = new (std::nothrow) double[taille]();
@@ -212,6 +227,9 @@ void calculCoeffs(const double* angles, const double* vitessesAngulaires)
 // The one place where the accelerations of a state are evaluated.
 int calculeAccelerations(const double* angles, const double* vitessesAngulaires, double* resultat)
 {
+    if (!estDense(reglages))
+        return calculAccelerationsLineaires(N, reglages.gravite, angles, vitessesAngulaires, resultat,
+                                            brouillonLineaire);
     calculCoeffs(angles, vitessesAngulaires);
     return resoudSys(N, systeme, resultat) == -1 ? -1 : 0;
 }

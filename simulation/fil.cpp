@@ -41,7 +41,7 @@ int SDL_main(int argc, char* argv[])
     }
     const ParametresChaine chaine{options.masses,       options.integrateur, options.intervalleTemps,
                                   options.seuilVitesse, options.gravite,     options.angles,
-                                  options.vitesses};
+                                  options.vitesses,     options.methode};
     energieDepart = calculeEnergies(options.masses, options.gravite, options.angles, options.vitesses).totale;
     // The potential drop from the horizontal chain to the hanging one.
     echelleEnergie = options.gravite * options.masses * (options.masses + 1) / 2.0;

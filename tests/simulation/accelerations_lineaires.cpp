@@ -2,8 +2,10 @@
 // chain's dense equations of motion, written here from Lagrange's equations and solved by
 // LAPACK's dgesv, for every N from 1 to 50 and for random, nearly straight and folded chains.
 // The tolerance follows from the dense system's condition number, estimated by LAPACK too.
+// Then the chain library with that method: the sizes it accepts, and the energy of a long chain.
 
 #include "AccelerationsLineaires.h"
+#include "Chaine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,5 +182,72 @@ TEST(AccelerationsLineaires, RefusesAnEmptyChainWithoutWriting)
         EXPECT_EQ(calculAccelerationsLineaires(n, gravite, &th, &th, &alpha, brouillon), -1) << n;
         EXPECT_EQ(alpha, 12.0);
     }
+}
+
+ParametresChaine chaineLongue(int masses, MethodeAccelerations methode, double intervalleTemps)
+{
+    return {masses, Integrateur::QuatreEtapes, intervalleTemps, 1e9, gravite, nullptr, nullptr, methode};
+}
+
+TEST(ChaineLongue, SizesAcceptedByEachMethod)
+{
+    struct Cas
+    {
+        int masses;
+        MethodeAccelerations methode;
+        bool acceptee;
+    };
+    const Cas cas[] = {
+        {0, MethodeAccelerations::Lineaire, false},
+        {-1, MethodeAccelerations::Lineaire, false},
+        {1, MethodeAccelerations::Lineaire, true},
+        {2000, MethodeAccelerations::Lineaire, true},
+        {massesMax, MethodeAccelerations::Lineaire, true},
+        {massesMax + 1, MethodeAccelerations::Lineaire, false},
+        {massesMaxDense, MethodeAccelerations::Dense, true},
+        {massesMaxDense + 1, MethodeAccelerations::Dense, false},
+        {2000, static_cast<MethodeAccelerations>(7), false},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(::testing::Message() << c.masses << " masses, method " << static_cast<int>(c.methode));
+        EXPECT_EQ(prepareChaine(chaineLongue(c.masses, c.methode, 0.001)), c.acceptee ? 0 : -1);
+        if (c.acceptee)
+        {
+            EXPECT_EQ(nombreMasses(), c.masses);
+            EXPECT_EQ(avancePas(1), Pas::Fait);
+        }
+    }
+}
+
+// Largest change of the total energy over `secondes` of the chain falling from the horizontal,
+// relative to g N^2 / 2 (the potential energy that the fall of a straight chain from the
+// horizontal to the vertical gives up).
+double deriveEnergie(int masses, double intervalleTemps, double secondes)
+{
+    EXPECT_EQ(prepareChaine(chaineLongue(masses, MethodeAccelerations::Lineaire, intervalleTemps)), 0);
+    const double depart = calculeEnergies(masses, gravite, lisPositions(), lisVitesses()).totale;
+    double pire = 0.0;
+    const long pas = std::lround(secondes / intervalleTemps);
+    for (long image = 1; image <= pas; ++image)
+    {
+        EXPECT_EQ(avancePas(image), Pas::Fait) << "step " << image;
+        const double totale = calculeEnergies(masses, gravite, lisPositions(), lisVitesses()).totale;
+        pire = std::max(pire, std::fabs(totale - depart));
+    }
+    return pire / (gravite * masses * masses / 2);
+}
+
+// The four-stage scheme is of third order in the energy: the drift over a fixed time goes as h^3.
+// For 200 links over 3 s, the free end's whip included, it is about 8e-5 at h = 1 ms and 1.1e-5
+// at 0.5 ms. The bound allows 2.5 times the first; halving the step must divide it by at least 6
+// (8 in theory), which an error of lower order in the accelerations or the step would not.
+TEST(ChaineLongue, FourStageSchemeKeepsTheEnergyOfTwoHundredLinks)
+{
+    const double h = 0.001;
+    const double derive = deriveEnergie(200, h, 3.0);
+    const double deriveDemiPas = deriveEnergie(200, h / 2, 3.0);
+    EXPECT_LT(derive, 2e-4);
+    EXPECT_GT(derive / deriveDemiPas, 6.0) << derive << " then " << deriveDemiPas;
 }
 } // namespace
