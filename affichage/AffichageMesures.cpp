@@ -298,3 +298,11 @@ int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures)
     ajoutePointTrace(angles);
     return afficheFilAngles(angles);
 }
+
+void montreMesures(bool mesures, bool trace)
+{
+    if (!actif)
+        return;
+    mesuresVisibles = mesures;
+    traceVisible = trace;
+}

@@ -52,3 +52,7 @@ int activeAffichageMesures();
 // reinitAffichage clears the trail. Without a successful activation the frame is exactly
 // afficheFilAngles's. Returns what afficheFilAngles returns: 0 or -1.
 int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures);
+
+// Shows or hides the readout and the trail as their keys would, for frames drawn without a
+// window (fil's video). No effect before a successful activation.
+void montreMesures(bool mesures, bool trace);

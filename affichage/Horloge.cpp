@@ -1,13 +1,28 @@
 #include "Horloge.h"
 
+namespace
+{
+bool virtuelle = false;   // the clock only moves when attends is called
+Uint32 tempsVirtuel = 0;  // ms: the virtual clock's reading
+} // namespace
+
 Uint32 lisHorloge()
 {
-    return SDL_GetTicks();
+    return virtuelle ? tempsVirtuel : SDL_GetTicks();
 }
 
 void attends(Uint32 millisecondes)
 {
-    SDL_Delay(millisecondes);
+    if (virtuelle)
+        tempsVirtuel += millisecondes;
+    else
+        SDL_Delay(millisecondes);
+}
+
+void passeEnHorlogeVirtuelle()
+{
+    tempsVirtuel = SDL_GetTicks();
+    virtuelle = true;
 }
 
 int lisHeureLocale(std::tm* heure)

@@ -12,5 +12,10 @@ Uint32 lisHorloge();
 // Sleeps for the given number of milliseconds (SDL_Delay).
 void attends(Uint32 millisecondes);
 
+// From now on the clock stands still except when attends moves it forward, at once, by the time
+// it was asked to sleep. The frames of a video are then paced as the window's would be with a
+// computation that takes no time, and come as fast as they can be computed.
+void passeEnHorlogeVirtuelle();
+
 // The local calendar time now. Returns 0, or -1 when it cannot be had.
 int lisHeureLocale(std::tm* heure);

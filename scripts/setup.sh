@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with "test", testing) needs, if any is missing.
-# Usage: scripts/setup.sh [run|test]
+# Usage: scripts/setup.sh [run|trace|test]
 set -euo pipefail
 
 besoin=${1:-run}
 # fil's energy readout: SDL_ttf and its font.
 paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core)
+if [ "$besoin" = trace ] || [ "$besoin" = test ]; then
+  # plots (scripts/trace.sh) and the NumPy reference of the benchmarks: Debian's Python with its
+  # NumPy and Matplotlib; videos: the ffmpeg program.
+  paquets+=(python3 python3-numpy python3-matplotlib ffmpeg)
+fi
 if [ "$besoin" = test ]; then
   # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest; fuzzing: clang's libFuzzer;
   # benchmarks: Google Benchmark, LAPACK as the reference solver, the window sampler's Damage and

@@ -2,6 +2,7 @@
 
 #include "OptionsFil.h"
 
+#include "EncodageVideo.h" // estFormatVideo
 #include "Programmes.h" // fil_rk4_10's row: fil's defaults
 
 #include <cerrno>  // errno, ERANGE
@@ -26,6 +27,9 @@ struct Lecture
     bool methodeChoisie;  // --accelerations was given
     const char* angles;   // text of --angles, or nullptr
     const char* vitesses; // text of --velocities, or nullptr
+    bool dureeDonnee;     // --duration, --every and --show only mean something without a window
+    bool intervalleDonne;
+    bool montreDonne;
 };
 
 struct Option
@@ -136,6 +140,58 @@ bool litVitesses(const char* texte, Lecture* lecture)
     return true;
 }
 
+bool litCsv(const char* texte, Lecture* lecture)
+{
+    if (*texte == '\0')
+        return false;
+    lecture->options->csv = texte;
+    return true;
+}
+
+bool litVideo(const char* texte, Lecture* lecture)
+{
+    if (!estFormatVideo(texte))
+        return false;
+    lecture->options->video = texte;
+    return true;
+}
+
+bool litDuree(const char* texte, Lecture* lecture)
+{
+    lecture->dureeDonnee = true;
+    return litReel(texte, 0.0, 1e6, &lecture->options->duree);
+}
+
+bool litIntervalle(const char* texte, Lecture* lecture)
+{
+    lecture->intervalleDonne = true;
+    return litEntier(texte, 1, 1000000000, &lecture->options->intervalleLignes);
+}
+
+// "readout", "trail", both separated by a comma (in either order), or "none".
+bool litMontre(const char* texte, Lecture* lecture)
+{
+    OptionsFil* o = lecture->options;
+    lecture->montreDonne = true;
+    o->mesures = o->trace = false;
+    if (std::strcmp(texte, "none") == 0)
+        return true;
+    for (const char* debut = texte;;)
+    {
+        const char* virgule = std::strchr(debut, ',');
+        const std::size_t longueur = virgule ? static_cast<std::size_t>(virgule - debut) : std::strlen(debut);
+        if (longueur == 7 && std::strncmp(debut, "readout", 7) == 0)
+            o->mesures = true;
+        else if (longueur == 5 && std::strncmp(debut, "trail", 5) == 0)
+            o->trace = true;
+        else
+            return false;
+        if (!virgule)
+            return true;
+        debut = virgule + 1;
+    }
+}
+
 // --help and --version take no value; they are handled before the table's readers.
 const Option options[] = {
     {"--masses", "N", "number of masses, hence of rods", "an integer from 1 to 5000", "10", litMasses},
@@ -161,6 +217,18 @@ const Option options[] = {
     {"--velocities", "DEG_PER_S[,...]", "starting angular velocities in degrees per second, counter-clockwise, one "
                                         "for every rod or one per rod",
      "one number or a list of N numbers separated by commas, each from -36000 to 36000", "0", litVitesses},
+    {"--csv", "FILE", "run without a window and write the run as CSV to FILE (- for the standard output): "
+                      "parameters, then time, angles, angular velocities and energies, one row per --every steps",
+     "a file name", "none: the window opens", litCsv},
+    {"--video", "FILE", "run without a window and write the animation to FILE, the frames the window shows at 25 per "
+                        "second of wall-clock time; the format follows the extension: .mp4 (H.264), .gif, .mkv "
+                        "(lossless FFV1); needs the ffmpeg program",
+     "a file name ending in .mp4, .gif or .mkv", "none: the window opens", litVideo},
+    {"--duration", "SECONDS", "simulated time of a run without a window, in s", "a number from 0 to 1000000", "10",
+     litDuree},
+    {"--every", "STEPS", "steps between two rows of the CSV", "an integer from 1 to 1000000000", "1", litIntervalle},
+    {"--show", "WHAT", "what the video draws besides the wire: the energy readout, the trail of the last mass",
+     "none, readout, trail or readout,trail", "none", litMontre},
 };
 
 void ecritErreur(std::FILE* erreurs, const char* option, const char* valeur, const char* acceptees)
@@ -261,7 +329,11 @@ void ecritAide(std::FILE* sortie)
                  "with every rod horizontal) and total, and the total's change since the start divided by\n"
                  "g N (N + 1) / 2, the potential drop from the horizontal chain to the hanging one.\n"
                  "Exit status: 0, 1 after a linear system that could not be solved, 2 when the window\n"
-                 "could not be opened, 64 for a command line that is not accepted.\n");
+                 "could not be opened, 64 for a command line that is not accepted. Without a window\n"
+                 "(--csv, --video): 0 when the whole duration was written, 1 when a linear system was not\n"
+                 "solved (the rows end at the step before), 3 when an angular velocity passed the\n"
+                 "threshold (the last row is that state), 74 when the output could not be written or\n"
+                 "ffmpeg could not make the video; each with one line on the standard error stream.\n");
 }
 
 void ecritInconnue(std::FILE* erreurs, const char* argument)
@@ -302,6 +374,31 @@ void metDefauts(OptionsFil* o)
     o->seuilVitesse = parDefaut.seuilVitesse;
     o->gravite = graviteProgrammes;
     o->methode = MethodeAccelerations::Dense; // until the number of masses is known
+    o->csv = nullptr;
+    o->video = nullptr;
+    o->duree = 10.0;
+    o->intervalleLignes = 1;
+    o->mesures = false;
+    o->trace = false;
+}
+
+// The options of a run without a window go with the one they belong to.
+bool verifieSansFenetre(const Lecture& lecture, std::FILE* erreurs)
+{
+    const OptionsFil* o = lecture.options;
+    const char* seule = nullptr;
+    if (o->csv != nullptr && o->video != nullptr)
+        seule = "--video: not with --csv; run fil once for each";
+    else if (lecture.montreDonne && o->video == nullptr)
+        seule = "--show: only with --video (in the window, keys toggle the readout and the trail)";
+    else if (lecture.intervalleDonne && o->csv == nullptr)
+        seule = "--every: only with --csv";
+    else if (lecture.dureeDonnee && o->csv == nullptr && o->video == nullptr)
+        seule = "--duration: only with --csv or --video (the window runs until the user quits)";
+    if (seule == nullptr)
+        return true;
+    std::fprintf(erreurs, "fil: %s.\n", seule);
+    return false;
 }
 } // namespace
 
@@ -309,7 +406,7 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
                         std::FILE* erreurs)
 {
     metDefauts(resultat);
-    Lecture lecture{resultat, false, nullptr, nullptr};
+    Lecture lecture{resultat, false, nullptr, nullptr, false, false, false};
     for (int i = 1; i < argc; ++i)
     {
         const char* argument = argv[i];
@@ -343,6 +440,7 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
             return IssueOptions::Erreur;
         }
     }
-    return litListes(lecture, erreurs) && choisitMethode(lecture, erreurs) ? IssueOptions::Lancer
-                                                                            : IssueOptions::Erreur;
+    return litListes(lecture, erreurs) && choisitMethode(lecture, erreurs) && verifieSansFenetre(lecture, erreurs)
+               ? IssueOptions::Lancer
+               : IssueOptions::Erreur;
 }

@@ -19,6 +19,13 @@ struct OptionsFil
     MethodeAccelerations methode;
     double angles[massesMax];    // rad, from the horizontal, counter-clockwise
     double vitesses[massesMax];  // rad/s
+    // Without a window: the CSV's path ("-": the standard output) or the video's, else nullptr.
+    const char* csv;
+    const char* video;
+    double duree;          // s of simulated time without a window
+    long intervalleLignes; // steps between two CSV rows
+    bool mesures;          // the video shows the energy readout
+    bool trace;            // the video shows the trail of the last mass
 };
 
 enum class IssueOptions

@@ -170,8 +170,9 @@ const LigneRefusee lignesRefusees[] = {
     {{"--masses", "2", "--velocities", "1,2,3"},
      "fil: --velocities: '1,2,3' is not accepted; accepted: one number or a list of N numbers separated by commas, "
      "each from -36000 to 36000.\n"},
-    {{"--masse", "3"}, "fil: unknown option '--masse'; accepted: --masses, --integrator, --accelerations, --step, --slowdown, "
-                       "--threshold, --gravity, --angles, --velocities, --help, --version.\n"},
+    {{"--masse", "3"}, "fil: unknown option '--masse'; accepted: --masses, --integrator, --accelerations, --step, "
+                       "--slowdown, --threshold, --gravity, --angles, --velocities, --csv, --video, --duration, "
+                       "--every, --show, --help, --version.\n"},
     {{"5"}, "fil: unknown option '5'; "},
 };
 

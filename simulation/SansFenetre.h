@@ -1,0 +1,39 @@
+#pragma once
+
+// fil without a window: a run written as CSV, or its animation written as a video. Both take the
+// windowed driver's steps, in the same order from the same start, so the trajectory is the one
+// the window shows.
+
+#include "Chaine.h" // ParametresChaine
+
+struct MesuresChaine;
+
+// Exit statuses of a run without a window.
+constexpr int statutTermine = 0;     // the whole duration was simulated and written
+constexpr int statutNonResolu = 1;   // a linear system was not solved: the rows end at the step before
+constexpr int statutEmballement = 3; // an angular velocity passed the threshold: the last row is that state
+constexpr int statutSortie = 74;     // the output could not be written, or the encoder could not run
+
+struct ParametresSansFenetre
+{
+    ParametresChaine chaine;    // the chain, as the windowed fil sets it up
+    const char* nomIntegrateur; // the integrator as the options name it, for the CSV's first line
+    double ralenti;             // slow-down factor: the video's pace; recorded in the CSV
+    double duree;               // s of simulated time
+    long intervalleLignes;      // steps between two CSV rows, >= 1
+    const char* sortie;         // the CSV's path ("-": the standard output), or the video's
+    // Video only, or nullptr: called once the surface exists (to set up the readout and trail),
+    // and to draw each frame in place of afficheFilAngles.
+    int (*prepareAffichage)();
+    int (*dessineChaine)(const double* angles, const MesuresChaine* mesures);
+};
+
+// Writes the run as CSV: the starting state, then every intervalleLignes steps until duree.
+// Returns one of the statuses above, after a one-line message on the standard error stream
+// when it is not statutTermine.
+int enregistreCsv(const ParametresSansFenetre& parametres);
+
+// Writes the frames that the window would show at 25 frames per second of wall-clock time with
+// this slow-down: the start frame, then every frame that the pacing lets through until duree.
+// Returns one of the statuses above.
+int enregistreVideo(const ParametresSansFenetre& parametres);

@@ -1,0 +1,38 @@
+#pragma once
+
+// Writing a run as CSV: one file (or the standard output) per process. The first line, starting
+// with '#', records the run's parameters; the second names the columns:
+//   t, theta_1 .. theta_N, omega_1 .. omega_N, kinetic, potential, total, relative_change
+// Numbers are written in their shortest form that reads back as the same double.
+// Every function returns 0, or -1 after writing one line on the standard error stream; once a
+// write has failed, the later calls return -1 without a further message.
+
+// The parameters of a run, as the first line records them.
+struct DescriptionCsv
+{
+    int nbMasses;                    // N, at least 1
+    const char* integrateur;         // name of the time integrator
+    const char* accelerations;       // how the accelerations were computed: "dense" or "linear"
+    double pas;                      // s: the time step
+    double ralenti;                  // slow-down factor of the animation
+    double seuil;                    // rad/s: the runaway threshold
+    double gravite;                  // s^-2: gravity over rod length
+    const double* anglesInitiaux;    // rad: the N angles of the start
+    const double* vitessesInitiales; // rad/s: the N angular velocities of the start
+    long intervalleLignes;           // steps between two rows
+};
+
+// Opens the output: the file at chemin (created or emptied), or the standard output for "-".
+int ouvreCsv(const char* chemin);
+
+// Writes the parameter line and the column names; fixes N for the rows that follow.
+int ecritEnteteCsv(const DescriptionCsv* description);
+
+// Writes one row: simulated time (s), the N angles (rad) and N angular velocities (rad/s), the
+// kinetic, potential and total energy per unit mass and squared rod length, and the total's
+// relative change since the start. Buffered: a failure may only show at a later call.
+int ecritLigneCsv(double temps, const double* angles, const double* vitesses, double cinetique,
+                  double potentielle, double totale, double ecartRelatif);
+
+// Writes what is buffered and closes the output; a failure to write it is reported here.
+int fermeCsv();

@@ -1,0 +1,50 @@
+// The display's pacing on the virtual clock of the video: every frame comes when its display
+// time is due, none waits for the wall clock, none is late.
+
+#include "AffichageMasses.h"
+#include "Horloge.h"
+
+#include <SDL.h>
+#include <cstdlib> // setenv
+#include <gtest/gtest.h>
+
+TEST(HorlogeVirtuelle, NeBougeQueQuandOnAttend)
+{
+    passeEnHorlogeVirtuelle();
+    const Uint32 depart = lisHorloge();
+    SDL_Delay(20);
+    EXPECT_EQ(lisHorloge(), depart);
+    const Uint32 avant = SDL_GetTicks();
+    attends(100000);
+    EXPECT_EQ(lisHorloge(), depart + 100000);
+    EXPECT_LT(SDL_GetTicks() - avant, 50000u) << "attends slept on the wall clock";
+}
+
+// Display time per frame: 40 ms on average whatever the slow-down, so a run of D simulated
+// seconds slowed down r times makes D r 25 frames, every one graded as ahead of time.
+TEST(HorlogeVirtuelle, UneImageToutesLes40MillisecondesAffichees)
+{
+    struct Cas
+    {
+        double ralenti;
+        int pas;    // steps of 1 ms
+        int images; // frames due: pas x ralenti / 40
+    };
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+    passeEnHorlogeVirtuelle();
+    for (const Cas& c : {Cas{3.0, 4000, 300}, Cas{1.0, 4000, 100}, Cas{1.5, 4000, 150}})
+    {
+        SCOPED_TRACE(c.ralenti);
+        reinitAffichage(); // the timeline starts again from the virtual clock's reading
+        int images = 0;
+        for (int pas = 1; pas <= c.pas; ++pas)
+        {
+            const int note = verifieEtTemporise(1.0, c.ralenti);
+            ASSERT_TRUE(note == 0 || note == 1) << "step " << pas << ": graded " << note;
+            images += note != 0;
+        }
+        EXPECT_EQ(images, c.images);
+    }
+    arretAffichage();
+}

@@ -1,0 +1,214 @@
+#include "EcritureCsv.h"
+
+#include <charconv> // std::from_chars
+#include <cmath>    // std::isnan
+#include <cstdint>  // std::uint64_t
+#include <cstdio>   // std::remove
+#include <cstring>  // std::memcpy
+#include <fstream>  // std::ifstream
+#include <gtest/gtest.h>
+#include <limits>  // numeric_limits
+#include <random>  // std::mt19937_64
+#include <sstream> // std::stringstream
+#include <string>  // std::string
+#include <vector>  // std::vector
+
+namespace
+{
+std::string litFichier(const std::string& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    std::stringstream contenu;
+    contenu << f.rdbuf();
+    return contenu.str();
+}
+
+std::string cheminTemporaire(const char* nom)
+{
+    return ::testing::TempDir() + nom;
+}
+
+// The fields of each data row (the two header lines skipped), read with from_chars.
+std::vector<std::vector<double>> litLignes(const std::string& texte)
+{
+    std::vector<std::vector<double>> lignes;
+    std::size_t debut = 0;
+    for (int numero = 0; debut < texte.size(); ++numero)
+    {
+        const std::size_t fin = texte.find('\n', debut);
+        if (numero >= 2)
+        {
+            std::vector<double> champs;
+            const char* p = texte.data() + debut;
+            const char* const finLigne = texte.data() + fin;
+            while (p < finLigne)
+            {
+                double v = 0;
+                const std::from_chars_result r = std::from_chars(p, finLigne, v);
+                EXPECT_EQ(r.ec, std::errc()) << "row " << numero;
+                champs.push_back(v);
+                p = r.ptr + 1;
+            }
+            lignes.push_back(champs);
+        }
+        debut = fin + 1;
+    }
+    return lignes;
+}
+
+bool memesBits(double a, double b)
+{
+    if (std::isnan(a) && std::isnan(b))
+        return true;
+    std::uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+DescriptionCsv description(int n, const std::vector<double>& zeros)
+{
+    return {n, "rk4", "dense", 0.001, 3.0, 62.83185307179586, 98.1, zeros.data(), zeros.data(), 1};
+}
+} // namespace
+
+TEST(EcritureCsv, EnteteListeLesParametresEtNommeLesColonnes)
+{
+    const std::string chemin = cheminTemporaire("entete.csv");
+    const double angles[] = {1.5707963267948966, 0.0};
+    const double vitesses[] = {0.0, -0.5};
+    const DescriptionCsv d{2, "rk4", "linear", 0.001, 3.0, 62.83185307179586, 98.1, angles, vitesses, 10};
+    ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
+    ASSERT_EQ(ecritEnteteCsv(&d), 0);
+    ASSERT_EQ(fermeCsv(), 0);
+    EXPECT_EQ(litFichier(chemin), "# masses=2 integrator=rk4 accelerations=linear step_s=0.001 slowdown=3 "
+                                  "threshold_rad_s=62.83185307179586 gravity_s-2=98.1 "
+                                  "theta0_rad=1.5707963267948966,0 omega0_rad_s=0,-0.5 rows_every=10\n"
+                                  "t,theta_1,theta_2,omega_1,omega_2,kinetic,potential,total,relative_change\n");
+    std::remove(chemin.c_str());
+}
+
+// Values that break a fixed precision, and random bit patterns; enough rows (and, with many
+// masses, rows long enough) to go through the buffer many times.
+TEST(EcritureCsv, LesNombresSeRelisentIdentiques)
+{
+    constexpr double speciaux[] = {0.0,
+                                   -0.0,
+                                   1.0 / 3.0,
+                                   0.1,
+                                   98.1,
+                                   628.3185307179587,
+                                   std::numeric_limits<double>::denorm_min(),
+                                   -std::numeric_limits<double>::min(),
+                                   std::numeric_limits<double>::max(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN(),
+                                   5e-324,
+                                   1e23,
+                                   9007199254740993.0};
+    struct Cas
+    {
+        const char* nom;
+        int masses;
+        int lignes;
+    };
+    for (const Cas& c : {Cas{"trois masses", 3, 4000}, Cas{"lignes plus longues que le tampon", 3000, 4}})
+    {
+        SCOPED_TRACE(c.nom);
+        std::mt19937_64 hasard(12);
+        const std::vector<double> zeros(static_cast<std::size_t>(c.masses), 0.0);
+        const DescriptionCsv d = description(c.masses, zeros);
+        const std::string chemin = cheminTemporaire("aller-retour.csv");
+        std::vector<std::vector<double>> ecrites;
+        ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
+        ASSERT_EQ(ecritEnteteCsv(&d), 0);
+        std::size_t k = 0;
+        for (int l = 0; l < c.lignes; ++l)
+        {
+            std::vector<double> ligne(static_cast<std::size_t>(2 * c.masses + 5));
+            for (double& v : ligne)
+            {
+                if (k < std::size(speciaux))
+                    v = speciaux[k++];
+                else
+                {
+                    const std::uint64_t bits = hasard();
+                    std::memcpy(&v, &bits, sizeof v);
+                }
+            }
+            const double* p = ligne.data();
+            ASSERT_EQ(ecritLigneCsv(p[0], p + 1, p + 1 + c.masses, p[2 * c.masses + 1], p[2 * c.masses + 2],
+                                    p[2 * c.masses + 3], p[2 * c.masses + 4]),
+                      0);
+            ecrites.push_back(ligne);
+        }
+        ASSERT_EQ(fermeCsv(), 0);
+        const std::vector<std::vector<double>> lues = litLignes(litFichier(chemin));
+        ASSERT_EQ(lues.size(), ecrites.size());
+        for (std::size_t l = 0; l < lues.size(); ++l)
+        {
+            ASSERT_EQ(lues[l].size(), ecrites[l].size()) << "row " << l;
+            for (std::size_t i = 0; i < lues[l].size(); ++i)
+                ASSERT_TRUE(memesBits(lues[l][i], ecrites[l][i]))
+                    << "row " << l << " field " << i << ": " << lues[l][i] << " != " << ecrites[l][i];
+        }
+        std::remove(chemin.c_str());
+    }
+}
+
+// A write that fails is reported once, with the path and the system's reason, whether it shows
+// while rows are written (the buffer fills) or only when the output is closed.
+TEST(EcritureCsv, UneEcritureRateeEstSignaleeUneFois)
+{
+    struct Cas
+    {
+        const char* nom;
+        const char* chemin;
+        int lignes;
+        int resultatOuverture;
+        int resultatFermeture;
+        const char* message;
+    };
+    const Cas cas[] = {
+        {"disque plein, a la fermeture", "/dev/full", 3, 0, -1,
+         "Ecriture CSV: impossible d'ecrire dans /dev/full: No space left on device\n"},
+        {"disque plein, en cours d'ecriture", "/dev/full", 20000, 0, -1,
+         "Ecriture CSV: impossible d'ecrire dans /dev/full: No space left on device\n"},
+        {"dossier absent", "/dossier-absent/trajectoire.csv", 0, -1, -1,
+         "Ecriture CSV: impossible d'ouvrir /dossier-absent/trajectoire.csv: No such file or directory\n"},
+        {"un dossier", "/", 0, -1, -1, "Ecriture CSV: impossible d'ouvrir /: Is a directory\n"},
+    };
+    const std::vector<double> zeros(4, 0.0);
+    const DescriptionCsv d = description(4, zeros);
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ouvreCsv(c.chemin), c.resultatOuverture);
+        int premierEchec = -1;
+        if (c.resultatOuverture == 0)
+        {
+            EXPECT_EQ(ecritEnteteCsv(&d), 0);
+            for (int l = 0; l < c.lignes; ++l)
+                if (ecritLigneCsv(l, zeros.data(), zeros.data(), 0, 0, 0, 0) != 0 && premierEchec < 0)
+                    premierEchec = l;
+        }
+        EXPECT_EQ(fermeCsv(), c.resultatFermeture);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+        // Rows that outgrow the buffer meet the full disk before the end.
+        EXPECT_EQ(premierEchec >= 0, c.lignes > 1000);
+    }
+}
+
+TEST(EcritureCsv, UneLigneSansEnteteEstRefusee)
+{
+    const std::string chemin = cheminTemporaire("sans-entete.csv");
+    const double zero = 0.0;
+    ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ecritLigneCsv(0, &zero, &zero, 0, 0, 0, 0), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ecriture CSV: une ligne avant l'entete\n");
+    EXPECT_EQ(fermeCsv(), 0);
+    EXPECT_EQ(litFichier(chemin), "");
+    std::remove(chemin.c_str());
+}
