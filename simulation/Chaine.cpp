@@ -6,9 +6,10 @@
 #include "EtatChaine.h"             // the arrays lent to the white-box tests
 #include "UtilitesMatrices.h" // resoudSys
 
-#include <cmath>  // std::cos, std::sin, std::fabs, std::isfinite
-#include <cstdio> // std::fprintf
-#include <new>    // std::nothrow
+#include <cmath>   // std::cos, std::sin, std::fabs, std::isfinite
+#include <cstddef> // std::size_t
+#include <cstdio>  // std::fprintf
+#include <new>     // std::nothrow
 
 namespace
 {
@@ -185,7 +186,7 @@ int prepareChaine(const ParametresChaine& parametres)
     const long taille = tailleBloc(parametres);
     if (taille > capacite)
     {
-        double* nouveau = new (std::nothrow) double[taille]();
+        double* nouveau = new (std::nothrow) double[static_cast<std::size_t>(taille)]();
         if (nouveau == nullptr)
             return -1;
         delete[] bloc;
