@@ -13,6 +13,7 @@
 //                 each as a tight loop. A four-stage step does this work four times, Euler once.
 
 #include "UtilitesMatrices.h" // resoudSys
+#include "Collecteur.h"
 #include "allocations.h"
 #include "configuration.h"
 
@@ -21,7 +22,6 @@
 #include <cstddef> // std::size_t
 #include <cstdio>  // std::printf
 #include <cstring> // std::memcpy
-#include <map>     // std::map
 #include <string>  // std::string
 #include <vector>  // std::vector
 
@@ -257,69 +257,9 @@ void mesureElimination(benchmark::State& etat, const ConfigurationBanc* c, const
     }
 }
 
-// The fastest of the repetitions (or the single run) of each benchmark, by name, in ns:
-// processor time of the thread for the parts, wall-clock time for the throughput. The fastest,
-// not the median: on a shared machine the noise only ever adds time, so the minimum is the
-// steadiest estimate of what the work itself costs.
-class Collecteur : public benchmark::ConsoleReporter
-{
-  public:
-    std::map<std::string, double> tempsNs;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const std::string nom = run.run_name.function_name;
-            const bool minimum = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            if (minimum || (run.run_type == Run::RT_Iteration && tempsNs.count(nom) == 0) ||
-                (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
-                tempsNs[nom] = (estSimulation(nom) ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) *
-                               enNanosecondes(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-  private:
-    static bool estSimulation(const std::string& nom)
-    {
-        const std::string suffixe = "/simulation";
-        return nom.size() >= suffixe.size() &&
-               nom.compare(nom.size() - suffixe.size(), suffixe.size(), suffixe) == 0;
-    }
-
-    static double enNanosecondes(benchmark::TimeUnit unite)
-    {
-        switch (unite)
-        {
-        case benchmark::kSecond:
-            return 1e9;
-        case benchmark::kMillisecond:
-            return 1e6;
-        case benchmark::kMicrosecond:
-            return 1e3;
-        case benchmark::kNanosecond:
-            break;
-        }
-        return 1.0;
-    }
-};
-
 std::string nommeMesure(const ConfigurationBanc& c, const char* mesure)
 {
     return std::string(c.nom) + "/" + mesure;
-}
-
-benchmark::internal::Benchmark* ajouteMinimum(benchmark::internal::Benchmark* mesure)
-{
-    return mesure->ComputeStatistics("min", [](const std::vector<double>& valeurs) {
-        double plusPetite = valeurs.empty() ? 0.0 : valeurs.front();
-        for (double v : valeurs)
-            plusPetite = v < plusPetite ? v : plusPetite;
-        return plusPetite;
-    });
 }
 
 void enregistre()
@@ -345,8 +285,7 @@ void enregistre()
 
 double lit(const Collecteur& collecteur, const ConfigurationBanc& c, const char* mesure)
 {
-    const auto trouve = collecteur.tempsNs.find(nommeMesure(c, mesure));
-    return trouve == collecteur.tempsNs.end() ? 0.0 : trouve->second;
+    return collecteur.lit(nommeMesure(c, mesure));
 }
 
 double divise(double a, double b)
@@ -415,24 +354,7 @@ void imprimeTableau(const Collecteur& collecteur)
 
 int main(int argc, char** argv)
 {
-#ifndef __OPTIMIZE__
-    std::printf("Warning: this benchmark was built without optimisation; its figures mean little.\n");
-#endif
-    // Five repetitions of at least 0.2 s each by default, of which the table takes the fastest;
-    // the command line may override these, as any other option of the benchmark library.
-    std::vector<char*> arguments;
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char agregats[] = "--benchmark_display_aggregates_only=true";
-    static char duree[] = "--benchmark_min_time=0.2";
-    arguments.push_back(argv[0]);
-    arguments.push_back(repetitions);
-    arguments.push_back(agregats);
-    arguments.push_back(duree);
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(argv[i]);
-    int nombre = static_cast<int>(arguments.size());
-    benchmark::Initialize(&nombre, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(nombre, arguments.data()))
+    if (!initialiseBanc(argc, argv))
         return 1;
 
     static_assert(nombreConfigurations >= 1, "at least one program");

@@ -14,7 +14,7 @@
 // The window is read only when the X server reports that it was drawn into (Damage), through
 // shared memory (XShm), so that watching costs the machine next to nothing.
 //
-// Usage: mesure_fenetre <program> [animation seconds = 20] [pause seconds = 5]
+// Usage: mesure_fenetre <program> [animation seconds = 20] [pause seconds = 5] [-- program's arguments]
 //        mesure_fenetre --entete      prints the table's heading
 //        mesure_fenetre --plancher [seconds = 5]
 //            the processor time per wall-clock second of a process that only sleeps 10 ms at a
@@ -365,11 +365,23 @@ int main(int argc, char** argv)
     if (argc < 2)
     {
         std::fprintf(stderr,
-                     "usage: mesure_fenetre <program> [animation s] [pause s] | --entete | --plancher [s]\n");
+                     "usage: mesure_fenetre <program> [animation s] [pause s] [-- program's arguments...]\n"
+                     "       mesure_fenetre --entete | --plancher [s]\n");
         return 2;
     }
-    const double dureeAnimation = argc > 2 ? std::atof(argv[2]) : 20.0;
-    const double dureePause = argc > 3 ? std::atof(argv[3]) : 5.0;
+    // The program's own arguments follow "--"; argv[argc] is the null that ends them.
+    int separateur = 2;
+    while (separateur < argc && std::strcmp(argv[separateur], "--") != 0)
+        ++separateur;
+    const double dureeAnimation = separateur > 2 ? std::atof(argv[2]) : 20.0;
+    const double dureePause = separateur > 3 ? std::atof(argv[3]) : 5.0;
+    char* sansArguments[] = {argv[1], nullptr};
+    char** arguments = sansArguments;
+    if (separateur < argc)
+    {
+        argv[separateur] = argv[1];
+        arguments = argv + separateur;
+    }
 
     Display* d = XOpenDisplay(nullptr);
     int evenementDegats = 0;
@@ -381,7 +393,6 @@ int main(int argc, char** argv)
     XSetErrorHandler(ignoreErreur);
 
     pid_t pid = 0;
-    char* const arguments[] = {argv[1], nullptr};
     if (posix_spawn(&pid, argv[1], nullptr, nullptr, arguments, environ) != 0)
         return echoue("cannot start the program", 0);
 

@@ -14,10 +14,10 @@ fi
 if [ "$besoin" = test ]; then
   # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest, and the SDL 1.2 interface
   # over SDL2 (installed in a folder of its own, for a second pass); fuzzing: clang's libFuzzer;
-  # benchmarks: Google Benchmark, LAPACK as the reference solver, and the window sampler's
-  # Damage and shared-memory extensions; soak: valgrind.
+  # benchmarks: Google Benchmark, LAPACK as the reference solver, the window sampler's Damage and
+  # shared-memory extensions, and gnuplot for the plot of long chains; soak: valgrind.
   paquets+=(googletest libgtest-dev xvfb libx11-dev libxtst-dev libsdl1.2-compat clang libclang-rt-14-dev
-            libbenchmark-dev liblapack-dev libxdamage-dev libxext-dev valgrind)
+            libbenchmark-dev liblapack-dev libxdamage-dev libxext-dev valgrind gnuplot-nox)
 fi
 
 manquants=()

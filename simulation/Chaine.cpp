@@ -2,13 +2,14 @@
 
 #include "Chaine.h"
 
-#include "EtatChaine.h"       // the arrays lent to the white-box tests
-#include "UtilitesMatrices.h" // resoudSys
+#include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
+#include "EtatChaine.h"             // the arrays lent to the white-box tests
+#include "UtilitesMatrices.h"       // resoudSys
 
-#include <cmath>  // std::cos, std::sin, std::fabs, std::isfinite
-#include <cstddef> // std::size_t
-#include <cstdio>  // std::fprintf
-#include <new>    // std::nothrow
+#include <cmath>       // std::cos, std::sin, std::fabs, std::isfinite
+#include <cstddef>     // std::size_t
+#include <cstdio>      // std::fprintf
+#include <new>         // std::nothrow
 #include <type_traits> // std::integral_constant
 
 namespace
@@ -31,6 +32,7 @@ double* angleEssaiBloc = nullptr;        // N: a stage's trial state
 double* vitesseEssaiBloc = nullptr;      // N
 double* tablesBloc = nullptr;            // N x N: cos and sin of the angle differences
 double* carresBloc = nullptr;            // N: squared angular velocities
+double* brouillonLineaire = nullptr;     // scratch of the linear method (AccelerationsLineaires.h)
 double intervalleTemps = 0.0;        // s: the time step, restored by initMasses
 long pasDepuisDepart = 0;            // steps completed since the last initMasses
 
@@ -45,11 +47,20 @@ bool parametresValides(const ParametresChaine& p)
 {
     const bool integrateurConnu = p.integrateur == Integrateur::Euler || p.integrateur == Integrateur::QuatreEtapes ||
                                   p.integrateur == Integrateur::RK4Classique;
-    return p.masses >= 1 && p.masses <= massesMax && integrateurConnu && p.intervalleTemps > 0.0 &&
-           std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 && std::isfinite(p.gravite);
+    const bool dense = p.methode == MethodeAccelerations::Dense;
+    const bool methodeConnue = dense || p.methode == MethodeAccelerations::Lineaire;
+    return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
+           p.intervalleTemps > 0.0 && std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 && std::isfinite(p.gravite);
 }
 
-// Lays the arrays out in the block: 14 N + 2 N^2 doubles in all (tailleBloc).
+bool estDense(const ParametresChaine& p)
+{
+    return p.methode == MethodeAccelerations::Dense;
+}
+
+// Lays the arrays out in the block (tailleBloc doubles): 12 N for the state and the steps, then
+// the dense method's system and tables, 2 N^2 + 2 N, or the linear method's scratch. The arrays
+// of the other method stay null.
 void repartitBloc(double* debut)
 {
     const int N = nMasses;
@@ -62,15 +73,17 @@ void repartitBloc(double* debut)
     positions = prend(N);
     vitesses = prend(N);
     accelerations = prend(N);
-    systeme = prend(static_cast<long>(N) * (N + 1));
     anglesDepart = prend(N);
     vitessesDepart = prend(N);
     anciennesVitesses = prend(N);
     pentesBloc = prend(4 * N);
     angleEssaiBloc = prend(N);
     vitesseEssaiBloc = prend(N);
-    tablesBloc = prend(static_cast<long>(N) * N);
-    carresBloc = prend(N);
+    const bool dense = estDense(reglages);
+    systeme = dense ? prend(static_cast<long>(N) * (N + 1)) : nullptr;
+    tablesBloc = dense ? prend(static_cast<long>(N) * N) : nullptr;
+    carresBloc = dense ? prend(N) : nullptr;
+    brouillonLineaire = dense ? nullptr : prend(tailleBrouillonLineaire(N));
 }
 
 // The number of masses as a kernel sees it: a constant for the sizes of the eight programs, so
@@ -99,9 +112,10 @@ template <typename F> auto selonMasses(F f)
     }
 }
 
-long tailleBloc(int masses)
+long tailleBloc(const ParametresChaine& p)
 {
-    return 14L * masses + 2L * masses * masses;
+    const long n = p.masses;
+    return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses));
 }
 
 // Lagrange's equations of the chain of N unit masses on rods of unit length, one row per rod i:
@@ -200,10 +214,14 @@ template <int NF> void ecritLignes(const double* angles, const double* t, const 
     }
 }
 
-// The one place where the accelerations of a state are evaluated: the equations of motion, then
-// the dense solve. 0, or -1 when the system was not solved.
+// The one place where the accelerations of a state are evaluated: through the rods' tensions in
+// linear time, or the equations of motion and their dense solve. 0, or -1 when the system was not
+// solved.
 template <int NF> int accelerationsDe(const double* angles, const double* vitessesAngulaires, double* resultat)
 {
+    if (!estDense(reglages))
+        return calculAccelerationsLineaires(masses<NF>(), reglages.gravite, angles, vitessesAngulaires, resultat,
+                                            brouillonLineaire);
     Brouillon<NF> b;
     remplitTables<NF>(angles, vitessesAngulaires, tablesDe(b), carresDe(b));
     ecritLignes<NF>(angles, tablesDe(b), carresDe(b));
@@ -402,7 +420,7 @@ int prepareChaine(const ParametresChaine& parametres)
     if (!parametresValides(parametres))
         return -1;
     // A chain set up again with no more masses keeps its block, hence the arrays' addresses.
-    const long taille = tailleBloc(parametres.masses);
+    const long taille = tailleBloc(parametres);
     if (taille > capacite)
     {
         double* nouveau = new (std::nothrow) double[static_cast<std::size_t>(taille)]();

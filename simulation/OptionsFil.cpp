@@ -24,6 +24,7 @@ constexpr double degre = 3.14159265358979323846 / 180.0; // rad
 struct Lecture
 {
     OptionsFil* options;
+    bool methodeChoisie;  // --accelerations was given
     const char* angles;   // text of --angles, or nullptr
     const char* vitesses; // text of --velocities, or nullptr
     bool dureeDonnee;     // --duration, --every and --show only mean something without a window
@@ -93,6 +94,18 @@ bool litIntegrateur(const char* texte, Lecture* lecture)
             return true;
         }
     return false;
+}
+
+bool litMethode(const char* texte, Lecture* lecture)
+{
+    if (std::strcmp(texte, "dense") == 0)
+        lecture->options->methode = MethodeAccelerations::Dense;
+    else if (std::strcmp(texte, "linear") == 0)
+        lecture->options->methode = MethodeAccelerations::Lineaire;
+    else
+        return false;
+    lecture->methodeChoisie = true;
+    return true;
 }
 
 bool litPas(const char* texte, Lecture* lecture)
@@ -181,10 +194,15 @@ bool litMontre(const char* texte, Lecture* lecture)
 
 // --help and --version take no value; they are handled before the table's readers.
 const Option options[] = {
-    {"--masses", "N", "number of masses, hence of rods", "an integer from 1 to 100", "10", litMasses},
+    {"--masses", "N", "number of masses, hence of rods", "an integer from 1 to 5000", "10", litMasses},
     {"--integrator", "NAME", "time integrator: explicit Euler, the four-stage scheme of the fil_rk4_* programs, or "
                              "classic fourth-order Runge-Kutta",
      "euler, four-stage or rk4", "four-stage", litIntegrateur},
+    {"--accelerations", "METHOD",
+     "how the angular accelerations are computed: the N x N system of motion by Gaussian elimination, as the "
+     "eight programs do (its cost grows as N^3; at most 200 masses), or through the rods' tensions, a "
+     "tridiagonal system (cost growing as N)",
+     "dense or linear", "dense up to 20 masses, linear above", litMethode},
     {"--step", "SECONDS", "time step, in s", "a number from 0.000001 to 0.04", "0.001", litPas},
     {"--slowdown", "FACTOR", "slow-down of the animation against the wall clock", "a number from 1 to 1000", "3",
      litRalenti},
@@ -276,6 +294,21 @@ bool litListes(const Lecture& lecture, std::FILE* erreurs)
     return true;
 }
 
+// The method, now that the number of masses is known.
+bool choisitMethode(const Lecture& lecture, std::FILE* erreurs)
+{
+    OptionsFil* o = lecture.options;
+    if (!lecture.methodeChoisie)
+        o->methode = o->masses > massesMaxDenseParDefaut ? MethodeAccelerations::Lineaire : MethodeAccelerations::Dense;
+    if (o->methode == MethodeAccelerations::Dense && o->masses > massesMaxDense)
+    {
+        std::fprintf(erreurs, "fil: --masses: '%d' is not accepted with --accelerations dense; accepted: an integer "
+                              "from 1 to %d.\n", o->masses, massesMaxDense);
+        return false;
+    }
+    return true;
+}
+
 void ecritAide(std::FILE* sortie)
 {
     std::fprintf(sortie,
@@ -340,6 +373,7 @@ void metDefauts(OptionsFil* o)
     o->ralenti = parDefaut.ralenti;
     o->seuilVitesse = parDefaut.seuilVitesse;
     o->gravite = graviteProgrammes;
+    o->methode = MethodeAccelerations::Dense; // until the number of masses is known
     o->csv = nullptr;
     o->video = nullptr;
     o->duree = 10.0;
@@ -372,7 +406,7 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
                         std::FILE* erreurs)
 {
     metDefauts(resultat);
-    Lecture lecture{resultat, nullptr, nullptr, false, false, false};
+    Lecture lecture{resultat, false, nullptr, nullptr, false, false, false};
     for (int i = 1; i < argc; ++i)
     {
         const char* argument = argv[i];
@@ -406,6 +440,7 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
             return IssueOptions::Erreur;
         }
     }
-    return litListes(lecture, erreurs) && verifieSansFenetre(lecture, erreurs) ? IssueOptions::Lancer
-                                                                                : IssueOptions::Erreur;
+    return litListes(lecture, erreurs) && choisitMethode(lecture, erreurs) && verifieSansFenetre(lecture, erreurs)
+               ? IssueOptions::Lancer
+               : IssueOptions::Erreur;
 }

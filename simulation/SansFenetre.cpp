@@ -56,7 +56,8 @@ int ecritEtat(const ParametresChaine& c, const Bilan& b)
 
 int ouvreSortieCsv(const ParametresSansFenetre& p)
 {
-    const DescriptionCsv d{p.chaine.masses, p.nomIntegrateur, p.chaine.intervalleTemps, p.ralenti,
+    const char* methode = p.chaine.methode == MethodeAccelerations::Lineaire ? "linear" : "dense";
+    const DescriptionCsv d{p.chaine.masses, p.nomIntegrateur, methode, p.chaine.intervalleTemps, p.ralenti,
                            p.chaine.seuilVitesse, p.chaine.gravite, lisPositions(), lisVitesses(),
                            p.intervalleLignes};
     if (ouvreCsv(p.sortie) != 0)

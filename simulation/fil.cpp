@@ -79,7 +79,7 @@ int SDL_main(int argc, char* argv[])
     }
     const ParametresChaine chaine{options.masses,       options.integrateur, options.intervalleTemps,
                                   options.seuilVitesse, options.gravite,     options.angles,
-                                  options.vitesses};
+                                  options.vitesses,     options.methode};
     if (options.csv != nullptr || options.video != nullptr)
         return sansFenetre(chaine);
     energieDepart = calculeEnergies(options.masses, options.gravite, options.angles, options.vitesses).totale;

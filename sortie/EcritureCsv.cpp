@@ -155,7 +155,8 @@ int ecritEnteteCsv(const DescriptionCsv* d)
     nbColonnesMasses = d->nbMasses;
     const int n = d->nbMasses;
     if (ajouteTexte("# masses=") != 0 || ajouteEntier(n) != 0 || ajouteTexte(" integrator=") != 0 ||
-        ajouteTexte(d->integrateur) != 0 || ajouteParametre("step_s", &d->pas, 1) != 0 ||
+        ajouteTexte(d->integrateur) != 0 || ajouteTexte(" accelerations=") != 0 ||
+        ajouteTexte(d->accelerations) != 0 || ajouteParametre("step_s", &d->pas, 1) != 0 ||
         ajouteParametre("slowdown", &d->ralenti, 1) != 0 || ajouteParametre("threshold_rad_s", &d->seuil, 1) != 0 ||
         ajouteParametre("gravity_s-2", &d->gravite, 1) != 0 ||
         ajouteParametre("theta0_rad", d->anglesInitiaux, n) != 0 ||

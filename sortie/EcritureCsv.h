@@ -12,6 +12,7 @@ struct DescriptionCsv
 {
     int nbMasses;                    // N, at least 1
     const char* integrateur;         // name of the time integrator
+    const char* accelerations;       // how the accelerations were computed: "dense" or "linear"
     double pas;                      // s: the time step
     double ralenti;                  // slow-down factor of the animation
     double seuil;                    // rad/s: the runaway threshold

@@ -18,19 +18,31 @@ enum class Integrateur
     RK4Classique  // classic fourth-order Runge-Kutta on the angles and velocities together
 };
 
+// How the angular accelerations of a state are computed. Both solve the same equations of
+// motion; they differ in cost and in rounding.
+enum class MethodeAccelerations
+{
+    Dense,   // the N x N system of Lagrange's equations, by Gaussian elimination (resoudSys): N^3
+    Lineaire // through the rods' tensions, a tridiagonal system (AccelerationsLineaires.h): N
+};
+
 // Everything that the chain's behaviour depends on.
 struct ParametresChaine
 {
-    int masses;                   // N, from 1 to massesMax
+    int masses;                   // N, from 1 to massesMax (massesMaxDense for the dense method)
     Integrateur integrateur;      //
     double intervalleTemps;       // s, the time step h, > 0
     double seuilVitesse;          // rad/s: a step whose new |omega| passes it is a runaway
     double gravite;               // s^-2, gravity over the rod length
     const double* anglesDepart;   // N angles of the starting state, or nullptr for all 0
     const double* vitessesDepart; // N angular velocities of the starting state, or nullptr for all 0
+    MethodeAccelerations methode = MethodeAccelerations::Dense;
 };
 
-constexpr int massesMax = 100; // the dense solve's cost grows as N^3
+// The longest chains. The linear method takes 0.2 ms a four-stage step at 2000 masses; the
+// dense one 13 ms at 200 masses, with a system of 320 kB, and its cost grows as N^3.
+constexpr int massesMax = 5000;
+constexpr int massesMaxDense = 200;
 
 // Sizes the chain for these parameters and puts it in its starting state, with no remembered
 // previous velocity but the starting ones. Returns 0, or -1 (and changes nothing) when a
@@ -68,11 +80,13 @@ double dureePas();
 double tempsSimule();
 
 // The equations of motion of the state (angles, vitessesAngulaires), written into the chain's
-// augmented matrix (N rows of N + 1 doubles, the right-hand side last).
+// augmented matrix (N rows of N + 1 doubles, the right-hand side last). Dense method only: a
+// chain set up for the linear method has no matrix.
 void calculCoeffs(const double* angles, const double* vitessesAngulaires);
 
-// The angular accelerations of a state, through calculCoeffs and the dense solver. 0, or -1
-// when the system was not solved (the solver then wrote its message).
+// The angular accelerations of a state, by the chain's method: calculCoeffs and the dense
+// solver, or the tensions' tridiagonal system. 0, or -1 when the dense system was not solved
+// (the solver then wrote its message); the linear method always succeeds.
 int calculeAccelerations(const double* angles, const double* vitessesAngulaires, double* accelerations);
 
 // The steps themselves, on the chain's state. approxEuler expects the accelerations of the

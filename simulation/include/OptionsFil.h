@@ -16,6 +16,7 @@ struct OptionsFil
     double ralenti;         // >= 1
     double seuilVitesse;    // rad/s
     double gravite;         // s^-2, gravity over the rod length
+    MethodeAccelerations methode;
     double angles[massesMax];    // rad, from the horizontal, counter-clockwise
     double vitesses[massesMax];  // rad/s
     // Without a window: the CSV's path ("-": the standard output) or the video's, else nullptr.
@@ -39,6 +40,13 @@ enum class IssueOptions
 // "--option=value". Writes --help and --version on `sortie`, the error line on `erreurs`.
 IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* options, std::FILE* sortie,
                         std::FILE* erreurs);
+
+// Without --accelerations, fil computes the accelerations of chains of up to this many masses
+// by the dense system, as the eight programs do (the same trajectories), and of longer chains
+// through the tensions. Up to 20 masses a dense four-stage step costs at most about 20 us, a
+// fiftieth of a real-time step of 1 ms; at 50 it is 0.3 ms and at 100 about 2 ms, slower than
+// real time, while the linear one stays near 12 us (docs/performance.md).
+constexpr int massesMaxDenseParDefaut = 20;
 
 // Exit status after a command line that was not accepted (EX_USAGE).
 constexpr int statutMauvaiseUtilisation = 64;

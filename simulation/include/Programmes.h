@@ -29,8 +29,8 @@ inline constexpr double graviteProgrammes = 98.1;          // s^-2, gravity over
 // rod horizontal.
 constexpr ParametresChaine chaineDuProgramme(const Programme& p)
 {
-    return ParametresChaine{p.masses,  p.integrateur, intervalleTempsProgrammes, p.seuilVitesse, graviteProgrammes,
-                            nullptr, nullptr};
+    return ParametresChaine{p.masses, p.integrateur, intervalleTempsProgrammes, p.seuilVitesse, graviteProgrammes,
+                            nullptr,  nullptr,       MethodeAccelerations::Dense};
 }
 
 constexpr ParametresPilote piloteDuProgramme(const Programme& p)

@@ -66,6 +66,7 @@ TEST(OptionsFil, LignesAcceptees)
     EXPECT_EQ(defauts.options.ralenti, 3.0);
     EXPECT_EQ(defauts.options.seuilVitesse, 628.3185307179587);
     EXPECT_EQ(defauts.options.gravite, 98.1);
+    EXPECT_EQ(defauts.options.methode, MethodeAccelerations::Dense);
     for (int i = 0; i < 10; ++i)
     {
         EXPECT_EQ(defauts.options.angles[i], 0.0) << i; // exactly horizontal, as the eight start
@@ -95,6 +96,30 @@ TEST(OptionsFil, LignesAcceptees)
     EXPECT_DOUBLE_EQ(euler.options.angles[99], degres(-60.0)); // one value for every rod
 }
 
+// Dense up to massesMaxDenseParDefaut masses, linear above, unless --accelerations says.
+TEST(OptionsFil, MethodeDesAccelerations)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        MethodeAccelerations methode;
+    } cas[] = {
+        {{"--masses", "20"}, MethodeAccelerations::Dense},
+        {{"--masses", "21"}, MethodeAccelerations::Lineaire},
+        {{"--masses", "2000"}, MethodeAccelerations::Lineaire},
+        {{"--masses", "5000"}, MethodeAccelerations::Lineaire},
+        {{"--accelerations", "linear", "--masses", "1"}, MethodeAccelerations::Lineaire},
+        {{"--masses", "200", "--accelerations=dense"}, MethodeAccelerations::Dense},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.arguments[1]);
+        const Lecture l = lis(c.arguments);
+        ASSERT_EQ(l.issue, IssueOptions::Lancer) << l.erreurs;
+        EXPECT_EQ(l.options.methode, c.methode);
+    }
+}
+
 TEST(OptionsFil, AideEtVersion)
 {
     const Lecture aide = lis({"--masses", "2", "--help", "--masses", "0"});
@@ -103,6 +128,7 @@ TEST(OptionsFil, AideEtVersion)
     for (const char* attendu : {"--masses N", "Default: 10.", "--integrator", "euler, four-stage or rk4",
                                 "--step", "Default: 0.001.", "--slowdown", "--threshold", "200 pi", "--gravity",
                                 "Default: 98.1.", "--angles", "downward vertical", "--velocities", "--version",
+                                "--accelerations METHOD", "dense or linear", "Default: dense up to 20 masses, linear above.",
                                 "g N (N + 1) / 2"})
         EXPECT_NE(aide.sortie.find(attendu), std::string::npos) << attendu;
     const Lecture version = lis({"--version"});
@@ -118,12 +144,16 @@ struct LigneRefusee
     const char* message;
 };
 
-const std::string entiers = "accepted: an integer from 1 to 100.\n";
+const std::string entiers = "accepted: an integer from 1 to 5000.\n";
 const std::string listeAngles =
     "accepted: one number or a list of N numbers separated by commas, each from -360 to 360.\n";
 const LigneRefusee lignesRefusees[] = {
     {{"--masses", "0"}, "fil: --masses: '0' is not accepted; "},
-    {{"--masses", "101"}, "fil: --masses: '101' is not accepted; "},
+    {{"--masses", "5001"}, "fil: --masses: '5001' is not accepted; "},
+    {{"--masses", "-1"}, "fil: --masses: '-1' is not accepted; "},
+    {{"--masses", "201", "--accelerations", "dense"},
+     "fil: --masses: '201' is not accepted with --accelerations dense; accepted: an integer from 1 to 200.\n"},
+    {{"--accelerations", "sparse"}, "fil: --accelerations: 'sparse' is not accepted; accepted: dense or linear.\n"},
     {{"--masses=dix"}, "fil: --masses: 'dix' is not accepted; "},
     {{"--masses", "2.5"}, "fil: --masses: '2.5' is not accepted; "},
     {{"--masses", ""}, "fil: --masses: '' is not accepted; "},
@@ -140,9 +170,9 @@ const LigneRefusee lignesRefusees[] = {
     {{"--masses", "2", "--velocities", "1,2,3"},
      "fil: --velocities: '1,2,3' is not accepted; accepted: one number or a list of N numbers separated by commas, "
      "each from -36000 to 36000.\n"},
-    {{"--masse", "3"}, "fil: unknown option '--masse'; accepted: --masses, --integrator, --step, --slowdown, "
-                       "--threshold, --gravity, --angles, --velocities, --csv, --video, --duration, --every, "
-                       "--show, --help, --version.\n"},
+    {{"--masse", "3"}, "fil: unknown option '--masse'; accepted: --masses, --integrator, --accelerations, --step, "
+                       "--slowdown, --threshold, --gravity, --angles, --velocities, --csv, --video, --duration, "
+                       "--every, --show, --help, --version.\n"},
     {{"5"}, "fil: unknown option '5'; "},
 };
 
@@ -185,7 +215,9 @@ TEST(OptionsFil, ProgrammeSansFenetre)
         int statut;
         const char* erreurs;
     } cas[] = {
-        {"--masses 0", 64, "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 100.\n"},
+        {"--masses 0", 64, "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 5000.\n"},
+        {"--masses=-5", 64, "fil: --masses: '-5' is not accepted; accepted: an integer from 1 to 5000.\n"},
+        {"--masses 5001", 64, "fil: --masses: '5001' is not accepted; accepted: an integer from 1 to 5000.\n"},
         {"--integrator=verlet", 64, "fil: --integrator: 'verlet' is not accepted; accepted: euler, four-stage or rk4.\n"},
         {"--version", 0, ""},
     };
@@ -216,7 +248,7 @@ void demarreFilParDefaut()
     const ParametresChaine p{optionsParDefaut.masses,       optionsParDefaut.integrateur,
                              optionsParDefaut.intervalleTemps, optionsParDefaut.seuilVitesse,
                              optionsParDefaut.gravite,      optionsParDefaut.angles,
-                             optionsParDefaut.vitesses};
+                             optionsParDefaut.vitesses,     optionsParDefaut.methode};
     ASSERT_EQ(prepareChaine(p), 0);
     initResolveur(4.0, 0.0);
 }

@@ -68,7 +68,7 @@ bool memesBits(double a, double b)
 
 DescriptionCsv description(int n, const std::vector<double>& zeros)
 {
-    return {n, "rk4", 0.001, 3.0, 62.83185307179586, 98.1, zeros.data(), zeros.data(), 1};
+    return {n, "rk4", "dense", 0.001, 3.0, 62.83185307179586, 98.1, zeros.data(), zeros.data(), 1};
 }
 } // namespace
 
@@ -77,11 +77,11 @@ TEST(EcritureCsv, EnteteListeLesParametresEtNommeLesColonnes)
     const std::string chemin = cheminTemporaire("entete.csv");
     const double angles[] = {1.5707963267948966, 0.0};
     const double vitesses[] = {0.0, -0.5};
-    const DescriptionCsv d{2, "rk4", 0.001, 3.0, 62.83185307179586, 98.1, angles, vitesses, 10};
+    const DescriptionCsv d{2, "rk4", "linear", 0.001, 3.0, 62.83185307179586, 98.1, angles, vitesses, 10};
     ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
     ASSERT_EQ(ecritEnteteCsv(&d), 0);
     ASSERT_EQ(fermeCsv(), 0);
-    EXPECT_EQ(litFichier(chemin), "# masses=2 integrator=rk4 step_s=0.001 slowdown=3 "
+    EXPECT_EQ(litFichier(chemin), "# masses=2 integrator=rk4 accelerations=linear step_s=0.001 slowdown=3 "
                                   "threshold_rad_s=62.83185307179586 gravity_s-2=98.1 "
                                   "theta0_rad=1.5707963267948966,0 omega0_rad_s=0,-0.5 rows_every=10\n"
                                   "t,theta_1,theta_2,omega_1,omega_2,kinetic,potential,total,relative_change\n");
