@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with "test", testing) needs, if any is missing.
-# Usage: scripts/setup.sh [run|test]
+# Usage: scripts/setup.sh [run|paquet|test]
 set -euo pipefail
 
 besoin=${1:-run}
 paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev)
+if [ "$besoin" = paquet ] || [ "$besoin" = test ]; then
+  # The Debian package: dpkg-shlibdeps computes its Depends, rsvg-convert renders the icon.
+  paquets+=(dpkg-dev librsvg2-bin)
+fi
 if [ "$besoin" = test ]; then
+  # Checks of the package: lintian, the menu entries' validator, man to render the pages.
+  paquets+=(lintian desktop-file-utils man-db)
   # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest; fuzzing: clang's libFuzzer;
   # benchmarks: Google Benchmark, LAPACK as the reference solver, and the window sampler's
   # Damage and shared-memory extensions; soak: valgrind.
