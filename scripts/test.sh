@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build (unit, end-to-end
-# and reliability tests), the build under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# a clang build with the bounded fuzzing runs. Stops at the first failing suite.
+# and reliability tests), the Debian package made from it, the build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a clang build with the bounded fuzzing runs. Stops at the first
+# failing suite.
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 "$racine/scripts/setup.sh" test
@@ -23,7 +24,9 @@ suite() {
 }
 
 configure test
-suite "plain build" "$racine/build/test"
+suite "plain build" "$racine/build/test" -LE paquet
+# Apart from the timed end-to-end tests, which lintian's load would make late.
+suite "Debian package" "$racine/build/test" -L paquet
 
 configure asan
 suite "sanitized build" "$racine/build/asan" -LE "soak|e2e"
