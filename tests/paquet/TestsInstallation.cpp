@@ -1,6 +1,6 @@
 // The programs as the package installs them: unpacked from the package into a scratch root, the
-// installed fil_rk4_10 opens its window in a private X server, shows the chain at rest under
-// its caption, and ends on Escape.
+// installed fil_rk4_10 (and fil, started without options, which runs the same chain) opens its
+// window in a private X server, shows the chain at rest under its caption, and ends on Escape.
 
 #include "Programme.h"
 #include "ServeurX.h"
@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 
@@ -21,6 +23,33 @@ constexpr int cote = 500;         // pixels: the window's width and height
 constexpr int pivot = 250;        // column and row of the hinge
 constexpr int bout = pivot + 200; // column of the last mass: the wire is 200 px long
 constexpr auto delai = 5s;        // bound of each wait: only a hang exceeds it
+
+const char* const legende =
+    "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
+
+struct Cas
+{
+    const char* programme;  // under usr/bin
+    const char* supplement; // what the caption adds to the eight programs' own
+};
+
+const Cas programmes[] = {
+    {"fil_rk4_10", ""},
+#ifdef FIL_DANS_PAQUET
+    {"fil", "   [E]->Energie  [T]->Trace"},
+#endif
+};
+
+std::string nommeCas(const ::testing::TestParamInfo<Cas>& cas)
+{
+    return cas.param.programme;
+}
+
+// How GoogleTest shows a case in its messages.
+void PrintTo(const Cas& cas, std::ostream* sortie)
+{
+    *sortie << cas.programme;
+}
 
 // The start frame drawn independently of the program: white, and the horizontal chain as one
 // black run of pixels on the hinge's row, from the hinge to the last mass.
@@ -35,9 +64,14 @@ Image imageAuRepos()
     return image;
 }
 
-TEST(PaquetInstalle, Fil_rk4_10MontreLaChaineAuReposPuisSortParEchap)
+class PaquetInstalle : public ::testing::TestWithParam<Cas>
 {
-    const std::filesystem::path programme = std::filesystem::path(RACINE_PAQUET) / "usr/bin/fil_rk4_10";
+};
+
+TEST_P(PaquetInstalle, MontreLaChaineAuReposPuisSortParEchap)
+{
+    const std::filesystem::path programme =
+        std::filesystem::path(RACINE_PAQUET) / "usr/bin" / GetParam().programme;
     ASSERT_TRUE(std::filesystem::is_regular_file(programme)) << programme;
 
     ServeurX serveur;
@@ -45,8 +79,7 @@ TEST(PaquetInstalle, Fil_rk4_10MontreLaChaineAuReposPuisSortParEchap)
     Programme lance({programme.string()}, dossier.chemin(), environnementX(serveur.nomAffichage()));
     const std::optional<FenetreX> fenetre = serveur.attendsFenetre(delai);
     ASSERT_TRUE(fenetre) << "no window; stderr: " << lance.litErreurs();
-    EXPECT_EQ(serveur.litTitre(*fenetre), "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: "
-                                          "[ESPACE]->Prise d'image  [SUPPR]->Reinitialiser");
+    EXPECT_EQ(serveur.litTitre(*fenetre), std::string(legende) + GetParam().supplement);
 
     const Image attendue = imageAuRepos();
     const auto limite = std::chrono::steady_clock::now() + delai;
@@ -65,4 +98,6 @@ TEST(PaquetInstalle, Fil_rk4_10MontreLaChaineAuReposPuisSortParEchap)
     EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrisStatut(*statut);
     EXPECT_EQ(lance.litErreurs(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Programmes, PaquetInstalle, ::testing::ValuesIn(programmes), nommeCas);
 } // namespace

@@ -63,7 +63,7 @@ contenu() {
   done
 }
 
-# Every entry valid (desktop-file-validate's hints allowed: see below), its program and its
+# Every entry valid (desktop-file-validate's hints allowed: see below), its programs and its
 # icon in the package.
 bureau() {
   local racine=$1/racine entrees=("$1"/racine/usr/share/applications/*.desktop) sortie
@@ -75,8 +75,10 @@ bureau() {
       echoue "$sortie"
     fi
     local programme icone
-    programme=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entree")
-    [ -x "$racine/usr/bin/$programme" ] || echoue "$entree: Exec=$programme is not in the package"
+    # The entry's command and those of its actions.
+    for programme in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entree" | sort -u); do
+      [ -x "$racine/usr/bin/$programme" ] || echoue "$entree: Exec=$programme is not in the package"
+    done
     icone=$(sed -n 's/^Icon=//p' "$entree")
     [ -f "$racine/usr/share/icons/hicolor/scalable/apps/$icone.svg" ] ||
       echoue "$entree: Icon=$icone is not in the package"
