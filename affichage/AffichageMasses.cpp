@@ -1,5 +1,7 @@
 #include "AffichageMasses.h"
 
+#include "Attente.h"            // attendsEvenement
+#include "ExtensionAffichage.h" // the hooks of an optional extra
 #include "FonctionsAffichage.h" // SDL_ligne32
 #include "Horloge.h"            // lisHorloge, attends, lisHeureLocale
 
@@ -20,8 +22,12 @@ int dureeMinProchainAffichage = 40;   // display time (ms) that must build up be
 double dureeDepuisAffichage = 0.0;    // display time (ms) built up since the last frame, fraction carried
 Uint32 dernierAffichageTheorique = 0; // tick at which the last frame was due on the ideal timeline
 Uint32 dernierAffichageReel = 0;      // tick at which the last frame was actually let through
+bool premiereImageAttendue = false;   // the run's first frame is not on screen yet
 // The two clocks are kept unsigned so that sums and differences wrap modulo 2^32 without
 // undefined behaviour; differences are read back as signed 32-bit values.
+
+// Hooks of an extra of the display (`fil`'s readout and trail); none in the eight programs.
+const ExtensionAffichage* extension = nullptr;
 
 // The display module's one message for "not open"; the accents are single ISO 8859-1 bytes.
 constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9"
@@ -30,12 +36,14 @@ constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a 
 constexpr char titreFenetre[] =
     "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
 
-// Every event type SDL would otherwise queue except key presses and the close request, in
-// ascending order: the keyboard handling then never has to skip them.
+// Every event type SDL would otherwise queue except key presses, the close request and the
+// notice that the window must be repainted, in ascending order: the keyboard handling then never
+// has to skip them. The pause answers the repaint notice: classic SDL repaints an uncovered
+// window from its own copy, but over SDL2 that notice is all there is.
 constexpr Uint8 typesIgnores[] = {
     SDL_ACTIVEEVENT,   SDL_KEYUP,         SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
     SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,   SDL_JOYBUTTONUP,
-    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_VIDEOEXPOSE,  SDL_USEREVENT};
+    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_USEREVENT};
 
 // Frame interval the pacing averages, and how long before a frame's ideal moment it wakes up (ms).
 constexpr int intervalleImages = 40;
@@ -103,6 +111,14 @@ int traceTiges(const double* donnees, bool depuisAngles)
     return 0;
 }
 
+// Both pacing clocks restarted from one tick read.
+void repartHorloges()
+{
+    const Uint32 maintenant = lisHorloge();
+    dernierAffichageTheorique = maintenant;
+    dernierAffichageReel = maintenant;
+}
+
 // One frame: white background, the wire, then the flip. Shared by both drawing entry points.
 int afficheFil(const double* donnees, bool depuisAngles)
 {
@@ -116,7 +132,11 @@ int afficheFil(const double* donnees, bool depuisAngles)
         std::fprintf(stderr, "Impossible de verrouiller l'ecran: %s\n", SDL_GetError());
         return -1;
     }
+    if (extension != nullptr)
+        extension->dessineSousLeFil(ecran);
     const int resultat = traceTiges(donnees, depuisAngles);
+    if (resultat == 0 && extension != nullptr)
+        extension->dessineSurLeFil(ecran);
     if (verrou)
         SDL_UnlockSurface(ecran);
     if (resultat == -1)
@@ -125,6 +145,13 @@ int afficheFil(const double* donnees, bool depuisAngles)
         return -1;
     }
     SDL_Flip(ecran);
+    // A run's schedule starts once its first frame is on screen: a first flip slower than a
+    // frame interval (tens of milliseconds over SDL2) is no lag of the drawing.
+    if (premiereImageAttendue)
+    {
+        premiereImageAttendue = false;
+        repartHorloges();
+    }
     return 0;
 }
 
@@ -137,13 +164,19 @@ bool verifieHeure(const std::tm& heure)
            heure.tm_sec >= 0 && heure.tm_sec <= 60;
 }
 
-// A new run of the chain: black wire, and both pacing clocks restarted from one tick read.
+// A new run of the chain: black wire, and both pacing clocks restarted, once now and once
+// more when the run's first frame is on screen.
 void repartEnNoir()
 {
     couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
-    const Uint32 maintenant = lisHorloge();
-    dernierAffichageTheorique = maintenant;
-    dernierAffichageReel = maintenant;
+    repartHorloges();
+    premiereImageAttendue = true;
+}
+
+// Shows the last frame again from the surface, where the window was covered.
+void repeins()
+{
+    SDL_UpdateRect(ecran, 0, 0, 0, 0);
 }
 
 // What an event asks of the keyboard handling.
@@ -153,13 +186,16 @@ enum class Demande
     Quitter,       // Escape or the window's close request
     Reinitialiser, // Delete
     Pause,         // Enter: pause, or leave the pause
-    Image          // Space: a snapshot, in a pause
+    Image,         // Space: a snapshot, in a pause
+    Repeindre      // part of the window was uncovered: in a pause, show the last frame again
 };
 
 Demande classeEvenement(const SDL_Event& evenement)
 {
     if (evenement.type == SDL_QUIT)
         return Demande::Quitter;
+    if (evenement.type == SDL_VIDEOEXPOSE)
+        return Demande::Repeindre;
     if (evenement.type != SDL_KEYDOWN)
         return Demande::Rien;
     switch (evenement.key.keysym.sym)
@@ -175,6 +211,13 @@ Demande classeEvenement(const SDL_Event& evenement)
     default:
         return Demande::Rien;
     }
+}
+
+// Hands a key press that the display ignores to the extension, if any.
+void transmetTouche(const SDL_Event& evenement, bool enPause)
+{
+    if (extension != nullptr && evenement.type == SDL_KEYDOWN)
+        extension->gereTouche(evenement.key.keysym.sym, enPause);
 }
 } // namespace
 
@@ -208,6 +251,8 @@ int reinitAffichage()
     if (!verifieEcranOuvert())
         return -1;
     repartEnNoir();
+    if (extension != nullptr)
+        extension->reinitialise();
     return 0;
 }
 
@@ -221,6 +266,9 @@ int filEnRouge()
 
 void arretAffichage()
 {
+    if (extension != nullptr)
+        extension->arrete();
+    extension = nullptr;
     ecran = nullptr;
     SDL_Quit();
 }
@@ -298,6 +346,9 @@ int gereEvenements()
             // The pause only opens once the queue is drained: a quit or reset behind it wins.
             pauseDemandee = true;
             break;
+        case Demande::Rien:
+            transmetTouche(evenement, false);
+            break;
         default:
             break;
         }
@@ -313,7 +364,7 @@ int AffichageMasses::pause()
     SDL_Event evenement;
     for (;;)
     {
-        if (SDL_WaitEvent(&evenement) == 0)
+        if (attendsEvenement(&evenement) == 0)
         {
             std::fprintf(stderr, "Erreur de SDL_WaitEvent: %s\n", SDL_GetError());
             return 1;
@@ -335,7 +386,11 @@ int AffichageMasses::pause()
             if (priseImage() != 0)
                 std::fprintf(stderr, "Impossible d'enregistrer une image: %s\n", SDL_GetError());
             break;
+        case Demande::Repeindre:
+            repeins();
+            break;
         case Demande::Rien:
+            transmetTouche(evenement, true);
             break;
         }
     }
@@ -360,4 +415,32 @@ int priseImage()
     if (fichier == nullptr)
         return -1;
     return SDL_SaveBMP_RW(ecran, fichier, 1);
+}
+
+void installeExtensionAffichage(const ExtensionAffichage* nouvelle)
+{
+    extension = nouvelle;
+}
+
+bool verifieAffichageOuvert()
+{
+    return verifieEcranOuvert();
+}
+
+const char* lisLegendeFenetre()
+{
+    return titreFenetre;
+}
+
+bool placeDerniereMasse(const double* angles, int* x, int* y)
+{
+    // The running sums of traceTiges, in the same order, so that the point is the wire's end.
+    double xMasse = static_cast<double>(largeur / 2);
+    double yMasse = static_cast<double>(hauteur / 2);
+    for (int i = 0; i < nombreMasses; ++i)
+    {
+        xMasse = xMasse + std::cos(angles[i]) * longueurTige;
+        yMasse = yMasse - std::sin(angles[i]) * longueurTige;
+    }
+    return arrondisCoordonnee(xMasse, x) && arrondisCoordonnee(yMasse, y);
 }

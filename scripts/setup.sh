@@ -4,7 +4,8 @@
 set -euo pipefail
 
 besoin=${1:-run}
-paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev)
+# fil's energy readout: SDL_ttf and its font.
+paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core)
 if [ "$besoin" = paquet ] || [ "$besoin" = test ]; then
   # The Debian package: dpkg-shlibdeps computes its Depends, rsvg-convert renders the icon.
   paquets+=(dpkg-dev librsvg2-bin)
