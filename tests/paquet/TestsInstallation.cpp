@@ -79,16 +79,20 @@ TEST_P(PaquetInstalle, MontreLaChaineAuReposPuisSortParEchap)
     Programme lance({programme.string()}, dossier.chemin(), environnementX(serveur.nomAffichage()));
     const std::optional<FenetreX> fenetre = serveur.attendsFenetre(delai);
     ASSERT_TRUE(fenetre) << "no window; stderr: " << lance.litErreurs();
-    EXPECT_EQ(serveur.litTitre(*fenetre), std::string(legende) + GetParam().supplement);
-
+    // fil adds its keys to the caption just after the window opens.
+    const std::string legendeAttendue = std::string(legende) + GetParam().supplement;
     const Image attendue = imageAuRepos();
     const auto limite = std::chrono::steady_clock::now() + delai;
+    std::string legendeLue = serveur.litTitre(*fenetre);
     std::optional<Image> lue = serveur.captureFenetre(*fenetre, cote, cote);
-    while ((!lue || *lue != attendue) && std::chrono::steady_clock::now() < limite)
+    while ((legendeLue != legendeAttendue || !lue || *lue != attendue) &&
+           std::chrono::steady_clock::now() < limite)
     {
         std::this_thread::sleep_for(20ms);
+        legendeLue = serveur.litTitre(*fenetre);
         lue = serveur.captureFenetre(*fenetre, cote, cote);
     }
+    EXPECT_EQ(legendeLue, legendeAttendue);
     ASSERT_TRUE(lue) << "the window could not be read";
     EXPECT_TRUE(*lue == attendue) << "the window does not show the chain at rest";
 

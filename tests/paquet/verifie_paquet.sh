@@ -36,7 +36,7 @@ construit() {
 verifieLintian() {
   local dossier=$1
   # lintian warns on its standard error stream when run as root, as in CI: not a finding.
-  lintian --info --fail-on error,warning "$(paquet "$dossier")" 2> >(grep -v 'root privileges' >&2)
+  lintian --display-info --fail-on error,warning "$(paquet "$dossier")" 2> >(grep -v 'root privileges' >&2)
 }
 
 # The files (not the folders) with their modes, and where each link leads, against the list.
@@ -52,10 +52,10 @@ contenu() {
   [ "$(dpkg-deb -f "$paquet_" Architecture)" = "$(dpkg --print-architecture)" ] ||
     echoue "wrong architecture"
   # Depends comes from dpkg-shlibdeps: the C library and SDL 1.2, each with a version bound;
-  # fil also links SDL_ttf and reads a font of fonts-dejavu-core.
+  # fil also links SDL_ttf (whose shlibs file sets no bound) and reads a font of fonts-dejavu-core.
   local depends exigences=('libc6 \(>= [^)]+\)' 'libsdl1.2debian \(>= [^)]+\)')
   if grep -q ' usr/bin/fil$' "$@"; then
-    exigences+=('libsdl-ttf2.0-0 \(>= [^)]+\)' 'fonts-dejavu-core')
+    exigences+=('libsdl-ttf2.0-0( \([^)]+\))?' 'fonts-dejavu-core')
   fi
   depends=$(dpkg-deb -f "$paquet_" Depends)
   for exigence in "${exigences[@]}"; do
