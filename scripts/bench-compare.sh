@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compares the cost of each program's step (the benchmark's <program>/pas) between an earlier
 # commit and the working tree, side by side in one run: both benchmarks are built, then run in
-# turn, several rounds, and each program's median times are compared.
+# turn, several rounds, and the medians over the rounds of each run's fastest processor time are
+# compared. Run it on an otherwise idle machine.
 # Usage: scripts/bench-compare.sh <commit> [rounds, default 5]
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,8 +21,8 @@ cmake --build "$temp/nouveau" --target fil_banc >/dev/null
 for tour in $(seq "$tours"); do
   for cote in ancien nouveau; do
     if [ $cote = ancien ]; then banc="$temp/ancien/build/bench/fil_banc"; else banc="$temp/nouveau/bench/fil_banc"; fi
-    "$banc" --benchmark_filter='/pas$' --benchmark_repetitions=1 --benchmark_format=json \
-      --benchmark_out="$temp/$cote-$tour.json" --benchmark_out_format=json >/dev/null
+    "$banc" --benchmark_filter='/pas$' --benchmark_out="$temp/$cote-$tour.json" --benchmark_out_format=json \
+      >/dev/null 2>&1
   done
 done
 
@@ -32,8 +33,10 @@ def temps(cote):
     mesures = {}
     for tour in range(1, tours + 1):
         for b in json.load(open(f"{dossier}/{cote}-{tour}.json"))["benchmarks"]:
-            if b.get("run_type") == "iteration":
-                mesures.setdefault(b["run_name"], []).append(b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]])
+            # The benchmark's own repetitions give a minimum per run; processor time is the
+            # least disturbed by other load on the machine.
+            if b.get("aggregate_name") == "min":
+                mesures.setdefault(b["run_name"], []).append(b["cpu_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]])
     return {nom: statistics.median(v) for nom, v in mesures.items()}
 ancien, nouveau = temps("ancien"), temps("nouveau")
 print(f"{'step':<20}{'before (ns)':>14}{'after (ns)':>14}{'after/before':>14}")

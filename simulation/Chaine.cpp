@@ -9,11 +9,12 @@
 #include <cstddef> // std::size_t
 #include <cstdio>  // std::fprintf
 #include <new>    // std::nothrow
+#include <type_traits> // std::integral_constant
 
 namespace
 {
 ParametresChaine reglages; // the chain's parameters; the start pointers are not kept
-int N = 0;                 // number of masses, hence of rods
+int nMasses = 0;           // number of masses, hence of rods
 
 // One block, sized by prepareChaine, holds every array below.
 double* bloc = nullptr;
@@ -25,11 +26,11 @@ double* systeme = nullptr;           // N x (N + 1): equations of motion, augmen
 double* anglesDepart = nullptr;      // rad: the starting state
 double* vitessesDepart = nullptr;    // rad/s
 double* anciennesVitesses = nullptr; // om(n-1): velocities at the start of the last four-stage step
-double* pentes = nullptr;            // 4 N: a step's stage accelerations, then increments
-double* angleEssai = nullptr;        // N: a stage's trial state
-double* vitesseEssai = nullptr;      // N
-double* tables = nullptr;            // N x N: cos and sin of the angle differences
-double* carres = nullptr;            // N: squared angular velocities
+double* pentesBloc = nullptr;            // 4 N: a step's stage accelerations, then increments
+double* angleEssaiBloc = nullptr;        // N: a stage's trial state
+double* vitesseEssaiBloc = nullptr;      // N
+double* tablesBloc = nullptr;            // N x N: cos and sin of the angle differences
+double* carresBloc = nullptr;            // N: squared angular velocities
 double intervalleTemps = 0.0;        // s: the time step, restored by initMasses
 long pasDepuisDepart = 0;            // steps completed since the last initMasses
 
@@ -51,6 +52,7 @@ bool parametresValides(const ParametresChaine& p)
 // Lays the arrays out in the block: 14 N + 2 N^2 doubles in all (tailleBloc).
 void repartitBloc(double* debut)
 {
+    const int N = nMasses;
     double* suite = debut;
     const auto prend = [&suite](long taille) {
         double* tableau = suite;
@@ -64,11 +66,37 @@ void repartitBloc(double* debut)
     anglesDepart = prend(N);
     vitessesDepart = prend(N);
     anciennesVitesses = prend(N);
-    pentes = prend(4 * N);
-    angleEssai = prend(N);
-    vitesseEssai = prend(N);
-    tables = prend(static_cast<long>(N) * N);
-    carres = prend(N);
+    pentesBloc = prend(4 * N);
+    angleEssaiBloc = prend(N);
+    vitesseEssaiBloc = prend(N);
+    tablesBloc = prend(static_cast<long>(N) * N);
+    carresBloc = prend(N);
+}
+
+// The number of masses as a kernel sees it: a constant for the sizes of the eight programs, so
+// that their loops compile as when each program was built for its own N; the chain's otherwise.
+template <int NF> int masses()
+{
+    return NF > 0 ? NF : nMasses;
+}
+
+// Calls f with the number of masses as a compile-time constant when it is one of those sizes,
+// with 0 (read nMasses) otherwise.
+template <typename F> auto selonMasses(F f)
+{
+    switch (nMasses)
+    {
+    case 1:
+        return f(std::integral_constant<int, 1>{});
+    case 2:
+        return f(std::integral_constant<int, 2>{});
+    case 10:
+        return f(std::integral_constant<int, 10>{});
+    case 20:
+        return f(std::integral_constant<int, 20>{});
+    default:
+        return f(std::integral_constant<int, 0>{});
+    }
 }
 
 long tailleBloc(int masses)
@@ -83,9 +111,59 @@ long tailleBloc(int masses)
 // Scratch tables, so that each pair of rods costs one cos and one sin:
 //   T[r][c] = cos(th_r - th_c) below the diagonal (r > c), sin(th_c - th_r) above it (r < c);
 //   W[i] = om_i^2.
-void remplitTables(const double* angles, const double* vitessesAngulaires)
+// For the sizes known at compile time the scratch lives in the caller's frame, where the compiler
+// sees that it aliases nothing; otherwise in the chain's block.
+template <int NF> struct Brouillon
 {
-    double* t = tables;
+    double tables[NF * NF];
+    double carres[NF];
+    double pentes[4 * NF];
+    double angleEssai[NF];
+    double vitesseEssai[NF];
+};
+template <> struct Brouillon<0>
+{
+};
+
+template <int NF> double* tablesDe(Brouillon<NF>& b)
+{
+    if constexpr (NF > 0)
+        return b.tables;
+    else
+        return tablesBloc;
+}
+template <int NF> double* carresDe(Brouillon<NF>& b)
+{
+    if constexpr (NF > 0)
+        return b.carres;
+    else
+        return carresBloc;
+}
+template <int NF> double* pentesDe(Brouillon<NF>& b)
+{
+    if constexpr (NF > 0)
+        return b.pentes;
+    else
+        return pentesBloc;
+}
+template <int NF> double* angleEssaiDe(Brouillon<NF>& b)
+{
+    if constexpr (NF > 0)
+        return b.angleEssai;
+    else
+        return angleEssaiBloc;
+}
+template <int NF> double* vitesseEssaiDe(Brouillon<NF>& b)
+{
+    if constexpr (NF > 0)
+        return b.vitesseEssai;
+    else
+        return vitesseEssaiBloc;
+}
+
+template <int NF> void remplitTables(const double* angles, const double* vitessesAngulaires, double* t, double* w)
+{
+    const int N = masses<NF>();
     for (int i = 0; i < N; ++i)
     {
         for (int j = 0; j < i; ++j)
@@ -94,14 +172,13 @@ void remplitTables(const double* angles, const double* vitessesAngulaires)
             t[i * N + j] = std::cos(d);
             t[j * N + i] = std::sin(d);
         }
-        carres[i] = vitessesAngulaires[i] * vitessesAngulaires[i];
+        w[i] = vitessesAngulaires[i] * vitessesAngulaires[i];
     }
 }
 
-void ecritLignes(const double* angles)
+template <int NF> void ecritLignes(const double* angles, const double* t, const double* w)
 {
-    const double* t = tables;
-    const double* w = carres;
+    const int N = masses<NF>();
     for (int i = 0; i < N; ++i)
     {
         const int k = N - i; // masses from mass i to the free end
@@ -123,27 +200,166 @@ void ecritLignes(const double* angles)
     }
 }
 
+// The one place where the accelerations of a state are evaluated: the equations of motion, then
+// the dense solve. 0, or -1 when the system was not solved.
+template <int NF> int accelerationsDe(const double* angles, const double* vitessesAngulaires, double* resultat)
+{
+    Brouillon<NF> b;
+    remplitTables<NF>(angles, vitessesAngulaires, tablesDe(b), carresDe(b));
+    ecritLignes<NF>(angles, tablesDe(b), carresDe(b));
+    return resoudSys(masses<NF>(), systeme, resultat) == -1 ? -1 : 0;
+}
+
 // Solves the system of one stage; on failure writes the stage's message after the solver's own.
+template <int NF>
 bool resoudEtape(const char* fonction, const double* angles, const double* vitessesAngulaires, double* pente,
                  int etape, long image)
 {
     static const char* const ordinaux[] = {"1er", "2e", "3e", "4e"};
-    if (calculeAccelerations(angles, vitessesAngulaires, pente) != -1)
+    if (accelerationsDe<NF>(angles, vitessesAngulaires, pente) != -1)
         return true;
     std::fprintf(stderr, "Fonction %s: image %ld, le %s systeme n'est pas resolu.\n", fonction, image,
                  ordinaux[etape - 1]);
     return false;
 }
 
-// The family's step, with the driver's view of its result.
-Pas pasEuler()
+// Forward Euler over one step, the angle moving with the velocity from before the step.
+// Stops at the first mass that runs away (the later ones are left as they were) and returns -1;
+// otherwise 0.
+template <int NF> int pasEulerApplique()
 {
-    if (calculeAccelerations(positions, vitesses, accelerations) == -1)
-        return Pas::Echec;
-    return approxEuler() == -1 ? Pas::Emballement : Pas::Fait;
+    const int N = masses<NF>();
+    for (int i = 0; i < N; ++i)
+    {
+        positions[i] = vitesses[i] * intervalleTemps + positions[i];
+        vitesses[i] = accelerations[i] * intervalleTemps + vitesses[i];
+        if (estEmballee(vitesses[i]))
+            return -1;
+    }
+    return 0;
 }
 
-Pas pasEnQuatreEtapes(int resultat)
+// One step of a four-stage predictor scheme. The velocities follow Simpson's rule over the
+// step, om(n+1) = om(n) + (k1 + 4 k3 + k4) / 6, k being the velocity increments h alpha of the
+// start, corrected midpoint and end slopes. The angles integrate the quadratic through the
+// velocities at the previous, current and next instants:
+//   over a half step:  th + h/72 (16 om(n+1/2) + 21 om(n) - om(n-1))
+//   over a full step:  th + h/12 ( 5 om(n+1)   +  8 om(n) - om(n-1))
+// Returns 0, 1 after a runaway (the step is complete) or -1 when a system was not solved
+// (then nothing of the state has changed).
+template <int NF> int pasQuatreEtapes(long image)
+{
+    const int N = masses<NF>();
+    Brouillon<NF> b;
+    double* pentes = pentesDe(b);
+    double* angleEssai = angleEssaiDe(b);
+    double* vitesseEssai = vitesseEssaiDe(b);
+    double* k1 = pentes;
+    double* k2 = pentes + N;
+    double* k3 = pentes + 2 * N;
+    double* k4 = pentes + 3 * N;
+    double* om = vitesses;
+    double* th = positions;
+    const double* omAncien = anciennesVitesses;
+    const double h = intervalleTemps;
+
+    if (!resoudEtape<NF>("approxRK4", positions, vitesses, k1, 1, image))
+        return -1;
+    double c = h / 72;
+    for (int i = 0; i < N; ++i)
+    {
+        k1[i] = k1[i] * h;
+        vitesseEssai[i] = k1[i] / 2 + om[i];
+        angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
+    }
+    if (!resoudEtape<NF>("approxRK4", angleEssai, vitesseEssai, k2, 2, image))
+        return -1;
+    for (int i = 0; i < N; ++i)
+    {
+        k2[i] = k2[i] * h;
+        vitesseEssai[i] = k1[i] / 4 + om[i] + k2[i] / 4;
+        angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
+    }
+    if (!resoudEtape<NF>("approxRK4", angleEssai, vitesseEssai, k3, 3, image))
+        return -1;
+    c = h / 12;
+    for (int i = 0; i < N; ++i)
+    {
+        k3[i] = k3[i] * h;
+        vitesseEssai[i] = om[i] - k2[i] + 2 * k3[i];
+        angleEssai[i] = (5 * vitesseEssai[i] + 8 * om[i] - omAncien[i]) * c + th[i];
+    }
+    if (!resoudEtape<NF>("approxRK4", angleEssai, vitesseEssai, k4, 4, image))
+        return -1;
+    int emballement = 0;
+    for (int i = 0; i < N; ++i)
+    {
+        k4[i] = k4[i] * h;
+        th[i] = (8 * om[i] - anciennesVitesses[i]) * c + th[i];
+        anciennesVitesses[i] = om[i];
+        om[i] = (4 * k3[i] + k1[i] + k4[i]) / 6 + om[i];
+        th[i] = 5 * om[i] * c + th[i];
+        if (estEmballee(om[i]))
+            emballement = 1;
+    }
+    return emballement;
+}
+
+// Classic fourth-order Runge-Kutta on y = (th, om), y' = (om, alpha(th, om)); see Hairer,
+// Norsett & Wanner, Solving Ordinary Differential Equations I, section II.1, table 1.2.
+// With a1..a4 the stage accelerations, the angle slopes are om, om + h/2 a1, om + h/2 a2 and
+// om + h a3, so that the angles advance by h om + h^2/6 (a1 + a2 + a3).
+// Same results and failures as the four-stage step.
+template <int NF> int pasRK4Classique(long image)
+{
+    const int N = masses<NF>();
+    Brouillon<NF> b;
+    double* pentes = pentesDe(b);
+    double* angleEssai = angleEssaiDe(b);
+    double* vitesseEssai = vitesseEssaiDe(b);
+    double* a1 = pentes;
+    double* a2 = pentes + N;
+    double* a3 = pentes + 2 * N;
+    double* a4 = pentes + 3 * N;
+    const double h = intervalleTemps;
+    const double* th = positions;
+    const double* om = vitesses;
+
+    if (!resoudEtape<NF>("approxRK4Classique", th, om, a1, 1, image))
+        return -1;
+    for (int i = 0; i < N; ++i)
+    {
+        angleEssai[i] = th[i] + h / 2 * om[i];
+        vitesseEssai[i] = om[i] + h / 2 * a1[i];
+    }
+    if (!resoudEtape<NF>("approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image))
+        return -1;
+    for (int i = 0; i < N; ++i)
+    {
+        angleEssai[i] = th[i] + h / 2 * (om[i] + h / 2 * a1[i]);
+        vitesseEssai[i] = om[i] + h / 2 * a2[i];
+    }
+    if (!resoudEtape<NF>("approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image))
+        return -1;
+    for (int i = 0; i < N; ++i)
+    {
+        angleEssai[i] = th[i] + h * (om[i] + h / 2 * a2[i]);
+        vitesseEssai[i] = om[i] + h * a3[i];
+    }
+    if (!resoudEtape<NF>("approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image))
+        return -1;
+    int emballement = 0;
+    for (int i = 0; i < N; ++i)
+    {
+        positions[i] = th[i] + h * om[i] + h * h / 6 * (a1[i] + a2[i] + a3[i]);
+        vitesses[i] = om[i] + h / 6 * (a1[i] + 2 * a2[i] + 2 * a3[i] + a4[i]);
+        if (estEmballee(vitesses[i]))
+            emballement = 1;
+    }
+    return emballement;
+}
+
+Pas enPas(int resultat)
 {
     switch (resultat)
     {
@@ -156,9 +372,27 @@ Pas pasEnQuatreEtapes(int resultat)
     }
 }
 
+// One step of the chosen integrator, with the driver's view of its result. The Euler step
+// solves the accelerations of the current state first.
+template <int NF> Pas pas(long image)
+{
+    switch (reglages.integrateur)
+    {
+    case Integrateur::Euler:
+        if (accelerationsDe<NF>(positions, vitesses, accelerations) == -1)
+            return Pas::Echec;
+        return pasEulerApplique<NF>() == -1 ? Pas::Emballement : Pas::Fait;
+    case Integrateur::QuatreEtapes:
+        return enPas(pasQuatreEtapes<NF>(image));
+    case Integrateur::RK4Classique:
+        return enPas(pasRK4Classique<NF>(image));
+    }
+    return Pas::Echec;
+}
+
 void ecritValeurs(const double* valeurs)
 {
-    for (int i = 0; i < N; ++i)
+    for (int i = 0; i < nMasses; ++i)
         std::fprintf(stderr, "   %.6Le", static_cast<long double>(valeurs[i]));
 }
 } // namespace
@@ -181,9 +415,9 @@ int prepareChaine(const ParametresChaine& parametres)
     reglages = parametres;
     reglages.anglesDepart = nullptr;
     reglages.vitessesDepart = nullptr;
-    N = parametres.masses;
+    nMasses = parametres.masses;
     repartitBloc(bloc);
-    for (int i = 0; i < N; ++i)
+    for (int i = 0; i < nMasses; ++i)
     {
         anglesDepart[i] = parametres.anglesDepart ? parametres.anglesDepart[i] : 0.0;
         vitessesDepart[i] = parametres.vitessesDepart ? parametres.vitessesDepart[i] : 0.0;
@@ -195,7 +429,7 @@ int prepareChaine(const ParametresChaine& parametres)
 
 void initMasses()
 {
-    for (int i = 0; i < N; ++i)
+    for (int i = 0; i < nMasses; ++i)
     {
         positions[i] = anglesDepart[i];
         vitesses[i] = vitessesDepart[i];
@@ -206,160 +440,41 @@ void initMasses()
 
 void calculCoeffs(const double* angles, const double* vitessesAngulaires)
 {
-    remplitTables(angles, vitessesAngulaires);
-    ecritLignes(angles);
+    selonMasses([&](auto n) {
+        constexpr int NF = decltype(n)::value;
+        Brouillon<NF> b;
+        remplitTables<NF>(angles, vitessesAngulaires, tablesDe(b), carresDe(b));
+        ecritLignes<NF>(angles, tablesDe(b), carresDe(b));
+    });
 }
 
-// The one place where the accelerations of a state are evaluated.
 int calculeAccelerations(const double* angles, const double* vitessesAngulaires, double* resultat)
 {
-    calculCoeffs(angles, vitessesAngulaires);
-    return resoudSys(N, systeme, resultat) == -1 ? -1 : 0;
+    return selonMasses(
+        [&](auto n) { return accelerationsDe<decltype(n)::value>(angles, vitessesAngulaires, resultat); });
 }
 
-// Forward Euler over one step, the angle moving with the velocity from before the step.
-// Stops at the first mass that runs away (the later ones are left as they were) and returns -1;
-// otherwise 0.
 int approxEuler()
 {
-    for (int i = 0; i < N; ++i)
-    {
-        positions[i] = vitesses[i] * intervalleTemps + positions[i];
-        vitesses[i] = accelerations[i] * intervalleTemps + vitesses[i];
-        if (estEmballee(vitesses[i]))
-            return -1;
-    }
-    return 0;
+    return selonMasses([](auto n) { return pasEulerApplique<decltype(n)::value>(); });
 }
 
-// One step of a four-stage predictor scheme. The velocities follow Simpson's rule over the
-// step, om(n+1) = om(n) + (k1 + 4 k3 + k4) / 6, k being the velocity increments h alpha of the
-// start, corrected midpoint and end slopes. The angles integrate the quadratic through the
-// velocities at the previous, current and next instants:
-//   over a half step:  th + h/72 (16 om(n+1/2) + 21 om(n) - om(n-1))
-//   over a full step:  th + h/12 ( 5 om(n+1)   +  8 om(n) - om(n-1))
-// Returns 0, 1 after a runaway (the step is complete) or -1 when a system was not solved
-// (then nothing of the state has changed).
 int approxRK4(long image)
 {
-    double* k1 = pentes;
-    double* k2 = pentes + N;
-    double* k3 = pentes + 2 * N;
-    double* k4 = pentes + 3 * N;
-    double* om = vitesses;
-    double* th = positions;
-    const double* omAncien = anciennesVitesses;
-    const double h = intervalleTemps;
-
-    if (!resoudEtape("approxRK4", positions, vitesses, k1, 1, image))
-        return -1;
-    double c = h / 72;
-    for (int i = 0; i < N; ++i)
-    {
-        k1[i] = k1[i] * h;
-        vitesseEssai[i] = k1[i] / 2 + om[i];
-        angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
-    }
-    if (!resoudEtape("approxRK4", angleEssai, vitesseEssai, k2, 2, image))
-        return -1;
-    for (int i = 0; i < N; ++i)
-    {
-        k2[i] = k2[i] * h;
-        vitesseEssai[i] = k1[i] / 4 + om[i] + k2[i] / 4;
-        angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
-    }
-    if (!resoudEtape("approxRK4", angleEssai, vitesseEssai, k3, 3, image))
-        return -1;
-    c = h / 12;
-    for (int i = 0; i < N; ++i)
-    {
-        k3[i] = k3[i] * h;
-        vitesseEssai[i] = om[i] - k2[i] + 2 * k3[i];
-        angleEssai[i] = (5 * vitesseEssai[i] + 8 * om[i] - omAncien[i]) * c + th[i];
-    }
-    if (!resoudEtape("approxRK4", angleEssai, vitesseEssai, k4, 4, image))
-        return -1;
-    int emballement = 0;
-    for (int i = 0; i < N; ++i)
-    {
-        k4[i] = k4[i] * h;
-        th[i] = (8 * om[i] - anciennesVitesses[i]) * c + th[i];
-        anciennesVitesses[i] = om[i];
-        om[i] = (4 * k3[i] + k1[i] + k4[i]) / 6 + om[i];
-        th[i] = 5 * om[i] * c + th[i];
-        if (estEmballee(om[i]))
-            emballement = 1;
-    }
-    return emballement;
+    return selonMasses([image](auto n) { return pasQuatreEtapes<decltype(n)::value>(image); });
 }
 
-// Classic fourth-order Runge-Kutta on y = (th, om), y' = (om, alpha(th, om)); see Hairer,
-// Norsett & Wanner, Solving Ordinary Differential Equations I, section II.1, table 1.2.
-// With a1..a4 the stage accelerations, the angle slopes are om, om + h/2 a1, om + h/2 a2 and
-// om + h a3, so that the angles advance by h om + h^2/6 (a1 + a2 + a3).
-// Same results and failures as approxRK4.
 int approxRK4Classique(long image)
 {
-    double* a1 = pentes;
-    double* a2 = pentes + N;
-    double* a3 = pentes + 2 * N;
-    double* a4 = pentes + 3 * N;
-    const double h = intervalleTemps;
-    const double* th = positions;
-    const double* om = vitesses;
-
-    if (!resoudEtape("approxRK4Classique", th, om, a1, 1, image))
-        return -1;
-    for (int i = 0; i < N; ++i)
-    {
-        angleEssai[i] = th[i] + h / 2 * om[i];
-        vitesseEssai[i] = om[i] + h / 2 * a1[i];
-    }
-    if (!resoudEtape("approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image))
-        return -1;
-    for (int i = 0; i < N; ++i)
-    {
-        angleEssai[i] = th[i] + h / 2 * (om[i] + h / 2 * a1[i]);
-        vitesseEssai[i] = om[i] + h / 2 * a2[i];
-    }
-    if (!resoudEtape("approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image))
-        return -1;
-    for (int i = 0; i < N; ++i)
-    {
-        angleEssai[i] = th[i] + h * (om[i] + h / 2 * a2[i]);
-        vitesseEssai[i] = om[i] + h * a3[i];
-    }
-    if (!resoudEtape("approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image))
-        return -1;
-    int emballement = 0;
-    for (int i = 0; i < N; ++i)
-    {
-        positions[i] = th[i] + h * om[i] + h * h / 6 * (a1[i] + a2[i] + a3[i]);
-        vitesses[i] = om[i] + h / 6 * (a1[i] + 2 * a2[i] + 2 * a3[i] + a4[i]);
-        if (estEmballee(vitesses[i]))
-            emballement = 1;
-    }
-    return emballement;
+    return selonMasses([image](auto n) { return pasRK4Classique<decltype(n)::value>(image); });
 }
 
 Pas avancePas(long image)
 {
-    Pas pas = Pas::Fait;
-    switch (reglages.integrateur)
-    {
-    case Integrateur::Euler:
-        pas = pasEuler();
-        break;
-    case Integrateur::QuatreEtapes:
-        pas = pasEnQuatreEtapes(approxRK4(image));
-        break;
-    case Integrateur::RK4Classique:
-        pas = pasEnQuatreEtapes(approxRK4Classique(image));
-        break;
-    }
-    if (pas != Pas::Echec)
+    const Pas resultat = selonMasses([image](auto n) { return pas<decltype(n)::value>(image); });
+    if (resultat != Pas::Echec)
         ++pasDepuisDepart;
-    return pas;
+    return resultat;
 }
 
 void ecritEtatEchec(long image)
@@ -377,7 +492,7 @@ void ecritEtatEchec(long image)
 
 int nombreMasses()
 {
-    return N;
+    return nMasses;
 }
 
 const double* lisPositions()
@@ -392,7 +507,7 @@ const double* lisVitesses()
 
 void imposeEtat(const double* angles, const double* vitessesAngulaires)
 {
-    for (int i = 0; i < N; ++i)
+    for (int i = 0; i < nMasses; ++i)
     {
         positions[i] = angles[i];
         vitesses[i] = vitessesAngulaires[i];
