@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with "test", testing) needs, if any is missing.
-# Usage: scripts/setup.sh [run|trace|test]
+# Usage: scripts/setup.sh [run|trace|paquet|test]
 set -euo pipefail
 
 besoin=${1:-run}
@@ -11,7 +11,13 @@ if [ "$besoin" = trace ] || [ "$besoin" = test ]; then
   # NumPy and Matplotlib; videos: the ffmpeg program.
   paquets+=(python3 python3-numpy python3-matplotlib ffmpeg)
 fi
+if [ "$besoin" = paquet ] || [ "$besoin" = test ]; then
+  # The Debian package: dpkg-shlibdeps computes its Depends, rsvg-convert renders the icon.
+  paquets+=(dpkg-dev librsvg2-bin)
+fi
 if [ "$besoin" = test ]; then
+  # Checks of the package: lintian, the menu entries' validator, man to render the pages.
+  paquets+=(lintian desktop-file-utils man-db)
   # tests: GoogleTest; end-to-end: a real X server, Xlib and XTest, and the SDL 1.2 interface
   # over SDL2 (installed in a folder of its own, for a second pass); fuzzing: clang's libFuzzer;
   # benchmarks: Google Benchmark, LAPACK as the reference solver, the window sampler's Damage and

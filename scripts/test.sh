@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build (unit, end-to-end
 # and reliability tests, the last three suites a second time on the SDL 1.2 interface over
-# SDL2), the build under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# a clang build with the bounded fuzzing runs. Stops at the first failing suite.
+# SDL2), the Debian package made from it, the build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a clang build with the bounded fuzzing runs. Stops at the first
+# failing suite.
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 "$racine/scripts/setup.sh" test
@@ -24,7 +25,9 @@ suite() {
 }
 
 configure test
-suite "plain build" "$racine/build/test"
+suite "plain build" "$racine/build/test" -LE paquet
+# Apart from the timed end-to-end tests, which lintian's load would make late.
+suite "Debian package" "$racine/build/test" -L paquet
 
 # The same programs on the SDL 1.2 interface over SDL2 that newer distributions ship as SDL 1.2:
 # the end-to-end, reliability and display suites again, each test checking that the library
