@@ -1,5 +1,6 @@
 #include "AffichageMasses.h"
 
+#include "Fenetre.h"            // commenceImage, montreImage, attendsEvenement, enregistreImage, ...
 #include "FonctionsAffichage.h" // SDL_ligne32
 #include "Horloge.h"            // lisHorloge, attends, lisHeureLocale
 
@@ -29,13 +30,6 @@ constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a 
 
 constexpr char titreFenetre[] =
     "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
-
-// Every event type SDL would otherwise queue except key presses and the close request, in
-// ascending order: the keyboard handling then never has to skip them.
-constexpr Uint8 typesIgnores[] = {
-    SDL_ACTIVEEVENT,   SDL_KEYUP,         SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
-    SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,   SDL_JOYBUTTONUP,
-    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_VIDEOEXPOSE,  SDL_USEREVENT};
 
 // Frame interval the pacing averages, and how long before a frame's ideal moment it wakes up (ms).
 constexpr int intervalleImages = 40;
@@ -108,23 +102,16 @@ int afficheFil(const double* donnees, bool depuisAngles)
 {
     if (!verifieEcranOuvert())
         return -1;
-    SDL_FillRect(ecran, nullptr, SDL_MapRGB(ecran->format, 255, 255, 255));
-    // The fill must run on an unlocked surface; the direct pixel writes need it locked.
-    const bool verrou = SDL_MUSTLOCK(ecran);
-    if (verrou && SDL_LockSurface(ecran) < 0)
-    {
-        std::fprintf(stderr, "Impossible de verrouiller l'ecran: %s\n", SDL_GetError());
+    if (commenceImage(ecran, SDL_MapRGB(ecran->format, 255, 255, 255)) == -1)
         return -1;
-    }
     const int resultat = traceTiges(donnees, depuisAngles);
-    if (verrou)
-        SDL_UnlockSurface(ecran);
+    termineImage(ecran);
     if (resultat == -1)
     {
         std::fprintf(stderr, "Impossible d'afficher: l'affichage n'est pas en 32 bits\n");
         return -1;
     }
-    SDL_Flip(ecran);
+    montreImage(ecran);
     return 0;
 }
 
@@ -193,8 +180,7 @@ int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int long
         return -1;
     }
     SDL_WM_SetCaption(titreFenetre, nullptr);
-    for (const Uint8 type : typesIgnores)
-        SDL_EventState(type, SDL_IGNORE);
+    filtreEvenements();
     nombreMasses = nbMasses;
     longueurTige = static_cast<double>(longueurFil) / static_cast<double>(nbMasses);
     hauteur = hauteurFenetre;
@@ -313,7 +299,7 @@ int AffichageMasses::pause()
     SDL_Event evenement;
     for (;;)
     {
-        if (SDL_WaitEvent(&evenement) == 0)
+        if (attendsEvenement(&evenement) == 0)
         {
             std::fprintf(stderr, "Erreur de SDL_WaitEvent: %s\n", SDL_GetError());
             return 1;
@@ -356,8 +342,5 @@ int priseImage()
     std::snprintf(nom, sizeof nom, "fil_de_%d_masses_%02d-%02d-%02d_%dh%02dm%02ds.bmp", nombreMasses,
                   heure.tm_mday, heure.tm_mon + 1, heure.tm_year % 100, heure.tm_hour, heure.tm_min,
                   heure.tm_sec);
-    SDL_RWops* fichier = SDL_RWFromFile(nom, "wb");
-    if (fichier == nullptr)
-        return -1;
-    return SDL_SaveBMP_RW(ecran, fichier, 1);
+    return enregistreImage(ecran, nom);
 }
