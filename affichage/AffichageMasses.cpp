@@ -1,6 +1,7 @@
 #include "AffichageMasses.h"
 
-#include "Fenetre.h"            // commenceImage, montreImage, attendsEvenement, enregistreImage, ...
+#include "Attente.h"            // attendsEvenement
+#include "Fenetre.h"            // filtreEvenements, commenceImage, montreImage, enregistreImage, ...
 #include "FonctionsAffichage.h" // SDL_ligne32
 #include "Horloge.h"            // lisHorloge, attends, lisHeureLocale
 
@@ -21,6 +22,7 @@ int dureeMinProchainAffichage = 40;   // display time (ms) that must build up be
 double dureeDepuisAffichage = 0.0;    // display time (ms) built up since the last frame, fraction carried
 Uint32 dernierAffichageTheorique = 0; // tick at which the last frame was due on the ideal timeline
 Uint32 dernierAffichageReel = 0;      // tick at which the last frame was actually let through
+bool premiereImageAttendue = false;   // the run's first frame is not on screen yet
 // The two clocks are kept unsigned so that sums and differences wrap modulo 2^32 without
 // undefined behaviour; differences are read back as signed 32-bit values.
 
@@ -97,6 +99,14 @@ int traceTiges(const double* donnees, bool depuisAngles)
     return 0;
 }
 
+// Both pacing clocks restarted from one tick read.
+void repartHorloges()
+{
+    const Uint32 maintenant = lisHorloge();
+    dernierAffichageTheorique = maintenant;
+    dernierAffichageReel = maintenant;
+}
+
 // One frame: white background, the wire, then the flip. Shared by both drawing entry points.
 int afficheFil(const double* donnees, bool depuisAngles)
 {
@@ -112,6 +122,13 @@ int afficheFil(const double* donnees, bool depuisAngles)
         return -1;
     }
     montreImage(ecran);
+    // A run's schedule starts once its first frame is on screen: a first flip slower than a
+    // frame interval (tens of milliseconds over SDL2) is no lag of the drawing.
+    if (premiereImageAttendue)
+    {
+        premiereImageAttendue = false;
+        repartHorloges();
+    }
     return 0;
 }
 
@@ -124,13 +141,19 @@ bool verifieHeure(const std::tm& heure)
            heure.tm_sec >= 0 && heure.tm_sec <= 60;
 }
 
-// A new run of the chain: black wire, and both pacing clocks restarted from one tick read.
+// A new run of the chain: black wire, and both pacing clocks restarted, once now and once
+// more when the run's first frame is on screen.
 void repartEnNoir()
 {
     couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
-    const Uint32 maintenant = lisHorloge();
-    dernierAffichageTheorique = maintenant;
-    dernierAffichageReel = maintenant;
+    repartHorloges();
+    premiereImageAttendue = true;
+}
+
+// Shows the last frame again from the surface, where the window was covered.
+void repeins()
+{
+    SDL_UpdateRect(ecran, 0, 0, 0, 0);
 }
 
 // What an event asks of the keyboard handling.
@@ -140,13 +163,16 @@ enum class Demande
     Quitter,       // Escape or the window's close request
     Reinitialiser, // Delete
     Pause,         // Enter: pause, or leave the pause
-    Image          // Space: a snapshot, in a pause
+    Image,         // Space: a snapshot, in a pause
+    Repeindre      // part of the window was uncovered: in a pause, show the last frame again
 };
 
 Demande classeEvenement(const SDL_Event& evenement)
 {
     if (evenement.type == SDL_QUIT)
         return Demande::Quitter;
+    if (evenement.type == SDL_VIDEOEXPOSE)
+        return Demande::Repeindre;
     if (evenement.type != SDL_KEYDOWN)
         return Demande::Rien;
     switch (evenement.key.keysym.sym)
@@ -320,6 +346,9 @@ int AffichageMasses::pause()
         case Demande::Image:
             if (priseImage() != 0)
                 std::fprintf(stderr, "Impossible d'enregistrer une image: %s\n", SDL_GetError());
+            break;
+        case Demande::Repeindre:
+            repeins();
             break;
         case Demande::Rien:
             break;

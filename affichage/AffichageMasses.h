@@ -10,7 +10,8 @@
 // Returns 0, or -1 when SDL or the video mode cannot be initialised.
 int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil);
 
-// Black wire again, and both pacing clocks restarted at the current tick. 0 or -1.
+// Black wire again, and both pacing clocks restarted at the current tick, then again once the
+// next frame is on screen. 0 or -1.
 int reinitAffichage();
 
 // The wire is drawn red from the next frame on. 0 or -1.
@@ -39,8 +40,9 @@ int gereEvenements();
 // `pause` is also a POSIX function: the module's own lives in this namespace.
 namespace AffichageMasses
 {
-// Waits for Enter (0), Escape or the close request (1), or Delete (2); Space saves a snapshot.
-// The pacing clocks are moved forward by the time spent waiting.
+// Waits for Enter (0), Escape or the close request (1), or Delete (2); Space saves a snapshot,
+// and a part of the window uncovered meanwhile shows the last frame again. The pacing clocks are
+// moved forward by the time spent waiting.
 int pause();
 } // namespace AffichageMasses
 

@@ -4,12 +4,14 @@
 
 namespace
 {
-// Every event type SDL would otherwise queue except key presses and the close request, in
-// ascending order: the keyboard handling then never has to skip them.
+// Every event type SDL would otherwise queue except key presses, the close request and the
+// notice that the window must be repainted, in ascending order: the keyboard handling then never
+// has to skip them. The pause answers the repaint notice: classic SDL repaints an uncovered
+// window from its own copy, but over SDL2 that notice is all there is.
 constexpr Uint8 typesIgnores[] = {
     SDL_ACTIVEEVENT,   SDL_KEYUP,         SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
     SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,   SDL_JOYBUTTONUP,
-    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_VIDEOEXPOSE,  SDL_USEREVENT};
+    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_USEREVENT};
 } // namespace
 
 void filtreEvenements()
@@ -39,11 +41,6 @@ void termineImage(SDL_Surface* ecran)
 void montreImage(SDL_Surface* ecran)
 {
     SDL_Flip(ecran);
-}
-
-int attendsEvenement(SDL_Event* evenement)
-{
-    return SDL_WaitEvent(evenement);
 }
 
 int enregistreImage(SDL_Surface* ecran, const char* nom)

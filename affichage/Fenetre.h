@@ -1,12 +1,12 @@
 #pragma once
 
 // What the display module asks of the platform's window beyond plain SDL 1.2 drawing: the
-// event filter, the start and end of a frame's direct pixel writes, the wait for an event and
-// the writing of a snapshot. The desktop build links Fenetre.cpp; the browser build links its
+// event filter, the start and end of a frame's direct pixel writes, and the writing of a
+// snapshot (the pause's wait for an event is in Attente.h). The desktop build links Fenetre.cpp; the browser build links its
 // own version of these functions, since the SDL 1.2 that runs there lacks some of these calls
 // and draws through a canvas.
 
-#include <SDL.h> // SDL_Surface, SDL_Event, Uint32
+#include <SDL.h> // SDL_Surface, Uint32
 
 // Keeps key presses and the window's close request as the only events SDL queues.
 void filtreEvenements();
@@ -20,10 +20,6 @@ void termineImage(SDL_Surface* ecran);
 
 // Shows the frame just drawn.
 void montreImage(SDL_Surface* ecran);
-
-// Waits for the next event and stores it in evenement: 1, or 0 when waiting failed (SDL's
-// error string says why).
-int attendsEvenement(SDL_Event* evenement);
 
 // Saves the surface as a BMP file named nom: 0, or -1 (SDL's error string says why).
 int enregistreImage(SDL_Surface* ecran, const char* nom);

@@ -1,5 +1,5 @@
 // The window's platform calls in the browser, where emscripten's SDL 1.2 draws into the page's
-// canvas. That SDL has no event filter and no blocking wait, and cannot write a BMP; and its
+// canvas. That SDL has no event filter and cannot write a BMP; and its
 // lock and unlock copy the whole canvas out of and back into the program's memory, with a pass
 // over every pixel's alpha each way, which made up most of the page's work per frame. Here the
 // surface is locked once and stays so: each frame is drawn in the program's memory and put on
@@ -9,20 +9,7 @@
 
 #include <algorithm>    // std::fill_n
 #include <cstdio>       // std::FILE, std::fopen, std::fwrite
-#include <emscripten.h> // EM_JS, EM_ASYNC_JS
-
-// Resolves once the browser has handed the next key press to SDL: this listener runs before
-// SDL's own, and the timeout lets SDL's run first.
-EM_ASYNC_JS(void, attendsToucheNavigateur, (), {
-    await new Promise(function(fin) {
-        function touche()
-        {
-            document.removeEventListener('keydown', touche, true);
-            setTimeout(fin, 0);
-        }
-        document.addEventListener('keydown', touche, true);
-    });
-});
+#include <emscripten.h> // EM_JS
 
 // Puts largeur x hauteur pixels (4 bytes each, red first, opaque) on the canvas, straight from
 // the program's memory, and tells the page that a frame was shown.
@@ -133,13 +120,6 @@ void termineImage(SDL_Surface*)
 void montreImage(SDL_Surface* ecran)
 {
     montrePixelsCanevas(ecran->pixels, ecran->w, ecran->h);
-}
-
-int attendsEvenement(SDL_Event* evenement)
-{
-    while (SDL_PollEvent(evenement) == 0)
-        attendsToucheNavigateur();
-    return 1;
 }
 
 int enregistreImage(SDL_Surface* ecran, const char* nom)

@@ -1,15 +1,16 @@
 #pragma once
 
 // Controls for the clock the display tests link in place of the production one: a tick that
-// only moves when told to, sleeps that are recorded (and move the tick by their length) and a
-// local time that can be set or made to fail.
+// only moves when told to, sleeps that are recorded (and move the tick by their length), flips
+// that take as long as told, and a local time that can be set or made to fail.
 
 #include <SDL.h>
 #include <ctime>
 #include <functional>
 #include <vector>
 
-// Back to tick 0, no scripted reads, no action, no sleeps recorded, local time 2000-01-01 00:00:00.
+// Back to tick 0, no scripted reads, no action, no sleeps recorded, instant flips, local time
+// 2000-01-01 00:00:00.
 void horlogeTestReinitialise();
 
 // Sets the tick returned by the next reads.
@@ -25,6 +26,10 @@ void horlogeTestPrevoitLectures(const std::vector<Uint32>& ticks);
 // Runs `action` once, at the next read of the clock, before the tick is returned. Lets a test
 // act at a precise point of the code under test, e.g. queue an event while a pause waits.
 void horlogeTestAuProchainAppel(std::function<void()> action);
+
+// How far the tick moves during each SDL_Flip, as when a frame takes that long to show
+// (the tests are linked with the flip wrapped).
+void horlogeTestRegleDureeFlip(Uint32 millisecondes);
 
 // The sleeps requested since the last reset or clear, in milliseconds.
 const std::vector<Uint32>& horlogeTestAttentes();

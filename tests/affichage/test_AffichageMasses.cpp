@@ -92,6 +92,7 @@ const Evenement retourArriere{SDL_KEYDOWN, SDLK_BACKSPACE};
 const Evenement entreePaveNumerique{SDL_KEYDOWN, SDLK_KP_ENTER};
 const Evenement relacheEntree{SDL_KEYUP, SDLK_RETURN};
 const Evenement fermeture{SDL_QUIT, SDLK_UNKNOWN};
+const Evenement exposition{SDL_VIDEOEXPOSE, SDLK_UNKNOWN};
 
 bool operator==(const Evenement& a, const Evenement& b)
 {
@@ -241,7 +242,8 @@ TEST_F(Affichage, LegendeEtFiltreDesEvenements)
     EXPECT_EQ(s->h, 500);
     EXPECT_EQ(s->format->BitsPerPixel, 32);
 
-    const std::set<int> ignores = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17, 24};
+    // The repaint notice (17) stays: the pause answers it.
+    const std::set<int> ignores = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 24};
     for (int type = 0; type < SDL_NUMEVENTS; ++type)
     {
         SCOPED_TRACE(type);
@@ -541,6 +543,54 @@ TEST_F(Affichage, AttenteOuRetardSelonLAvance)
     }
 }
 
+// A run's schedule starts once its first frame is on screen. That frame taking 60 ms to show
+// (longer than a frame interval, as a first flip over SDL2 can) leaves the wire black and the
+// next frame waits its full 30 ms; a lag of the computation afterwards still turns it red.
+TEST_F(Affichage, LeRythmePartDuPremierAffichage)
+{
+    struct Cas
+    {
+        const char* nom;
+        bool parInit;               // the run opened by initAffichage, otherwise by reinitAffichage
+        Uint32 retardCalcul;        // ms the 40 steps of the first frame take
+        std::vector<Uint32> attentes;
+        bool rouge;
+    };
+    const Cas cas[] = {
+        {"first run, slow first frame", true, 0, {30}, false},
+        {"after a reset, slow first frame", false, 0, {30}, false},
+        {"steps 11 ms late", false, 51, {}, true},
+        {"steps just in time", false, 40, {}, false},
+    };
+    const std::vector<double> repos(10, 0.0);
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        repartDe(tickDepart);
+        if (c.parInit)
+            rouvre(500, 500, 10, 200);
+        horlogeTestRegleDureeFlip(60);
+        ASSERT_EQ(afficheFilAngles(repos.data()), 0);
+        horlogeTestRegleDureeFlip(0);
+        pousse({entree});
+        ASSERT_EQ(AffichageMasses::pause(), 0);
+        horlogeTestAvance(c.retardCalcul);
+        for (int appel = 1; appel < 40; ++appel)
+            ASSERT_EQ(verifieEtTemporise(1.0, 1.0), 0);
+        EXPECT_NE(verifieEtTemporise(1.0, 1.0), 0);
+        EXPECT_EQ(horlogeTestAttentes(), c.attentes);
+        EXPECT_EQ(couleurDuFil(), c.rouge ? couleur(255, 0, 0) : couleur(0, 0, 0));
+        // Later frames of the same run start nothing anew: a slow one is late.
+        horlogeTestRegleDureeFlip(60);
+        ASSERT_EQ(afficheFilAngles(repos.data()), 0);
+        horlogeTestRegleDureeFlip(0);
+        for (int appel = 1; appel < 40; ++appel)
+            ASSERT_EQ(verifieEtTemporise(1.0, 1.0), 0);
+        EXPECT_EQ(verifieEtTemporise(1.0, 1.0), 3);
+        EXPECT_EQ(couleurDuFil(), couleur(255, 0, 0));
+    }
+}
+
 TEST_F(Affichage, DepassementDeQuaranteRemetLeMinimumAZero)
 {
     struct Cas
@@ -632,7 +682,7 @@ TEST_F(Affichage, OrdreDesEvenementsEnFile)
         {"Delete", {suppr, echap}, temoin, false, 2, {echap}},
         {"close request", {fermeture, suppr}, temoin, false, 1, {suppr}},
         {"other keys and events ignored",
-         {espace, retourArriere, entreePaveNumerique, relacheEntree},
+         {espace, retourArriere, entreePaveNumerique, relacheEntree, exposition},
          temoin,
          false,
          0,
@@ -682,6 +732,7 @@ TEST_F(Affichage, LaPauseDecaleLesDeuxHorloges)
         {"ignored keys count too", {retourArriere, entreePaveNumerique, echap}, {0, 1000, 2500, 3000}, 1},
         {"snapshot time counted at the next event", {espace, suppr}, {0, 200, 900}, 2},
         {"close request", {relacheEntree, fermeture}, {0, 70, 4000}, 1},
+        {"repaint notice", {exposition, entree}, {0, 300, 800}, 0},
     };
     RepertoireTemporaire repertoire;
     for (const Cas& c : cas)
