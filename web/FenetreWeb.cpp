@@ -7,15 +7,15 @@
 
 #include "Fenetre.h"
 
-#include <algorithm>    // std::fill_n
+#include <algorithm>    // std::fill_n, std::min, std::max
 #include <cstdio>       // std::FILE, std::fopen, std::fwrite
 #include <emscripten.h> // EM_JS
 
-// Puts largeur x hauteur pixels (4 bytes each, red first, opaque) on the canvas, straight from
-// the program's memory, and tells the page that a frame was shown.
-EM_JS(void, montrePixelsCanevas, (const void* pixels, int largeur, int hauteur), {
+// Puts the rectangle (x, y, l, h) of largeur x hauteur pixels (4 bytes each, red first, opaque)
+// on the canvas, straight from the program's memory, and tells the page that a frame was shown.
+EM_JS(void, montrePixelsCanevas, (const void* pixels, int largeur, int hauteur, int x, int y, int l, int h), {
     var octets = new Uint8ClampedArray(HEAPU8.buffer, pixels, largeur * hauteur * 4);
-    Module['canvas'].getContext('2d').putImageData(new ImageData(octets, largeur, hauteur), 0, 0);
+    Module['canvas'].getContext('2d').putImageData(new ImageData(octets, largeur, hauteur), 0, 0, x, y, l, h);
     if (Module['imageMontree'])
         Module['imageMontree']();
 });
@@ -39,6 +39,47 @@ EM_JS(void, traiteRetourArriereCommeSuppr, (), { SDL.keyCodes[8] = 127; });
 
 namespace
 {
+// The part of the canvas that a frame changes: the rectangle holding every pixel that is not
+// the background, in this frame or the one before. The browser then copies and repaints that
+// part only, a fraction of the window for most chains.
+struct Rectangle
+{
+    int gauche, haut, droite, bas; // bounds, right and bottom excluded; empty when gauche >= droite
+};
+Uint32 couleurFond = 0;          // background of the frame being drawn
+Rectangle traceePrecedente{0, 0, 0, 0}; // drawn part of the frame before, from the window's first frame on
+
+// The rectangle holding every pixel of the surface that is not the background.
+Rectangle trouvePartieTracee(const SDL_Surface* ecran)
+{
+    Rectangle r{ecran->w, ecran->h, 0, 0};
+    for (int y = 0; y < ecran->h; ++y)
+    {
+        const Uint32* ligne =
+            reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(ecran->pixels) + y * ecran->pitch);
+        int x = 0;
+        while (x < ecran->w && ligne[x] == couleurFond)
+            ++x;
+        if (x == ecran->w)
+            continue;
+        int fin = ecran->w;
+        while (ligne[fin - 1] == couleurFond)
+            --fin;
+        r = {std::min(r.gauche, x), std::min(r.haut, y), std::max(r.droite, fin), y + 1};
+    }
+    return r;
+}
+
+Rectangle reunis(const Rectangle& a, const Rectangle& b)
+{
+    if (a.gauche >= a.droite)
+        return b;
+    if (b.gauche >= b.droite)
+        return a;
+    return {std::min(a.gauche, b.gauche), std::min(a.haut, b.haut), std::max(a.droite, b.droite),
+            std::max(a.bas, b.bas)};
+}
+
 // A BMP row holds 3 bytes per pixel padded to a multiple of 4; the rows of the widest window
 // that a snapshot is taken of fit this buffer.
 constexpr int largeurMaxImage = 4096;
@@ -110,6 +151,12 @@ int commenceImage(SDL_Surface* ecran, Uint32 fond)
         return -1;
     }
     std::fill_n(static_cast<Uint32*>(ecran->pixels), ecran->h * ecran->pitch / 4, fond);
+    if (fond != couleurFond)
+    {
+        // A new background changes every pixel.
+        couleurFond = fond;
+        traceePrecedente = {0, 0, ecran->w, ecran->h};
+    }
     return 0;
 }
 
@@ -119,7 +166,12 @@ void termineImage(SDL_Surface*)
 
 void montreImage(SDL_Surface* ecran)
 {
-    montrePixelsCanevas(ecran->pixels, ecran->w, ecran->h);
+    const Rectangle tracee = trouvePartieTracee(ecran);
+    const Rectangle change = reunis(tracee, traceePrecedente);
+    traceePrecedente = tracee;
+    // An empty rectangle (a frame all background, after one all background) copies nothing.
+    montrePixelsCanevas(ecran->pixels, ecran->w, ecran->h, change.gauche, change.haut,
+                        std::max(change.droite - change.gauche, 0), std::max(change.bas - change.haut, 0));
 }
 
 int enregistreImage(SDL_Surface* ecran, const char* nom)

@@ -9,6 +9,9 @@
   var images = document.getElementById('images');
   var canevas = document.getElementById('canvas');
   var tempsRetenus = 600; // frame times kept: the last 24 seconds or so
+  // The program paints every pixel opaque: an opaque canvas spares the browser blending it with
+  // the page at each frame. The context's attributes are fixed by whoever asks for it first.
+  canevas.getContext('2d', { alpha: false });
 
   var fil = window.fil = {
     images: 0,        // frames shown
