@@ -1,6 +1,7 @@
 #include "AffichageMasses.h"
 
 #include "Attente.h"            // attendsEvenement
+#include "ExtensionAffichage.h" // the hooks of an optional extra
 #include "Fenetre.h"            // filtreEvenements, commenceImage, montreImage, enregistreImage, ...
 #include "FonctionsAffichage.h" // SDL_ligne32
 #include "Horloge.h"            // lisHorloge, attends, lisHeureLocale
@@ -25,6 +26,9 @@ Uint32 dernierAffichageReel = 0;      // tick at which the last frame was actual
 bool premiereImageAttendue = false;   // the run's first frame is not on screen yet
 // The two clocks are kept unsigned so that sums and differences wrap modulo 2^32 without
 // undefined behaviour; differences are read back as signed 32-bit values.
+
+// Hooks of an extra of the display (`fil`'s readout and trail); none in the eight programs.
+const ExtensionAffichage* extension = nullptr;
 
 // The display module's one message for "not open"; the accents are single ISO 8859-1 bytes.
 constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9"
@@ -114,7 +118,11 @@ int afficheFil(const double* donnees, bool depuisAngles)
         return -1;
     if (commenceImage(ecran, SDL_MapRGB(ecran->format, 255, 255, 255)) == -1)
         return -1;
+    if (extension != nullptr)
+        extension->dessineSousLeFil(ecran);
     const int resultat = traceTiges(donnees, depuisAngles);
+    if (resultat == 0 && extension != nullptr)
+        extension->dessineSurLeFil(ecran);
     termineImage(ecran);
     if (resultat == -1)
     {
@@ -189,6 +197,13 @@ Demande classeEvenement(const SDL_Event& evenement)
         return Demande::Rien;
     }
 }
+
+// Hands a key press that the display ignores to the extension, if any.
+void transmetTouche(const SDL_Event& evenement, bool enPause)
+{
+    if (extension != nullptr && evenement.type == SDL_KEYDOWN)
+        extension->gereTouche(evenement.key.keysym.sym, enPause);
+}
 } // namespace
 
 int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil)
@@ -220,6 +235,8 @@ int reinitAffichage()
     if (!verifieEcranOuvert())
         return -1;
     repartEnNoir();
+    if (extension != nullptr)
+        extension->reinitialise();
     return 0;
 }
 
@@ -233,6 +250,9 @@ int filEnRouge()
 
 void arretAffichage()
 {
+    if (extension != nullptr)
+        extension->arrete();
+    extension = nullptr;
     ecran = nullptr;
     SDL_Quit();
 }
@@ -310,6 +330,9 @@ int gereEvenements()
             // The pause only opens once the queue is drained: a quit or reset behind it wins.
             pauseDemandee = true;
             break;
+        case Demande::Rien:
+            transmetTouche(evenement, false);
+            break;
         default:
             break;
         }
@@ -351,6 +374,7 @@ int AffichageMasses::pause()
             repeins();
             break;
         case Demande::Rien:
+            transmetTouche(evenement, true);
             break;
         }
     }
@@ -372,4 +396,32 @@ int priseImage()
                   heure.tm_mday, heure.tm_mon + 1, heure.tm_year % 100, heure.tm_hour, heure.tm_min,
                   heure.tm_sec);
     return enregistreImage(ecran, nom);
+}
+
+void installeExtensionAffichage(const ExtensionAffichage* nouvelle)
+{
+    extension = nouvelle;
+}
+
+bool verifieAffichageOuvert()
+{
+    return verifieEcranOuvert();
+}
+
+const char* lisLegendeFenetre()
+{
+    return titreFenetre;
+}
+
+bool placeDerniereMasse(const double* angles, int* x, int* y)
+{
+    // The running sums of traceTiges, in the same order, so that the point is the wire's end.
+    double xMasse = static_cast<double>(largeur / 2);
+    double yMasse = static_cast<double>(hauteur / 2);
+    for (int i = 0; i < nombreMasses; ++i)
+    {
+        xMasse = xMasse + std::cos(angles[i]) * longueurTige;
+        yMasse = yMasse - std::sin(angles[i]) * longueurTige;
+    }
+    return arrondisCoordonnee(xMasse, x) && arrondisCoordonnee(yMasse, y);
 }

@@ -40,10 +40,8 @@ constexpr int pasParSeconde = 1000;          // steps of 1 ms per simulated seco
 constexpr int secondesSimulation = 10;       // s simulated per iteration of the throughput benchmark
 constexpr int pasComptesAllocations = 1000;  // steps over which the allocations are counted
 
-const ConfigurationBanc* const configurations[] = {
-    &configuration_rk4_1,   &configuration_rk4_2,   &configuration_rk4_10,   &configuration_rk4_20,
-    &configuration_euler_1, &configuration_euler_2, &configuration_euler_10, &configuration_euler_20};
-constexpr int nombreConfigurations = sizeof(configurations) / sizeof(configurations[0]);
+constexpr int nombreConfigurations = 8;
+const ConfigurationBanc* configurations[nombreConfigurations]; // in the order of programmes.def
 
 // What each program is timed on, prepared once before the runs.
 struct Preparation
@@ -387,7 +385,7 @@ void imprimeTableau(const Collecteur& collecteur)
         std::printf("Some benchmarks were filtered out or failed: their figures show as 0.\n");
 
     std::printf("\nTargets:\n");
-    const ConfigurationBanc& rk4_20 = configuration_rk4_20;
+    const ConfigurationBanc& rk4_20 = *trouveConfigurationBanc("fil_rk4_20");
     const double limite20 = 4.0 * (lit(collecteur, rk4_20, "trig") + lit(collecteur, rk4_20, "elim"));
     const double rapport20 = divise(lit(collecteur, rk4_20, "pas"), limite20);
     std::printf("  four-stage step, N = 20, within 1.25 x its limit:   %.2f   %s\n", rapport20,
@@ -437,8 +435,14 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(nombre, arguments.data()))
         return 1;
 
+    static_assert(nombreConfigurations >= 1, "at least one program");
+    if (nombreConfigurationsBanc != nombreConfigurations)
+        return 1;
     for (int i = 0; i < nombreConfigurations; ++i)
+    {
+        configurations[i] = &configurationsBanc[i];
         prepare(*configurations[i], preparations[i]);
+    }
     enregistre();
     Collecteur collecteur;
     benchmark::RunSpecifiedBenchmarks(&collecteur);

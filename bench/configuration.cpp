@@ -1,60 +1,64 @@
-// One program's simulation module, seen from the benchmark. The build compiles this file once
-// per program with that program's parameters (and renames SDL_main, the module's only external
-// name, so that the eight builds can share one executable).
+// The eight programs seen from the benchmark: the simulation library set up with each row of
+// programmes.def. The library holds one chain; each entry below first sets it up for its own
+// program when another one ran last, outside the timed loops.
 
 #include "configuration.h"
 
-#include "UtilitesMatrices.h" // initResolveur, resoudSys
-#include "main.cpp"           // the module itself: its state and functions are internal to this file
+#include "Chaine.h"
+#include "EtatChaine.h" // the chain's system, which the solver benchmarks restore
+#include "Programmes.h"
+#include "UtilitesMatrices.h" // initResolveur
 
-#ifndef FIL_BANC_CONFIGURATION
-#error "FIL_BANC_CONFIGURATION names the instance that this build defines"
-#endif
-#ifndef FIL_BANC_NOM
-#error "FIL_BANC_NOM is the program's name"
-#endif
+#include <cstring> // std::strcmp
 
 namespace
 {
-void demarreBanc()
+int rangPrepare = -1; // the program the chain is set up for
+
+template <int rang> void assureChaine()
 {
+    if (rangPrepare == rang)
+        return;
+    prepareChaine(chaineDuProgramme(programmes[rang]));
+    rangPrepare = rang;
+}
+
+template <int rang> void demarre()
+{
+    assureChaine<rang>();
     initResolveur(4.0, 0.0); // as the program's start-up does
     initMasses();
 }
 
-void placeEtatBanc(const double* angles, const double* vitessesAngulaires)
+template <int rang> void placeEtat(const double* angles, const double* vitessesAngulaires)
 {
-    for (int i = 0; i < N; ++i)
+    assureChaine<rang>();
+    imposeEtat(angles, vitessesAngulaires);
+}
+
+template <int rang> void lisEtat(double* angles, double* vitessesAngulaires)
+{
+    assureChaine<rang>();
+    for (int i = 0; i < nombreMasses(); ++i)
     {
-        positions[i] = angles[i];
-        vitesses[i] = vitessesAngulaires[i];
+        angles[i] = lisPositions()[i];
+        vitessesAngulaires[i] = lisVitesses()[i];
     }
 }
 
-void lisEtatBanc(double* angles, double* vitessesAngulaires)
+template <int rang> void construitSysteme()
 {
-    for (int i = 0; i < N; ++i)
-    {
-        angles[i] = positions[i];
-        vitessesAngulaires[i] = vitesses[i];
-    }
+    assureChaine<rang>();
+    calculCoeffs(lisPositions(), lisVitesses());
 }
 
-void construitSystemeBanc()
+template <int rang> double* systeme()
 {
-#if FIL_RK4
-    calculCoeffs(positions, vitesses);
-#else
-    calculCoeffs();
-#endif
+    assureChaine<rang>();
+    return etatChaine().systeme;
 }
 
-double* systemeBanc()
-{
-    return systeme;
-}
-
-ResultatPas avanceBanc(long image)
+template <int rang> ResultatPas avance(long image)
 {
     switch (avancePas(image))
     {
@@ -67,9 +71,25 @@ ResultatPas avanceBanc(long image)
     }
     return ResultatPas::Fait;
 }
+
+template <int rang> constexpr ConfigurationBanc configuration()
+{
+    return ConfigurationBanc{programmes[rang].nom, programmes[rang].masses,
+                             programmes[rang].integrateur != Integrateur::Euler, demarre<rang>, placeEtat<rang>,
+                             lisEtat<rang>, construitSysteme<rang>, systeme<rang>, avance<rang>};
+}
 } // namespace
 
-extern const ConfigurationBanc FIL_BANC_CONFIGURATION;
-const ConfigurationBanc FIL_BANC_CONFIGURATION = {
-    FIL_BANC_NOM,         N,           FIL_RK4 != 0, demarreBanc, placeEtatBanc, lisEtatBanc,
-    construitSystemeBanc, systemeBanc, avanceBanc};
+static_assert(nombreProgrammes == 8, "one entry per program below");
+const ConfigurationBanc configurationsBanc[] = {configuration<0>(), configuration<1>(), configuration<2>(),
+                                                configuration<3>(), configuration<4>(), configuration<5>(),
+                                                configuration<6>(), configuration<7>()};
+const int nombreConfigurationsBanc = nombreProgrammes;
+
+const ConfigurationBanc* trouveConfigurationBanc(const char* nom)
+{
+    for (const ConfigurationBanc& c : configurationsBanc)
+        if (std::strcmp(c.nom, nom) == 0)
+            return &c;
+    return nullptr;
+}

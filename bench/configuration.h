@@ -1,8 +1,7 @@
 #pragma once
 
-// What the benchmark needs from one build of the simulation module. Each program's
-// parameters give one instance (configuration.cpp, compiled once per program), so the
-// benchmark drives the very functions that the program runs, with the same inlining.
+// What the benchmark needs of the simulation library, for each of the eight programs: the
+// library set up with the program's row of programmes.def (configuration.cpp).
 
 // Result of one step as the driver sees it.
 enum class ResultatPas
@@ -31,12 +30,9 @@ struct ConfigurationBanc
     ResultatPas (*avance)(long image);
 };
 
-// The eight programs, in the order of the table.
-extern const ConfigurationBanc configuration_rk4_1;
-extern const ConfigurationBanc configuration_rk4_2;
-extern const ConfigurationBanc configuration_rk4_10;
-extern const ConfigurationBanc configuration_rk4_20;
-extern const ConfigurationBanc configuration_euler_1;
-extern const ConfigurationBanc configuration_euler_2;
-extern const ConfigurationBanc configuration_euler_10;
-extern const ConfigurationBanc configuration_euler_20;
+// The eight programs, in the order of programmes.def.
+extern const ConfigurationBanc configurationsBanc[];
+extern const int nombreConfigurationsBanc;
+
+// The program of that name (e.g. "fil_rk4_20"), or nullptr.
+const ConfigurationBanc* trouveConfigurationBanc(const char* nom);

@@ -15,7 +15,7 @@ build=${1:-build/test}
 animation=${2:-20}
 pause=${3:-5}
 mesure="$build/bench/mesure_fenetre"
-programmes="fil_rk4_1 fil_rk4_2 fil_rk4_10 fil_rk4_20 fil_euler_1 fil_euler_2 fil_euler_10 fil_euler_20"
+programmes=$(sed -n 's/^FIL_PROGRAMME(\([a-z0-9_]*\),.*/\1/p' "$(dirname "$0")/../simulation/include/programmes.def" | tr '\n' ' ')
 
 for p in $programmes; do
     if [ ! -x "$build/simulation/$p" ]; then

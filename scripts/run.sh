@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds and starts one program (fil_rk4_10 unless another is named).
-# Usage: scripts/run.sh [fil_rk4_10|fil_rk4_20|fil_rk4_2|fil_rk4_1|fil_euler_10|fil_euler_20|fil_euler_1|fil_euler_2]
+# Builds and starts one program (fil_rk4_10 unless another is named); fil takes its options
+# after its name, e.g. scripts/run.sh fil --masses 2 --angles 90.
+# Usage: scripts/run.sh [fil [OPTION]... | one of the eight programs of simulation/include/programmes.def]
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 programme=${1:-fil_rk4_10}
-case "$programme" in
-  fil_rk4_10|fil_rk4_20|fil_rk4_2|fil_rk4_1|fil_euler_10|fil_euler_20|fil_euler_1|fil_euler_2) ;;
-  *) echo "Unknown program '$programme'." >&2; sed -n 3p "$0" >&2; exit 64 ;;
-esac
+[ $# -gt 0 ] && shift
+programmes=$(sed -n 's/^FIL_PROGRAMME(\([a-z0-9_]*\),.*/\1/p' "$racine/simulation/include/programmes.def")
+if [ "$programme" != fil ] && ! grep -qx -- "$programme" <<<"$programmes"; then
+  echo "Unknown program '$programme'; known: fil" $programmes >&2
+  exit 64
+fi
+if [ "$programme" != fil ] && [ $# -gt 0 ]; then
+  echo "$programme takes no arguments; fil does." >&2
+  exit 64
+fi
 
 "$racine/scripts/setup.sh" run
 construction="$racine/build/run"
@@ -15,4 +22,4 @@ if [ ! -f "$construction/build.ninja" ]; then
   (cd "$racine" && cmake --preset run >/dev/null)
 fi
 cmake --build "$construction" --target "$programme"
-exec "$construction/simulation/$programme"
+exec "$construction/simulation/$programme" "$@"

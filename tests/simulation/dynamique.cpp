@@ -2,9 +2,9 @@
 // are known exactly, its cost in trigonometry, what initMasses touches, and an independent
 // check of the equations against the conservation of mechanical energy.
 
-#include "Programmes.h"
+#include "ProgrammeAttendu.h"
 #include "Scenario.h"
-#include "main.cpp" // the module under test, with its internal state in reach
+#include "ModuleSousTest.h" // the library under test, with the chain's arrays in reach
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +56,7 @@ void construit(const double* th, const double* om)
 #else
     std::copy(th, th + N, positions);
     std::copy(om, om + N, vitesses);
-    calculCoeffs();
+    calculCoeffs(positions, vitesses);
 #endif
 }
 
@@ -204,7 +204,7 @@ TEST_F(Equations, SeulsLesArgumentsComptent)
     std::copy(autre.vitesses.begin(), autre.vitesses.end(), vitesses);
     std::fill(systeme, systeme + N * (N + 1), 12345.0);
     calculCoeffs(e.angles.data(), e.vitesses.data());
-    EXPECT_EQ(0, std::memcmp(reference.data(), systeme, sizeof systeme));
+    EXPECT_EQ(0, std::memcmp(reference.data(), systeme, octetsSysteme));
     EXPECT_EQ(e.angles, copie.angles);
     EXPECT_EQ(e.vitesses, copie.vitesses);
 }

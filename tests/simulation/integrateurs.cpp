@@ -3,7 +3,7 @@
 // the conservation of mechanical energy over a fall of the chain.
 
 #include "ModuleSousTest.h"
-#include "Programmes.h"
+#include "ProgrammeAttendu.h"
 #include "Scenario.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ int avance(long image)
     return approxRK4(image);
 #else
     (void)image;
-    calculCoeffs();
+    calculCoeffs(positions, vitesses);
     EXPECT_NE(resoudSys(N, systeme, accelerations), -1);
     return approxEuler();
 #endif
@@ -58,8 +58,8 @@ struct Copie
 // Bit for bit: a NaN must compare equal to itself here.
 [[maybe_unused]] void attendEtat(const Copie& attendu)
 {
-    EXPECT_EQ(0, std::memcmp(attendu.angles.data(), positions, sizeof positions)) << "positions";
-    EXPECT_EQ(0, std::memcmp(attendu.vitesses.data(), vitesses, sizeof vitesses)) << "vitesses";
+    EXPECT_EQ(0, std::memcmp(attendu.angles.data(), positions, octetsEtat)) << "positions";
+    EXPECT_EQ(0, std::memcmp(attendu.vitesses.data(), vitesses, octetsEtat)) << "vitesses";
 }
 
 class Integrateur : public testing::Test
@@ -109,7 +109,7 @@ TEST_F(Integrateur, SeuilDEmballement)
 // velocity becomes 1 ms times its acceleration.
 TEST_F(Integrateur, EulerPremierPasDepuisLeRepos)
 {
-    calculCoeffs();
+    calculCoeffs(positions, vitesses);
     ASSERT_EQ(resoudSys(N, systeme, accelerations), 0);
     EXPECT_EQ(approxEuler(), 0);
     for (int i = 0; i < N; ++i)

@@ -3,7 +3,7 @@
 // the image counter, the failure dumps and the exit status.
 
 #include "ModuleSousTest.h"
-#include "Programmes.h"
+#include "ProgrammeAttendu.h"
 #include "Scenario.h"
 
 #include <cstring>
@@ -150,7 +150,7 @@ TEST_F(Pilote, DessinEtClavierSeulementQuandUneImageEstDue)
     // The last frame shows the chain as the last step left it.
     const std::vector<double> dernier = arguments("afficheFilAngles", 3);
     ASSERT_EQ(dernier.size(), static_cast<std::size_t>(N));
-    EXPECT_EQ(0, std::memcmp(dernier.data(), positions, sizeof positions));
+    EXPECT_EQ(0, std::memcmp(dernier.data(), positions, octetsEtat));
     EXPECT_NE(dernier, std::vector<double>(N, 0.0));
     EXPECT_EQ(erreurs, "");
 }

@@ -1,24 +1,14 @@
-// Scripted front of the dense solver. The test executables are linked with the linker's
-// --wrap option on resoudSys and initResolveur: every call from the simulation lands here
-// first and, unless a script says otherwise, goes on to the real solver. The option works on
-// symbol names, so it is given the mangled names of the two C++ functions
-// (_Z9resoudSysiPdS_ = resoudSys(int, double*, double*), _Z13initResolveurdd =
-// initResolveur(double, double)), and the wrappers below carry the names the linker expects.
+// Scripted front of the dense solver. The test executables are linked with the solver's seam
+// (couture_resolveur): every call from the simulation lands here first and, unless a script says
+// otherwise, goes on to the real solver.
 
+#include "CoutureResolveur.h"
 #include "Journal.h"
 #include "Scenario.h"
 
 #include <cstddef> // std::size_t
 #include <cstdio>  // std::fprintf
 #include <utility> // std::move
-
-extern "C"
-{
-    int __real__Z9resoudSysiPdS_(int taille, double* matrice, double* inconnues);
-    void __real__Z13initResolveurdd(double nouvelleTolerance, double nouvelleValeur);
-    int __wrap__Z9resoudSysiPdS_(int taille, double* matrice, double* inconnues);
-    void __wrap__Z13initResolveurdd(double nouvelleTolerance, double nouvelleValeur);
-}
 
 namespace scenario
 {
@@ -92,18 +82,18 @@ int resous(int taille, double* matrice, double* inconnues)
                                                                        : imposees.size() - 1];
         return 0;
     }
-    return __real__Z9resoudSysiPdS_(taille, matrice, inconnues);
+    return reelResoudSys(taille, matrice, inconnues);
 }
 } // namespace
 } // namespace scenario
 
-int __wrap__Z9resoudSysiPdS_(int taille, double* matrice, double* inconnues)
+int enveloppeResoudSys(int taille, double* matrice, double* inconnues)
 {
     return scenario::resous(taille, matrice, inconnues);
 }
 
-void __wrap__Z13initResolveurdd(double nouvelleTolerance, double nouvelleValeur)
+void enveloppeInitResolveur(double nouvelleTolerance, double nouvelleValeur)
 {
     scenario::enregistre("initResolveur", {nouvelleTolerance, nouvelleValeur});
-    __real__Z13initResolveurdd(nouvelleTolerance, nouvelleValeur);
+    reelInitResolveur(nouvelleTolerance, nouvelleValeur);
 }

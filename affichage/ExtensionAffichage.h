@@ -1,0 +1,35 @@
+#pragma once
+
+// How an optional extra of the display joins the window it does not own: drawing into each
+// frame, keys of its own, and the display's reset and shutdown. Only the display's own extras
+// (AffichageMesures) include this header. With no extension installed, which is the case of
+// the eight programs, the display behaves as if these hooks did not exist.
+
+#include <SDL.h> // SDL_Surface, SDLKey
+
+struct ExtensionAffichage
+{
+    // Both run while the window's surface is locked, for direct pixel writes (each checks
+    // that it is 32-bit): after the white background, then after the wire, before the flip.
+    void (*dessineSousLeFil)(SDL_Surface* ecran);
+    void (*dessineSurLeFil)(SDL_Surface* ecran);
+    // A key press that the display itself ignores, during the animation or in a pause;
+    // returns true when the key was the extension's. The display's results do not change.
+    bool (*gereTouche)(SDLKey touche, bool enPause);
+    void (*reinitialise)(); // from reinitAffichage
+    void (*arrete)();       // from arretAffichage, before SDL shuts down; the hooks are then removed
+};
+
+// Installs the hooks (null: none) until arretAffichage. The structure must outlive them.
+void installeExtensionAffichage(const ExtensionAffichage* extension);
+
+// The display's guard: true when the display is open; otherwise its one message on the
+// standard error stream, and false.
+bool verifieAffichageOuvert();
+
+// The caption initAffichage gives the window.
+const char* lisLegendeFenetre();
+
+// Where afficheFilAngles(angles) puts the end of the last rod, in window pixels, with the
+// same arithmetic; false when that point cannot be placed (see the rounding of the joints).
+bool placeDerniereMasse(const double* angles, int* x, int* y);

@@ -1,0 +1,39 @@
+#pragma once
+
+// The eight programs' parameters, from programmes.def, and what they share.
+
+#include "Chaine.h"
+#include "Pilote.h"
+
+struct Programme
+{
+    const char* nom;         // e.g. "fil_rk4_10"
+    int masses;              // N
+    Integrateur integrateur; //
+    double ralenti;          // slow-down factor of the animation against the wall clock
+    double seuilVitesse;     // rad/s, runaway threshold
+};
+
+inline constexpr Programme programmes[] = {
+#define FIL_PROGRAMME(nom, masses, integrateur, ralenti, seuil) {#nom, masses, Integrateur::integrateur, ralenti, seuil},
+#include "programmes.def"
+#undef FIL_PROGRAMME
+};
+inline constexpr int nombreProgrammes = sizeof(programmes) / sizeof(programmes[0]);
+
+// Common to the eight: a time step of 1 ms and the gravity constant 98.1 s^-2.
+inline constexpr double intervalleTempsProgrammes = 0.001; // s
+inline constexpr double graviteProgrammes = 98.1;          // s^-2, gravity over the rod length
+
+// The parameters of the chain and of the driver of one program, starting from rest with every
+// rod horizontal.
+constexpr ParametresChaine chaineDuProgramme(const Programme& p)
+{
+    return ParametresChaine{p.masses,  p.integrateur, intervalleTempsProgrammes, p.seuilVitesse, graviteProgrammes,
+                            nullptr, nullptr};
+}
+
+constexpr ParametresPilote piloteDuProgramme(const Programme& p)
+{
+    return ParametresPilote{chaineDuProgramme(p), p.ralenti, nullptr, nullptr};
+}

@@ -1,0 +1,459 @@
+// fil's energy readout and trail: the text of the readout, the frames with and without the
+// extras (exact pixels against frames of the display alone), the keys that toggle them during
+// the animation and in a pause, and the end of the activation.
+
+#include "AffichageMasses.h"
+#include "AffichageMesures.h"
+#include "FonctionsAffichage.h"
+#include "HorlogeTest.h"
+#include "ToucheTest.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+const double pi = std::acos(-1.0);
+const std::string legendeDeBase =
+    "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
+
+// The trail's colour and the box's, as the readout documents them.
+constexpr Uint8 bleuTrace[3] = {0, 0, 255};
+constexpr Uint8 grisBord[3] = {160, 160, 160};
+constexpr Uint8 grisFond[3] = {240, 240, 240};
+
+using Image = std::vector<Uint32>;
+
+Image copieEcran()
+{
+    const SDL_Surface* s = SDL_GetVideoSurface();
+    Image copie;
+    for (int y = 0; y < s->h; ++y)
+    {
+        const auto* ligne =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        copie.insert(copie.end(), ligne, ligne + s->w);
+    }
+    return copie;
+}
+
+Uint32 couleur(const Uint8 (&rgb)[3])
+{
+    return SDL_MapRGB(SDL_GetVideoSurface()->format, rgb[0], rgb[1], rgb[2]);
+}
+
+void pousseTouches(const std::vector<SDLKey>& touches)
+{
+    for (const SDLKey touche : touches)
+        ASSERT_EQ(pousseTouche(touche), 0);
+}
+
+std::string legende()
+{
+    char* titre = nullptr;
+    char* icone = nullptr;
+    SDL_WM_GetCaption(&titre, &icone);
+    return titre != nullptr ? titre : "";
+}
+
+// The rectangle covering every pixel where two frames differ; w 0 when none does.
+SDL_Rect zoneDesDifferences(const Image& a, const Image& b, int largeur)
+{
+    int x0 = largeur, y0 = std::numeric_limits<int>::max(), x1 = -1, y1 = -1;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+        {
+            const int x = static_cast<int>(i) % largeur;
+            const int y = static_cast<int>(i) / largeur;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    if (x1 < 0)
+        return {0, 0, 0, 0};
+    return {static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(x1 - x0 + 1),
+            static_cast<Uint16>(y1 - y0 + 1)};
+}
+
+const MesuresChaine mesuresTypiques = {12.345, 123.4567891, -98.1, 25.3567891, -1.234e-7};
+
+// The window of the programs, 500 x 500, here with 2 masses, and the extras active.
+class Mesures : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        horlogeTestReinitialise();
+        ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+        ASSERT_EQ(afficheFilAngles(angles), 0);
+        sansExtras = copieEcran();
+        ASSERT_EQ(activeAffichageMesures(), 0);
+    }
+    void TearDown() override
+    {
+        arretAffichage();
+    }
+    // Toggles through a pause ended by Enter, which must return 0.
+    void basculeEnPause(const std::vector<SDLKey>& touches)
+    {
+        std::vector<SDLKey> file = touches;
+        file.push_back(SDLK_RETURN);
+        pousseTouches(file);
+        EXPECT_EQ(AffichageMasses::pause(), 0);
+    }
+    double angles[2] = {0.3, -2.0};
+    Image sansExtras; // the frame of `angles` drawn by the display alone
+};
+
+// ---------------------------------------------------------------------------------------------
+// The readout's text
+
+TEST(TexteDesMesures, LignesExactes)
+{
+    struct Cas
+    {
+        const char* nom;
+        MesuresChaine mesures;
+        std::vector<std::string> lignes;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Cas cas[] = {
+        {"typical",
+         mesuresTypiques,
+         {"t     =  12.345 s", "Ec    =  1.234568e+02", "Ep    = -9.810000e+01", "E     =  2.535679e+01",
+          "dE/E0 = -1.23e-07"}},
+        {"start of a run",
+         {0.0, 0.0, 0.0, 0.0, 0.0},
+         {"t     =  0.000 s", "Ec    =  0.000000e+00", "Ep    =  0.000000e+00", "E     =  0.000000e+00",
+          "dE/E0 =  0.00e+00"}},
+        // A total that starts at zero has no relative change: the readout says so.
+        {"not a number, infinite",
+         {0.001, 1e-300, -inf, inf, nan},
+         {"t     =  0.001 s", "Ec    =  1.000000e-300", "Ep    = -inf", "E     =  inf", "dE/E0 =  nan"}},
+        {"widest numbers still fit",
+         {9999999.9994, -1.7e308, -1.7e308, -1.7e308, -1.7e308},
+         {"t     =  9999999.999 s", "Ec    = -1.700000e+308", "Ep    = -1.700000e+308",
+          "E     = -1.700000e+308", "dE/E0 = -1.70e+308"}},
+        {"time in exponent form beyond the width", {1e7, 1, 1, 1, 1}, {"t     =  1.000e+07 s"}},
+        {"rounding of the time", {0.0015, 1, 1, 1, 1}, {"t     =  0.002 s"}},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        TexteMesures texte;
+        std::memset(&texte, 'x', sizeof texte);
+        formateMesures(&c.mesures, &texte);
+        for (std::size_t i = 0; i < c.lignes.size(); ++i)
+            EXPECT_EQ(texte.lignes[i], c.lignes[i]) << "line " << i;
+        for (const auto& ligne : texte.lignes)
+            EXPECT_LE(std::strlen(ligne), static_cast<std::size_t>(colonnesMesures));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation
+
+TEST_F(Mesures, LegendeNommeLesTouchesEnPlus)
+{
+    EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace");
+    EXPECT_EQ(activeAffichageMesures(), 0); // a second call changes nothing
+    EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace");
+}
+
+TEST(MesuresInactives, LesHuitProgrammesNeVoientRien)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    horlogeTestReinitialise();
+    // The display closed: its guard, once.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(activeAffichageMesures(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9\n");
+
+    // Open but never activated, and then activated, closed and reopened: the caption, the frames
+    // and the keys of the eight programs.
+    for (const bool apresArret : {false, true})
+    {
+        SCOPED_TRACE(apresArret ? "after arretAffichage" : "never activated");
+        ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+        if (apresArret)
+        {
+            ASSERT_EQ(activeAffichageMesures(), 0);
+            pousseTouches({SDLK_e, SDLK_t});
+            ASSERT_EQ(gereEvenements(), 0);
+            arretAffichage();
+            ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+        }
+        EXPECT_EQ(legende(), legendeDeBase);
+        const double angles[2] = {0.3, -2.0};
+        ASSERT_EQ(afficheFilAngles(angles), 0);
+        const Image reference = copieEcran();
+        pousseTouches({SDLK_e, SDLK_t});
+        EXPECT_EQ(gereEvenements(), 0);
+        ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+        ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+        EXPECT_EQ(copieEcran(), reference);
+        arretAffichage();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+TEST_F(Mesures, EteintsLImageEstCelleDuFilSeul)
+{
+    for (int image = 0; image < 3; ++image)
+    {
+        ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+        EXPECT_EQ(copieEcran(), sansExtras);
+    }
+}
+
+// The readout: a box in the top left corner, grey border and background, dark text on each
+// of its lines; not a pixel changes outside it.
+TEST_F(Mesures, LeReleveOccupeSaBoiteEtRienDAutre)
+{
+    pousseTouches({SDLK_e});
+    ASSERT_EQ(gereEvenements(), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    const Image avecReleve = copieEcran();
+    const SDL_Rect boite = zoneDesDifferences(sansExtras, avecReleve, 500);
+    EXPECT_EQ(boite.x, 6);
+    EXPECT_EQ(boite.y, 6);
+    ASSERT_GT(boite.w, 100);
+    ASSERT_GT(boite.h, 5 * 10);
+    EXPECT_LT(boite.w, 250);
+    EXPECT_LT(boite.h, 150);
+
+    // Border all round, then the inside: background or the text's grey shades, which are darker.
+    const int bas = boite.y + boite.h - 1, droite = boite.x + boite.w - 1;
+    std::vector<int> pixelsDeTexteParLigne(lignesMesures, 0);
+    int pixelsDeFond = 0;
+    const int hauteurLigne = (boite.h - 10) / lignesMesures;
+    for (int y = boite.y; y <= bas; ++y)
+        for (int x = boite.x; x <= droite; ++x)
+        {
+            const Uint32 p = avecReleve[static_cast<std::size_t>(y * 500 + x)];
+            if (x == boite.x || x == droite || y == boite.y || y == bas)
+            {
+                ASSERT_EQ(p, couleur(grisBord)) << x << ", " << y;
+                continue;
+            }
+            pixelsDeFond += p == couleur(grisFond) ? 1 : 0;
+            Uint8 r, g, b;
+            SDL_GetRGB(p, SDL_GetVideoSurface()->format, &r, &g, &b);
+            ASSERT_TRUE(r == g && g == b && r <= 240) << x << ", " << y;
+            const int ligne = (y - boite.y - 5) / hauteurLigne;
+            if (r < 100 && ligne >= 0 && ligne < lignesMesures)
+                ++pixelsDeTexteParLigne[static_cast<std::size_t>(ligne)];
+        }
+    EXPECT_GT(pixelsDeFond, boite.w * boite.h / 2);
+    for (int i = 0; i < lignesMesures; ++i)
+        EXPECT_GT(pixelsDeTexteParLigne[static_cast<std::size_t>(i)], 20) << "line " << i;
+
+    // Another time only: the first line's band changes, nothing else.
+    MesuresChaine autres = mesuresTypiques;
+    autres.temps = 98.765;
+    ASSERT_EQ(afficheFilAnglesMesures(angles, &autres), 0);
+    const SDL_Rect changement = zoneDesDifferences(avecReleve, copieEcran(), 500);
+    EXPECT_GT(changement.w, 0);
+    EXPECT_GE(changement.y, boite.y + 5);
+    EXPECT_LE(changement.y + changement.h, boite.y + 5 + hauteurLigne + 2);
+    // The same measures give the same frame.
+    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    EXPECT_EQ(copieEcran(), avecReleve);
+}
+
+// Where afficheFilAngles puts the end of the chain of one 200-pixel rod at `angle`.
+void placeBout(double angle, int* x, int* y)
+{
+    *x = static_cast<int>(250.0 + std::cos(angle) * 200.0 + 0.5);
+    *y = static_cast<int>(250.0 - std::sin(angle) * 200.0 + 0.5);
+}
+
+// The expected frame with the trail: the trail's segments between the given angles, oldest
+// first, each `age` frames old in the colour fading linearly from blue to white over
+// longueurTrace frames, under the wire of the frame `fil` (its non-white pixels).
+Image imageAvecTrace(const std::vector<double>& chemin, const Image& fil)
+{
+    SDL_Surface* ecran = SDL_GetVideoSurface();
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 500, 500, 32, ecran->format->Rmask,
+                                          ecran->format->Gmask, ecran->format->Bmask, 0);
+    const Uint32 blanc = SDL_MapRGB(ecran->format, 255, 255, 255);
+    SDL_FillRect(s, nullptr, blanc);
+    for (std::size_t i = 1; i < chemin.size(); ++i)
+    {
+        const int age = static_cast<int>(chemin.size() - 1 - i);
+        const auto canal = [age](int bleu) {
+            return static_cast<Uint8>(255 - (255 - bleu) * (longueurTrace - age) / longueurTrace);
+        };
+        int x1, y1, x2, y2;
+        placeBout(chemin[i - 1], &x1, &y1);
+        placeBout(chemin[i], &x2, &y2);
+        SDL_ligne32(s, x1, y1, x2, y2,
+                    SDL_MapRGB(ecran->format, canal(bleuTrace[0]), canal(bleuTrace[1]), canal(bleuTrace[2])));
+    }
+    Image attendue;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500; ++x)
+        {
+            const Uint32 p = fil[static_cast<std::size_t>(y * 500 + x)];
+            attendue.push_back(p != blanc ? p
+                                          : reinterpret_cast<const Uint32*>(
+                                                static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x]);
+        }
+    SDL_FreeSurface(s);
+    return attendue;
+}
+
+int compteDifferences(const Image& a, const Image& b)
+{
+    int differences = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        differences += a[i] != b[i] ? 1 : 0;
+    return differences + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+// The display alone's frame of the chain now, drawn with the trail toggled off for a moment.
+Image imageDuFilSeul(const double* angles)
+{
+    pousseTouches({SDLK_t});
+    EXPECT_EQ(gereEvenements(), 0);
+    EXPECT_EQ(afficheFilAngles(angles), 0);
+    const Image fil = copieEcran();
+    pousseTouches({SDLK_t});
+    EXPECT_EQ(gereEvenements(), 0);
+    return fil;
+}
+
+// One mass swinging: the trail keeps the last longueurTrace positions, fading with age, and a
+// reset forgets them.
+TEST(Trace, SuitLaDerniereMasseSEstompeEtSEfface)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    horlogeTestReinitialise();
+    ASSERT_EQ(initAffichage(500, 500, 1, 200), 0);
+    ASSERT_EQ(activeAffichageMesures(), 0);
+    pousseTouches({SDLK_t});
+    ASSERT_EQ(gereEvenements(), 0);
+
+    std::vector<double> chemin;
+    double angle = 0.0;
+    const MesuresChaine mesures = {};
+    // Fewer frames than the trail holds, then enough for it to forget the first ones; the
+    // swing goes back over its path, so newer parts cover older ones.
+    for (const int images : {30, longueurTrace + 40})
+    {
+        SCOPED_TRACE(images);
+        while (static_cast<int>(chemin.size()) < images)
+        {
+            angle = -pi / 2 + 2.0 * std::sin(0.037 * static_cast<double>(chemin.size()));
+            chemin.push_back(angle);
+            ASSERT_EQ(afficheFilAnglesMesures(&angle, &mesures), 0);
+        }
+        const Image avecTrace = copieEcran();
+        const Image fil = imageDuFilSeul(&angle);
+        EXPECT_GT(compteDifferences(avecTrace, fil), 100);
+        const std::size_t gardes = std::min(chemin.size(), static_cast<std::size_t>(longueurTrace));
+        const std::vector<double> retenu(chemin.end() - static_cast<std::ptrdiff_t>(gardes), chemin.end());
+        const Image attendue = imageAvecTrace(retenu, fil);
+        EXPECT_EQ(compteDifferences(avecTrace, attendue), 0);
+    }
+
+    // After a reset the trail starts again from the next frame's position.
+    ASSERT_EQ(reinitAffichage(), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&angle, &mesures), 0);
+    EXPECT_EQ(compteDifferences(copieEcran(), imageDuFilSeul(&angle)), 0);
+    const double precedent = angle;
+    angle = precedent + 0.3;
+    ASSERT_EQ(afficheFilAnglesMesures(&angle, &mesures), 0);
+    const Image avecDeuxPoints = copieEcran();
+    EXPECT_EQ(compteDifferences(avecDeuxPoints, imageAvecTrace({precedent, angle}, imageDuFilSeul(&angle))),
+              0);
+    arretAffichage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+// E and T leave the results of gereEvenements and pause as they are, and are consumed.
+TEST_F(Mesures, LesTouchesNeChangentPasLesResultats)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::vector<SDLKey> file;
+        std::vector<SDLKey> pendantLaPause; // queued when a pause starts (its first clock read)
+        int resultat;
+    };
+    const Cas cas[] = {
+        {"E and T alone", {SDLK_e, SDLK_t}, {SDLK_DELETE}, 0},
+        {"then Escape", {SDLK_e, SDLK_ESCAPE}, {SDLK_DELETE}, 1},
+        {"then Delete", {SDLK_t, SDLK_DELETE}, {SDLK_DELETE}, 2},
+        {"Enter, then E: pause", {SDLK_RETURN, SDLK_e}, {SDLK_t, SDLK_e, SDLK_RETURN}, 0},
+        {"pause ended by Escape", {SDLK_RETURN}, {SDLK_e, SDLK_ESCAPE}, 1},
+        {"pause ended by Delete", {SDLK_RETURN}, {SDLK_t, SDLK_DELETE}, 2},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        pousseTouches(c.file);
+        const std::vector<SDLKey> pendant = c.pendantLaPause;
+        horlogeTestAuProchainAppel([pendant] { pousseTouches(pendant); });
+        EXPECT_EQ(gereEvenements(), c.resultat);
+        horlogeTestAuProchainAppel(nullptr);
+        SDL_Event reste;
+        int restants = 0;
+        while (SDL_PollEvent(&reste))
+            ++restants;
+        EXPECT_EQ(restants, 0);
+    }
+}
+
+// During the animation a toggle shows from the next frame; in a pause, at once.
+TEST_F(Mesures, BasculeEnPauseRedessineAussitot)
+{
+    // No frame of the extras yet: nothing to redraw.
+    basculeEnPause({SDLK_e});
+    EXPECT_EQ(copieEcran(), sansExtras);
+    basculeEnPause({SDLK_e});
+
+    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    pousseTouches({SDLK_e});
+    ASSERT_EQ(gereEvenements(), 0);
+    EXPECT_EQ(copieEcran(), sansExtras);
+    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    const Image avecReleve = copieEcran();
+    EXPECT_NE(avecReleve, sansExtras);
+
+    basculeEnPause({SDLK_e});
+    EXPECT_EQ(copieEcran(), sansExtras);
+    basculeEnPause({SDLK_e});
+    EXPECT_EQ(copieEcran(), avecReleve);
+    basculeEnPause({SDLK_e, SDLK_e});
+    EXPECT_EQ(copieEcran(), avecReleve);
+    // The red wire of a failure stays red in the redrawn frame.
+    ASSERT_EQ(filEnRouge(), 0);
+    basculeEnPause({SDLK_e});
+    const Uint32 rouge = SDL_MapRGB(SDL_GetVideoSurface()->format, 255, 0, 0);
+    const Image redessinee = copieEcran();
+    int pixelsRouges = 0;
+    int autresDifferences = 0;
+    for (std::size_t i = 0; i < redessinee.size(); ++i)
+    {
+        pixelsRouges += redessinee[i] == rouge ? 1 : 0;
+        autresDifferences += (redessinee[i] == rouge) != (redessinee[i] != sansExtras[i]) ? 1 : 0;
+    }
+    EXPECT_GT(pixelsRouges, 150);
+    EXPECT_EQ(autresDifferences, 0);
+}
+} // namespace
