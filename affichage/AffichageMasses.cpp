@@ -2,6 +2,7 @@
 
 #include "Attente.h"            // attendsEvenement
 #include "ExtensionAffichage.h" // the hooks of an optional extra
+#include "Fenetre.h"            // filtreEvenements, commenceImage, montreImage, enregistreImage, ...
 #include "FonctionsAffichage.h" // SDL_ligne32
 #include "Horloge.h"            // lisHorloge, attends, lisHeureLocale
 
@@ -35,15 +36,6 @@ constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a 
 
 constexpr char titreFenetre[] =
     "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
-
-// Every event type SDL would otherwise queue except key presses, the close request and the
-// notice that the window must be repainted, in ascending order: the keyboard handling then never
-// has to skip them. The pause answers the repaint notice: classic SDL repaints an uncovered
-// window from its own copy, but over SDL2 that notice is all there is.
-constexpr Uint8 typesIgnores[] = {
-    SDL_ACTIVEEVENT,   SDL_KEYUP,         SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
-    SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,   SDL_JOYBUTTONUP,
-    SDL_SYSWMEVENT,    SDL_VIDEORESIZE,   SDL_USEREVENT};
 
 // Frame interval the pacing averages, and how long before a frame's ideal moment it wakes up (ms).
 constexpr int intervalleImages = 40;
@@ -124,27 +116,20 @@ int afficheFil(const double* donnees, bool depuisAngles)
 {
     if (!verifieEcranOuvert())
         return -1;
-    SDL_FillRect(ecran, nullptr, SDL_MapRGB(ecran->format, 255, 255, 255));
-    // The fill must run on an unlocked surface; the direct pixel writes need it locked.
-    const bool verrou = SDL_MUSTLOCK(ecran);
-    if (verrou && SDL_LockSurface(ecran) < 0)
-    {
-        std::fprintf(stderr, "Impossible de verrouiller l'ecran: %s\n", SDL_GetError());
+    if (commenceImage(ecran, SDL_MapRGB(ecran->format, 255, 255, 255)) == -1)
         return -1;
-    }
     if (extension != nullptr)
         extension->dessineSousLeFil(ecran);
     const int resultat = traceTiges(donnees, depuisAngles);
     if (resultat == 0 && extension != nullptr)
         extension->dessineSurLeFil(ecran);
-    if (verrou)
-        SDL_UnlockSurface(ecran);
+    termineImage(ecran);
     if (resultat == -1)
     {
         std::fprintf(stderr, "Impossible d'afficher: l'affichage n'est pas en 32 bits\n");
         return -1;
     }
-    SDL_Flip(ecran);
+    montreImage(ecran);
     // A run's schedule starts once its first frame is on screen: a first flip slower than a
     // frame interval (tens of milliseconds over SDL2) is no lag of the drawing.
     if (premiereImageAttendue)
@@ -236,8 +221,7 @@ int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int long
         return -1;
     }
     SDL_WM_SetCaption(titreFenetre, nullptr);
-    for (const Uint8 type : typesIgnores)
-        SDL_EventState(type, SDL_IGNORE);
+    filtreEvenements();
     nombreMasses = nbMasses;
     longueurTige = static_cast<double>(longueurFil) / static_cast<double>(nbMasses);
     hauteur = hauteurFenetre;
@@ -411,10 +395,7 @@ int priseImage()
     std::snprintf(nom, sizeof nom, "fil_de_%d_masses_%02d-%02d-%02d_%dh%02dm%02ds.bmp", nombreMasses,
                   heure.tm_mday, heure.tm_mon + 1, heure.tm_year % 100, heure.tm_hour, heure.tm_min,
                   heure.tm_sec);
-    SDL_RWops* fichier = SDL_RWFromFile(nom, "wb");
-    if (fichier == nullptr)
-        return -1;
-    return SDL_SaveBMP_RW(ecran, fichier, 1);
+    return enregistreImage(ecran, nom);
 }
 
 void installeExtensionAffichage(const ExtensionAffichage* nouvelle)

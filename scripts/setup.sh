@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with "test", testing) needs, if any is missing.
-# Usage: scripts/setup.sh [run|trace|paquet|test]
+# Usage: scripts/setup.sh [run|trace|paquet|web|test]
 set -euo pipefail
 
 besoin=${1:-run}
 # fil's energy readout: SDL_ttf and its font.
 paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core)
+# The browser build (web, and test, which tests it): emscripten with its own SDL 1.2, and
+# Debian's chromium driven from python3 through its DevTools protocol. Installed without their
+# recommended packages, which would pull in much that neither needs (systemd among them).
+paquetsWeb=()
+if [ "$besoin" = web ] || [ "$besoin" = test ]; then
+  paquetsWeb=(emscripten chromium python3-websocket)
+fi
 if [ "$besoin" = trace ] || [ "$besoin" = test ]; then
   # plots (scripts/trace.sh) and the NumPy reference of the benchmarks: Debian's Python with its
   # NumPy and Matplotlib; videos: the ffmpeg program.
@@ -26,24 +33,37 @@ if [ "$besoin" = test ]; then
             libbenchmark-dev liblapack-dev libxdamage-dev libxext-dev valgrind gnuplot-nox)
 fi
 
+# manque <package>: true when the package is not installed.
+manque() {
+  ! dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 manquants=()
 for p in "${paquets[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    manquants+=("$p")
-  fi
+  if manque "$p"; then manquants+=("$p"); fi
 done
-[ ${#manquants[@]} -eq 0 ] && exit 0
+manquantsWeb=()
+for p in "${paquetsWeb[@]}"; do
+  if manque "$p"; then manquantsWeb+=("$p"); fi
+done
+[ ${#manquants[@]} -eq 0 ] && [ ${#manquantsWeb[@]} -eq 0 ] && exit 0
 
-echo "Installing missing packages: ${manquants[*]}"
+echo "Installing missing packages: ${manquants[*]} ${manquantsWeb[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1 && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
   sudo=(sudo) # asks for the password when there is a terminal to ask on
 else
   echo "Cannot install them: run this script as root, or install them yourself with" >&2
-  echo "  sudo apt-get install ${manquants[*]}" >&2
+  [ ${#manquants[@]} -eq 0 ] || echo "  sudo apt-get install ${manquants[*]}" >&2
+  [ ${#manquantsWeb[@]} -eq 0 ] || echo "  sudo apt-get install --no-install-recommends ${manquantsWeb[*]}" >&2
   exit 1
 fi
 # env: sudo would drop an exported variable.
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${manquants[@]}" </dev/null
+if [ ${#manquants[@]} -gt 0 ]; then
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${manquants[@]}" </dev/null
+fi
+if [ ${#manquantsWeb[@]} -gt 0 ]; then
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${manquantsWeb[@]}" </dev/null
+fi

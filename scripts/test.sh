@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the plain build (unit, end-to-end
 # and reliability tests, the last three suites a second time on the SDL 1.2 interface over
 # SDL2), the Debian package made from it, the build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a clang build with the bounded fuzzing runs. Stops at the first
+# UndefinedBehaviorSanitizer, a clang build with the bounded fuzzing runs, and the browser build
+# with its pages tested in chromium. Stops at the first
 # failing suite.
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,5 +48,11 @@ suite "sanitized build" "$racine/build/asan" -LE "soak|e2e"
 # Building every target with clang too keeps the code free of either compiler's warnings.
 configure fuzz
 suite "clang build and bounded fuzzing" "$racine/build/fuzz" -L fuzz
+
+# The same programs built for the browser, their pages driven in Debian's headless chromium.
+configure web
+echo "=== web build and its pages in chromium"
+cmake --build "$racine/build/web"
+/usr/bin/python3 "$racine/tests/web/pages.py" "$racine/build/web/site"
 
 echo "=== all suites passed"

@@ -1,0 +1,106 @@
+"""Measures the programs' web pages in Debian's headless chromium.
+
+Usage: /usr/bin/python3 bench/mesure_pages.py <site folder> [program ...]
+
+For each page: load to first frame, frame rate and spread of the frame intervals over a few
+seconds of animation, red pixels seen in sampled frames, and the page's main-thread busy share
+(chromium's TaskDuration) animating and in a pause. Also the sizes of each program's files,
+plain and gzipped.
+"""
+
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from navigateur import Navigateur, attends, sers  # noqa: E402
+
+PROGRAMMES = ["fil_rk4_10", "fil_rk4_20", "fil_rk4_2", "fil_rk4_1",
+              "fil_euler_10", "fil_euler_20", "fil_euler_1", "fil_euler_2"]
+DUREE = 5.0  # s of each measurement
+
+
+def occupation(page, duree):
+    """Share of wall time the page's main thread spent in tasks over duree seconds."""
+    debut, t0 = page.metrique("TaskDuration"), time.monotonic()
+    time.sleep(duree)
+    return (page.metrique("TaskDuration") - debut) / (time.monotonic() - t0)
+
+
+def pixels_rouges(page):
+    return page.evalue("""(() => {
+        const d = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 500, 500).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) if (d[i] > 200 && d[i + 1] < 60) n++;
+        return n; })()""")
+
+
+def tailles(site, programme):
+    lignes = []
+    for extension in ("wasm", "js"):
+        with open(os.path.join(site, f"{programme}.{extension}"), "rb") as f:
+            contenu = f.read()
+        lignes.append((extension, len(contenu), len(gzip.compress(contenu, 9))))
+    return lignes
+
+
+def mesure(navigateur, adresse, programme):
+    page = navigateur.ouvre(f"{adresse}/{programme}.html")
+    try:
+        attends(lambda: page.evalue("window.fil ? fil.images : 0") >= 1, 60, quoi="first frame")
+        premiere = page.evalue("fil.premiereImage")
+        time.sleep(1.0)
+        page.appuie("Enter")
+        attends(lambda: page.evalue("fil.images") > 3, 20, quoi="animation")
+        rouges = 0
+        for _ in range(5):
+            rouges = max(rouges, pixels_rouges(page))
+            time.sleep(0.2)
+        anime = occupation(page, DUREE)
+        temps = page.evalue("fil.tempsImages.slice()")
+        fenetre = [t for t in temps if t >= temps[-1] - DUREE * 1000]
+        intervalles = [b - a for a, b in zip(fenetre, fenetre[1:])]
+        cadence = len(intervalles) * 1000 / (fenetre[-1] - fenetre[0])
+        page.appuie("Enter")
+        time.sleep(1.0)
+        en_pause = occupation(page, DUREE)
+        page.appuie("Escape")
+        return {"premiere": premiere, "cadence": cadence, "moyenne": statistics.mean(intervalles),
+                "ecart": statistics.pstdev(intervalles), "min": min(intervalles), "max": max(intervalles),
+                "anime": anime, "pause": en_pause, "rouges": rouges}
+    finally:
+        page.ferme()
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    site = sys.argv[1]
+    programmes = sys.argv[2:] or PROGRAMMES
+    print("| Program | wasm | wasm gz | js | js gz |")
+    print("|---|---:|---:|---:|---:|")
+    for programme in programmes:
+        (_, w, wg), (_, j, jg) = tailles(site, programme)
+        print(f"| `{programme}` | {w} | {wg} | {j} | {jg} |")
+    serveur = sers(site)
+    adresse = f"http://127.0.0.1:{serveur.server_address[1]}"
+    navigateur = Navigateur()
+    try:
+        print()
+        print("| Program | load to first frame (ms) | frames/s | interval mean ± sd (ms) | min–max (ms) "
+              "| main thread busy, animating | in a pause | red pixels |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|")
+        for programme in programmes:
+            r = mesure(navigateur, adresse, programme)
+            print(f"| `{programme}` | {r['premiere']:.0f} | {r['cadence']:.2f} | {r['moyenne']:.1f} ± {r['ecart']:.1f} "
+                  f"| {r['min']:.0f}–{r['max']:.0f} | {100 * r['anime']:.1f} % | {100 * r['pause']:.2f} % "
+                  f"| {r['rouges']} |", flush=True)
+    finally:
+        navigateur.ferme()
+        serveur.shutdown()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,171 @@
+"""A headless chromium driven through its DevTools protocol, and the site served beside it.
+
+Only Debian's packages are used: /usr/bin/chromium and python3-websocket. The browser starts
+with a fresh profile, no network services of its own and downloads allowed into a folder.
+"""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+
+
+def attends(condition, delai, pas=0.05, quoi="condition"):
+    """Polls condition() until it returns something true, for at most delai seconds."""
+    limite = time.monotonic() + delai
+    while True:
+        valeur = condition()
+        if valeur:
+            return valeur
+        if time.monotonic() > limite:
+            raise AssertionError(f"{quoi}: not met within {delai} s")
+        time.sleep(pas)
+
+
+class _Silencieux(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def sers(dossier, port=0):
+    """Serves dossier on 127.0.0.1 in a background thread; returns the server."""
+    gestionnaire = functools.partial(_Silencieux, directory=str(dossier))
+    serveur = http.server.ThreadingHTTPServer(("127.0.0.1", port), gestionnaire)
+    threading.Thread(target=serveur.serve_forever, daemon=True).start()
+    return serveur
+
+
+class Navigateur:
+    """One chromium process; pages are targets driven over one flat DevTools connection."""
+
+    def __init__(self):
+        self.profil = tempfile.mkdtemp(prefix="fil-chromium-")
+        self.telechargements = tempfile.mkdtemp(prefix="fil-telechargements-")
+        options = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--no-default-browser-check", "--window-size=1200,800",
+                   f"--user-data-dir={self.profil}", "--remote-debugging-port=0", "about:blank"]
+        if os.geteuid() == 0:
+            options.insert(0, "--no-sandbox")
+        self.processus = subprocess.Popen([CHROMIUM, *options], stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        fichier = os.path.join(self.profil, "DevToolsActivePort")
+        port = attends(lambda: self._litPort(fichier), 60, quoi="chromium's DevTools port")
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version") as reponse:
+            adresse = json.load(reponse)["webSocketDebuggerUrl"]
+        self.connexion = websocket.create_connection(adresse, timeout=60, suppress_origin=True)
+        self.numero = 0
+        self.envoie("Browser.setDownloadBehavior",
+                    {"behavior": "allow", "downloadPath": self.telechargements, "eventsEnabled": True})
+
+    def _litPort(self, fichier):
+        if self.processus.poll() is not None:
+            raise AssertionError(f"chromium ended with status {self.processus.returncode}")
+        try:
+            with open(fichier) as f:
+                return f.readline().strip() or None
+        except FileNotFoundError:
+            return None
+
+    def envoie(self, methode, parametres=None, session=None):
+        """Sends one command and returns its result; events met on the way are dropped."""
+        self.numero += 1
+        message = {"id": self.numero, "method": methode, "params": parametres or {}}
+        if session:
+            message["sessionId"] = session
+        self.connexion.send(json.dumps(message))
+        while True:
+            reponse = json.loads(self.connexion.recv())
+            if reponse.get("id") == self.numero:
+                if "error" in reponse:
+                    raise AssertionError(f"{methode}: {reponse['error']}")
+                return reponse["result"]
+
+    def ouvre(self, adresse):
+        cible = self.envoie("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = self.envoie("Target.attachToTarget", {"targetId": cible, "flatten": True})["sessionId"]
+        page = Page(self, cible, session)
+        page.envoie("Page.enable")
+        page.envoie("Performance.enable")
+        page.envoie("Page.navigate", {"url": adresse})
+        return page
+
+    def ferme(self):
+        try:
+            self.connexion.close()
+        finally:
+            self.processus.terminate()
+            try:
+                self.processus.wait(20)
+            except subprocess.TimeoutExpired:
+                self.processus.kill()
+                self.processus.wait()
+            shutil.rmtree(self.profil, ignore_errors=True)
+            shutil.rmtree(self.telechargements, ignore_errors=True)
+
+
+# windowsVirtualKeyCode, key and code of the keys the programs answer.
+TOUCHES = {
+    "Enter": (13, "Enter", "Enter"),
+    "Escape": (27, "Escape", "Escape"),
+    "Delete": (46, "Delete", "Delete"),
+    "Backspace": (8, "Backspace", "Backspace"),
+    "Space": (32, " ", "Space"),
+}
+
+
+class Page:
+    def __init__(self, navigateur, cible, session):
+        self.navigateur = navigateur
+        self.cible = cible
+        self.session = session
+
+    def envoie(self, methode, parametres=None):
+        return self.navigateur.envoie(methode, parametres, self.session)
+
+    def evalue(self, expression):
+        resultat = self.envoie("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                    "awaitPromise": True})
+        if "exceptionDetails" in resultat:
+            raise AssertionError(f"{expression}: {resultat['exceptionDetails']}")
+        return resultat["result"].get("value")
+
+    def appuie(self, nom):
+        code, cle, code_physique = TOUCHES[nom]
+        commun = {"windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code, "key": cle, "code": code_physique}
+        self.envoie("Input.dispatchKeyEvent", {"type": "rawKeyDown", **commun})
+        self.envoie("Input.dispatchKeyEvent", {"type": "keyUp", **commun})
+
+    def pixels(self):
+        """The canvas as bytes, 4 per pixel (red, green, blue, alpha), rows top-down."""
+        donnees = self.evalue("""(() => {
+            const c = document.getElementById('canvas');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 65536)
+                s += String.fromCharCode.apply(null, d.subarray(i, i + 65536));
+            return btoa(s);
+        })()""")
+        return base64.b64decode(donnees)
+
+    def metrique(self, nom):
+        for m in self.envoie("Performance.getMetrics")["metrics"]:
+            if m["name"] == nom:
+                return m["value"]
+        return None
+
+    def ferme(self):
+        self.navigateur.envoie("Target.closeTarget", {"targetId": self.cible})

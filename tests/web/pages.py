@@ -1,0 +1,198 @@
+"""End-to-end tests of the programs' web pages in a real headless chromium.
+
+Usage: /usr/bin/python3 tests/web/pages.py <site folder> [program ...]
+
+Each page is loaded from a local HTTP server and driven with key presses, as a user would:
+the start frame, the animation and its frame rate, the pause (for fil_euler_20, the one that
+follows its runaway), the snapshot download, the reset by Delete and by Backspace, and the exit
+status on Escape. Every wait polls a condition with a generous deadline.
+"""
+
+import os
+import re
+import struct
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from navigateur import Navigateur, attends, sers  # noqa: E402
+
+PROGRAMMES = {"fil_rk4_10": 10, "fil_rk4_20": 20, "fil_rk4_2": 2, "fil_rk4_1": 1,
+              "fil_euler_10": 10, "fil_euler_20": 20, "fil_euler_1": 1, "fil_euler_2": 2}
+CAPTION = ("[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  "
+           "[SUPPR]->Reinitialiser")
+COTE = 500
+DELAI_CHARGEMENT = 60  # s: compiling the wasm of a page on a busy machine
+DELAI = 20             # s: any other change the page should show
+DUREE_CADENCE = 3.0    # s of animation over which frames are counted
+DUREE_FIGE = 1.0       # s without a new frame for a picture to count as frozen
+DELAI_EMBALLEMENT = 60 # s for fil_euler_20 to run away
+NOM_IMAGE = re.compile(r"fil_de_(\d+)_masses_\d\d-\d\d-\d\d_\d{1,2}h\d\dm\d\ds\.bmp")
+
+
+def image_depart():
+    """The start frame, computed independently: white, and the horizontal chain from the
+    centre to the right, 200 pixels long, black."""
+    blanc = bytes((255, 255, 255, 255))
+    noir = bytes((0, 0, 0, 255))
+    lignes = []
+    for y in range(COTE):
+        if y == COTE // 2:
+            lignes.append(blanc * 250 + noir * 201 + blanc * (COTE - 451))
+        else:
+            lignes.append(blanc * COTE)
+    return b"".join(lignes)
+
+
+def lis_bmp(chemin):
+    """(width, height, RGBA bytes top-down) of an uncompressed 24-bit BMP, checked field by field."""
+    with open(chemin, "rb") as f:
+        donnees = f.read()
+    assert donnees[:2] == b"BM", "signature"
+    taille, _, decalage = struct.unpack_from("<IIi", donnees, 2)
+    assert taille == len(donnees), f"file size field {taille} for {len(donnees)} bytes"
+    entete, largeur, hauteur, plans, bits, compression, taille_image = struct.unpack_from("<IiiHHII", donnees, 14)
+    assert (entete, plans, bits, compression) == (40, 1, 24, 0), "a 24-bit uncompressed BMP"
+    pas = (largeur * 3 + 3) // 4 * 4
+    assert taille_image == pas * abs(hauteur) and decalage + taille_image == len(donnees), "pixel data size"
+    lignes = []
+    for rang in range(abs(hauteur)):
+        y = abs(hauteur) - 1 - rang if hauteur > 0 else rang
+        debut = decalage + y * pas
+        ligne = bytearray()
+        for x in range(largeur):
+            b, g, r = donnees[debut + 3 * x: debut + 3 * x + 3]
+            ligne += bytes((r, g, b, 255))
+        lignes.append(bytes(ligne))
+    return largeur, abs(hauteur), b"".join(lignes)
+
+
+class PagesDesProgrammes(unittest.TestCase):
+    site = None
+    programmes = list(PROGRAMMES)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.serveur = sers(cls.site)
+        cls.adresse = f"http://127.0.0.1:{cls.serveur.server_address[1]}"
+        cls.navigateur = Navigateur()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.navigateur.ferme()
+        cls.serveur.shutdown()
+
+    def ouvre(self, programme):
+        page = self.navigateur.ouvre(f"{self.adresse}/{programme}.html")
+        self.addCleanup(page.ferme)
+        attends(lambda: page.evalue("window.fil ? fil.images : 0") >= 1, DELAI_CHARGEMENT,
+                quoi=f"{programme}: the start frame")
+        return page
+
+    def images(self, page):
+        return page.evalue("fil.images")
+
+    def attends_animation(self, page):
+        depuis = self.images(page)
+        attends(lambda: self.images(page) >= depuis + 3, DELAI, quoi="frames after Enter")
+
+    def attends_fige(self, page):
+        """Waits until no frame has come for DUREE_FIGE seconds; returns the picture."""
+        def fige():
+            avant = self.images(page)
+            time.sleep(DUREE_FIGE)
+            return self.images(page) == avant
+        attends(fige, DELAI + DELAI_EMBALLEMENT, pas=0, quoi="a frozen picture")
+        return page.pixels()
+
+    def attends_depart(self, page, quoi):
+        depart = image_depart()
+        attends(lambda: page.pixels() == depart, DELAI, quoi=quoi)
+
+    def mesure_cadence(self, page):
+        """Frames per second over the last DUREE_CADENCE seconds, from the page's frame times."""
+        time.sleep(DUREE_CADENCE + 0.5)
+        temps = page.evalue("fil.tempsImages.slice()")
+        fin = temps[-1]
+        fenetre = [t for t in temps if t >= fin - DUREE_CADENCE * 1000]
+        return (len(fenetre) - 1) * 1000 / (fenetre[-1] - fenetre[0])
+
+    def attends_fichier(self, deja):
+        dossier = self.navigateur.telechargements
+
+        def nouveau():
+            noms = set(os.listdir(dossier)) - deja
+            finis = [n for n in noms if n.endswith(".bmp")]
+            return finis[0] if finis else None
+        return os.path.join(dossier, attends(nouveau, DELAI, quoi="the snapshot's download"))
+
+    def verifie_programme(self, programme):
+        page = self.ouvre(programme)
+        self.assertEqual(page.evalue("document.querySelector('title').textContent"), CAPTION)
+        self.assertEqual(page.pixels(), image_depart(), "the start frame")
+        self.assertIsNone(page.evalue("fil.statut"))
+
+        avant = self.images(page)
+        page.appuie("Enter")
+        self.attends_animation(page)
+        if programme == "fil_euler_20":
+            # It runs away about two seconds after the start: frames are counted over the run.
+            figee = self.attends_fige(page)
+            temps = page.evalue("fil.tempsImages.slice()")[avant - self.images(page):]
+            cadence = (len(temps) - 1) * 1000 / (temps[-1] - temps[0])
+            self.assertIsNone(page.evalue("fil.statut"), "the program waits after the runaway")
+        else:
+            cadence = self.mesure_cadence(page)
+            page.appuie("Enter")
+            figee = self.attends_fige(page)
+        self.assertGreaterEqual(cadence, 24.0, f"{cadence:.2f} frames per second")
+        self.assertLessEqual(cadence, 26.0, f"{cadence:.2f} frames per second")
+        self.assertNotEqual(figee, image_depart(), "the chain has moved")
+        time.sleep(DUREE_FIGE)
+        self.assertEqual(page.pixels(), figee, "the pause keeps its picture")
+
+        deja = set(os.listdir(self.navigateur.telechargements))
+        page.appuie("Space")
+        chemin = self.attends_fichier(deja)
+        nom = os.path.basename(chemin)
+        self.assertRegex(nom, NOM_IMAGE)
+        self.assertEqual(int(NOM_IMAGE.fullmatch(nom).group(1)), PROGRAMMES[programme])
+        largeur, hauteur, pixels = attends(lambda: self.lis_si_complet(chemin), DELAI, quoi="a complete BMP")
+        self.assertEqual((largeur, hauteur), (COTE, COTE))
+        self.assertEqual(pixels, figee, "the snapshot holds the picture on the page")
+        self.assertEqual(page.evalue("fil.fichiers.length"), 1)
+
+        page.appuie("Delete")
+        self.attends_depart(page, "the start frame after Delete in a pause")
+        page.appuie("Enter")
+        self.attends_animation(page)
+        page.appuie("Backspace")
+        self.attends_depart(page, "the start frame after Backspace while moving")
+
+        page.appuie("Escape")
+        attends(lambda: page.evalue("fil.statut") is not None, DELAI, quoi="the end of the program")
+        self.assertEqual(page.evalue("fil.statut"), 0)
+        self.assertIn("exit status 0", page.evalue("document.getElementById('etat').textContent"))
+        self.assertEqual(page.evalue("fil.messages"), [])
+
+    @staticmethod
+    def lis_si_complet(chemin):
+        try:
+            return lis_bmp(chemin)
+        except (AssertionError, struct.error, FileNotFoundError):
+            return None
+
+    def test_programmes(self):
+        for programme in self.programmes:
+            with self.subTest(programme=programme):
+                self.verifie_programme(programme)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    PagesDesProgrammes.site = sys.argv[1]
+    if len(sys.argv) > 2:
+        PagesDesProgrammes.programmes = sys.argv[2:]
+    unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,0 +1,98 @@
+'use strict';
+// Runs the program named by the page's body around its canvas: shows its messages, its exit
+// status and its snapshots. window.fil records what the page saw, for the tests and for
+// measurements: frames shown and when, messages, files offered, the exit status.
+(function () {
+  var programme = document.body.dataset.programme;
+  var etat = document.getElementById('etat');
+  var messages = document.getElementById('messages');
+  var images = document.getElementById('images');
+  var canevas = document.getElementById('canvas');
+  var tempsRetenus = 600; // frame times kept: the last 24 seconds or so
+  // The program paints every pixel opaque: an opaque canvas spares the browser blending it with
+  // the page at each frame. The context's attributes are fixed by whoever asks for it first.
+  canevas.getContext('2d', { alpha: false });
+
+  var fil = window.fil = {
+    images: 0,        // frames shown
+    tempsImages: [],  // performance.now() of the last frames shown
+    premiereImage: null, // performance.now() of the first one
+    messages: [],     // lines written by the program, as [stream, text]
+    fichiers: [],     // names of the snapshots offered
+    statut: null      // exit status once the program has ended
+  };
+
+  function ajouteMessage(flux, texte) {
+    fil.messages.push([flux, texte]);
+    var ligne = document.createElement('span');
+    ligne.className = flux;
+    ligne.textContent = texte + '\n';
+    messages.appendChild(ligne);
+  }
+
+  // The programs write ISO 8859-1 text: each byte is one character.
+  function flux(nom) {
+    var ligne = '';
+    return function (octet) {
+      if (octet === null || octet === 10) {
+        if (octet === 10 || ligne !== '') ajouteMessage(nom, ligne);
+        ligne = '';
+      } else {
+        ligne += String.fromCharCode(octet);
+      }
+    };
+  }
+
+  function proposeFichier(nom, contenu) {
+    fil.fichiers.push(nom);
+    var lien = document.createElement('a');
+    lien.href = URL.createObjectURL(contenu);
+    lien.download = nom;
+    lien.textContent = nom;
+    var entree = document.createElement('li');
+    entree.appendChild(lien);
+    // The pause redraws nothing: the canvas still shows the picture just saved.
+    canevas.toBlob(function (png) {
+      var lienPng = document.createElement('a');
+      lienPng.href = URL.createObjectURL(png);
+      lienPng.download = nom.replace(/\.bmp$/, '.png');
+      lienPng.textContent = 'the same as PNG';
+      entree.appendChild(document.createTextNode(' — '));
+      entree.appendChild(lienPng);
+    }, 'image/png');
+    images.appendChild(entree);
+    lien.click();
+  }
+
+  window.Module = {
+    canvas: canevas,
+    arguments: window.filArguments || [],
+    preRun: [function () { Module.FS.init(null, flux('sortie'), flux('erreur')); }],
+    // The runtime's own notes (not the program's output) go to the console only.
+    print: function (texte) { console.log(texte); },
+    printErr: function (texte) { console.warn(texte); },
+    setStatus: function () {},
+    imageMontree: function () {
+      var maintenant = performance.now();
+      if (fil.images === 0) {
+        fil.premiereImage = maintenant;
+        etat.textContent = 'Press Enter to start.';
+      }
+      fil.images++;
+      fil.tempsImages.push(maintenant);
+      if (fil.tempsImages.length > tempsRetenus) fil.tempsImages.shift();
+    },
+    proposeFichier: proposeFichier,
+    onExit: function (statut) {
+      fil.statut = statut;
+      etat.textContent = 'The program ended with exit status ' + statut + '. Reload the page to start it again.';
+    },
+    onAbort: function (raison) {
+      etat.textContent = 'The program stopped: ' + raison;
+    }
+  };
+
+  var script = document.createElement('script');
+  script.src = programme + '.js';
+  document.body.appendChild(script);
+})();
