@@ -274,7 +274,7 @@ void formateMesures(const MesuresChaine* mesures, TexteMesures* sortie)
     std::snprintf(sortie->lignes[1], taille, "Ec    = % .6e", mesures->cinetique);
     std::snprintf(sortie->lignes[2], taille, "Ep    = % .6e", mesures->potentielle);
     std::snprintf(sortie->lignes[3], taille, "E     = % .6e", mesures->totale);
-    std::snprintf(sortie->lignes[4], taille, "dE/E0 = % .2e", mesures->ecartRelatif);
+    std::snprintf(sortie->lignes[4], taille, "dE/Eg = % .2e", mesures->ecartRelatif);
 }
 
 int activeAffichageMesures()

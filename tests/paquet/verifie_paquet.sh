@@ -99,6 +99,18 @@ manuels() {
     [ -x "$racine/usr/bin/$programme" ] || echoue "$page: no program $programme"
     lexgrog "$page" | grep -q "\"$programme - " || echoue "$page: NAME does not name $programme"
   done
+  optionsDocumentees "$racine"
+}
+
+# Every option that the installed fil lists in its --help is described in its manual page.
+optionsDocumentees() {
+  local racine=$1 page texte option
+  page=$racine/usr/share/man/man1/fil.1.gz
+  [ -e "$page" ] || return 0
+  texte=$(LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
+  for option in $("$racine/usr/bin/fil" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
+    grep -q -- "$option" <<<"$texte" || echoue "$page does not describe $option"
+  done
 }
 
 commande=${1:-}
