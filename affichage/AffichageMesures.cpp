@@ -308,10 +308,10 @@ int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures)
     return afficheFilAngles(angles);
 }
 
-void montreMesures(bool mesures, bool trace)
+void montreMesures(bool avecMesures, bool avecTrace)
 {
     if (!actif)
         return;
-    mesuresVisibles = mesures;
-    traceVisible = trace;
+    mesuresVisibles = avecMesures;
+    traceVisible = avecTrace;
 }

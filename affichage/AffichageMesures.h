@@ -55,4 +55,4 @@ int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures);
 
 // Shows or hides the readout and the trail as their keys would, for frames drawn without a
 // window (fil's video). No effect before a successful activation.
-void montreMesures(bool mesures, bool trace);
+void montreMesures(bool avecMesures, bool avecTrace);
