@@ -44,7 +44,9 @@ def lance_fil(fil, options, secondes, sortie, lignes):
     mur = time.perf_counter() - debut
     if r.returncode == 0:
         return mur, secondes
-    if r.returncode == 3 and sortie != "/dev/null":  # runaway: the last row is where it stopped
+    if r.returncode == 3:  # runaway: the last row is where it stopped
+        if sortie == "/dev/null":  # the same run as one written to a file: its caller knows where
+            return mur, None
         with open(sortie, encoding="ascii") as f:
             return mur, float(f.readlines()[-1].split(",", 1)[0])
     sys.exit(f"debit.py: {' '.join(options)}: status {r.returncode}: {r.stderr.decode(errors='replace')}")
