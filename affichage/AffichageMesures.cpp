@@ -208,16 +208,16 @@ constexpr ExtensionAffichage crochets = {dessineTrace, dessinePanneau, basculeSe
                                          desactive};
 
 // Puts a character as the font draws it into its cell, in the window's format: each palette
-// entry mapped once, as SDL's conversion of a surface to the display's format maps it.
+// entry mapped once, as SDL's conversion of a surface to the display's format maps it (an index
+// past the palette's end shows the box's colour).
 void convertisGlyphe(const SDL_PixelFormat* format, const GlyphePolice& rendu, Glyphe* glyphe,
                      Uint32* cellule)
 {
     Uint32 couleurs[256];
-    const int nombreCouleurs = std::min(rendu.nombreCouleurs, 256);
-    for (int i = 0; i < nombreCouleurs; ++i)
+    std::fill_n(couleurs, 256,
+                SDL_MapRGB(format, couleurFondMesures.r, couleurFondMesures.g, couleurFondMesures.b));
+    for (int i = 0; i < std::min(rendu.nombreCouleurs, 256); ++i)
         couleurs[i] = SDL_MapRGB(format, rendu.palette[i].r, rendu.palette[i].g, rendu.palette[i].b);
-    for (int i = nombreCouleurs; i < 256; ++i)
-        couleurs[i] = couleurs[0];
     glyphe->pixels = cellule;
     glyphe->largeur = std::min(rendu.largeur, avanceGlyphe);
     glyphe->hauteur = std::min(rendu.hauteur, hauteurLigne);
