@@ -136,6 +136,8 @@
     return;
   }
   remplisDepuisAdresse(formulaire);
+  // Until now the button was off: sent earlier, the form would have left the page.
+  document.getElementById('demarre').disabled = false;
   formulaire.addEventListener('submit', function (evenement) {
     evenement.preventDefault();
     Module.arguments = argumentsDuFormulaire(formulaire);
