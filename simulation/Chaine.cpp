@@ -136,45 +136,15 @@ template <int NF> struct Brouillon
     double angleEssai[NF];
     double vitesseEssai[NF];
 };
+// Longer chains use the block's arrays, under the same names.
 template <> struct Brouillon<0>
 {
+    double* tables = tablesBloc;
+    double* carres = carresBloc;
+    double* pentes = pentesBloc;
+    double* angleEssai = angleEssaiBloc;
+    double* vitesseEssai = vitesseEssaiBloc;
 };
-
-template <int NF> double* tablesDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.tables;
-    else
-        return tablesBloc;
-}
-template <int NF> double* carresDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.carres;
-    else
-        return carresBloc;
-}
-template <int NF> double* pentesDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.pentes;
-    else
-        return pentesBloc;
-}
-template <int NF> double* angleEssaiDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.angleEssai;
-    else
-        return angleEssaiBloc;
-}
-template <int NF> double* vitesseEssaiDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.vitesseEssai;
-    else
-        return vitesseEssaiBloc;
-}
 
 template <int NF> void remplitTables(const double* angles, const double* vitessesAngulaires, double* t, double* w)
 {
@@ -225,8 +195,8 @@ template <int NF> int accelerationsDe(const double* angles, const double* vitess
         return calculAccelerationsLineaires(masses<NF>(), reglages.gravite, angles, vitessesAngulaires, resultat,
                                             brouillonLineaire);
     Brouillon<NF> b;
-    remplitTables<NF>(angles, vitessesAngulaires, tablesDe(b), carresDe(b));
-    ecritLignes<NF>(angles, tablesDe(b), carresDe(b));
+    remplitTables<NF>(angles, vitessesAngulaires, b.tables, b.carres);
+    ecritLignes<NF>(angles, b.tables, b.carres);
     return resoudSys(masses<NF>(), systeme, resultat) == -1 ? -1 : 0;
 }
 
@@ -273,9 +243,9 @@ template <int NF> int pasQuatreEtapes(long image)
 {
     const int N = masses<NF>();
     Brouillon<NF> b;
-    double* pentes = pentesDe(b);
-    double* angleEssai = angleEssaiDe(b);
-    double* vitesseEssai = vitesseEssaiDe(b);
+    double* pentes = b.pentes;
+    double* angleEssai = b.angleEssai;
+    double* vitesseEssai = b.vitesseEssai;
     double* k1 = pentes;
     double* k2 = pentes + N;
     double* k3 = pentes + 2 * N;
@@ -337,9 +307,9 @@ template <int NF> int pasRK4Classique(long image)
 {
     const int N = masses<NF>();
     Brouillon<NF> b;
-    double* pentes = pentesDe(b);
-    double* angleEssai = angleEssaiDe(b);
-    double* vitesseEssai = vitesseEssaiDe(b);
+    double* pentes = b.pentes;
+    double* angleEssai = b.angleEssai;
+    double* vitesseEssai = b.vitesseEssai;
     double* a1 = pentes;
     double* a2 = pentes + N;
     double* a3 = pentes + 2 * N;
@@ -496,8 +466,8 @@ void calculCoeffs(const double* angles, const double* vitessesAngulaires)
     selonMasses([&](auto n) {
         constexpr int NF = decltype(n)::value;
         Brouillon<NF> b;
-        remplitTables<NF>(angles, vitessesAngulaires, tablesDe(b), carresDe(b));
-        ecritLignes<NF>(angles, tablesDe(b), carresDe(b));
+        remplitTables<NF>(angles, vitessesAngulaires, b.tables, b.carres);
+        ecritLignes<NF>(angles, b.tables, b.carres);
     });
 }
 
