@@ -6,9 +6,11 @@ against the simulation alone.
 
   bench/debit.py [BUILD_DIRECTORY] [SIMULATED_SECONDS]
 
-Defaults: build/test and 20 s, stretched for the fast configurations to about a second of wall
-time (the NumPy reference simulates a tenth of the given time). Each figure is the best of three
-runs, less the time fil takes to start and end (a run of zero seconds). Prints one Markdown table.
+Defaults: build/test and 20 s, stretched for the fast configurations to about two seconds of
+processor time (the NumPy reference simulates a tenth of the given time). fil's figures are the
+processor time (user and system) of the run's own process, which waiting for a processor on a busy
+machine does not inflate, less that of a run of zero seconds (starting and ending); each is the
+best of five runs, the runs with and without the CSV taken in turn. Prints one Markdown table.
 """
 
 import os
@@ -22,7 +24,8 @@ import reference_numpy
 
 RACINE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NOMS_INTEGRATEURS = {"QuatreEtapes": "four-stage", "Euler": "euler", "RK4Classique": "rk4"}
-ESSAIS = 3
+ESSAIS = 5
+SECONDES_PROCESSEUR = 2.0  # processor time that a run of a fast configuration is stretched to
 TOUS_LES_PAS = 1_000_000_000  # rows every so many steps: only the start (and a runaway) is written
 
 
@@ -37,33 +40,45 @@ def programmes():
 
 
 def lance_fil(fil, options, secondes, sortie, lignes):
-    """Wall seconds of one headless run, and the simulated seconds it reached."""
-    debut = time.perf_counter()
-    r = subprocess.run([fil, *options, "--duration", str(secondes), "--csv", sortie, "--every", str(lignes)],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
-    mur = time.perf_counter() - debut
-    if r.returncode == 0:
-        return mur, secondes
-    if r.returncode == 3:  # runaway: the last row is where it stopped
+    """Processor seconds of one headless run, and the simulated seconds it reached."""
+    with tempfile.TemporaryFile() as erreurs:
+        processus = subprocess.Popen([fil, *options, "--duration", str(secondes), "--csv", sortie, "--every",
+                                      str(lignes)], stdout=subprocess.DEVNULL, stderr=erreurs)
+        _, statut, ressources = os.wait4(processus.pid, 0)
+        processus.returncode = os.waitstatus_to_exitcode(statut)
+        erreurs.seek(0)
+        message = erreurs.read().decode(errors="replace")
+    processeur = ressources.ru_utime + ressources.ru_stime
+    if processus.returncode == 0:
+        return processeur, secondes
+    if processus.returncode == 3:  # runaway: the last row is where it stopped
         if sortie == "/dev/null":  # the same run as one written to a file: its caller knows where
-            return mur, None
+            return processeur, None
         with open(sortie, encoding="ascii") as f:
-            return mur, float(f.readlines()[-1].split(",", 1)[0])
-    sys.exit(f"debit.py: {' '.join(options)}: status {r.returncode}: {r.stderr.decode(errors='replace')}")
+            return processeur, float(f.readlines()[-1].split(",", 1)[0])
+    sys.exit(f"debit.py: {' '.join(options)}: status {processus.returncode}: {message}")
 
 
-def duree_pour_une_seconde(fil, options, secondes, sortie):
-    """Simulated seconds that take about a second of wall time (at least `secondes`), so that
-    starting the process weighs little; a run that runs away stops sooner anyway."""
-    mur, simule = lance_fil(fil, options, secondes, sortie, TOUS_LES_PAS)
-    if simule < secondes or mur >= 0.5:
+def duree_etiree(fil, options, secondes, sortie):
+    """Simulated seconds that take about SECONDES_PROCESSEUR of processor time (at least
+    `secondes`), so that starting the process weighs little; a run that runs away stops sooner
+    anyway."""
+    processeur, simule = lance_fil(fil, options, secondes, sortie, TOUS_LES_PAS)
+    if simule < secondes or processeur >= SECONDES_PROCESSEUR / 2:
         return secondes
-    return round(secondes * min(1000.0, 1.0 / mur))
+    return round(secondes * min(1000.0, SECONDES_PROCESSEUR / max(processeur, 1e-3)))
+
+
+def meilleurs(fonctions):
+    """Each function's fastest of ESSAIS runs, (processor s, simulated s), the functions taken in
+    turn so that a slow spell of the machine falls on all of them alike."""
+    essais = [[f() for f in fonctions] for _ in range(ESSAIS)]
+    # Runs of one function all stop at the same step; a run to /dev/null does not know which.
+    return [min((e[i] for e in essais), key=lambda r: r[0]) for i in range(len(fonctions))]
 
 
 def meilleur(fonction):
-    """The fastest of ESSAIS runs: (wall s, simulated s)."""
-    return min((fonction() for _ in range(ESSAIS)), key=lambda r: r[0] / max(r[1], 1e-9))
+    return meilleurs([fonction])[0]
 
 
 def main(arguments):
@@ -86,28 +101,34 @@ def main(arguments):
         for nom, masses, integrateur, ralenti, seuil in configurations:
             options = ["--masses", str(masses), "--integrator", integrateur, "--slowdown", ralenti,
                        "--threshold", seuil]
-            duree = duree_pour_une_seconde(fil, options, secondes, csv)
+            duree = duree_etiree(fil, options, secondes, csv)
             depart = meilleur(lambda: lance_fil(fil, options, 0, csv, TOUS_LES_PAS))[0]
-            mur, simule = meilleur(lambda: lance_fil(fil, options, duree, csv, TOUS_LES_PAS))
-            mur_csv, simule_csv = meilleur(lambda: lance_fil(fil, options, duree, csv, 10))
-            mur_nul = meilleur(lambda: (lance_fil(fil, options, duree, "/dev/null", 10)[0], simule))[0]
-            mur, mur_csv, mur_nul = mur - depart, mur_csv - depart, mur_nul - depart
+            # The run to /dev/null stops where the one written to a file does.
+            (seul, simule), (avec_csv, simule_csv), (avec_nul, _) = meilleurs([
+                lambda: lance_fil(fil, options, duree, csv, TOUS_LES_PAS),
+                lambda: lance_fil(fil, options, duree, csv, 10),
+                lambda: lance_fil(fil, options, duree, "/dev/null", 10),
+            ])
+            seul, avec_csv, avec_nul = seul - depart, avec_csv - depart, avec_nul - depart
             if masses not in numpy:
                 numpy[masses] = meilleur(lambda: chronometre_numpy(masses, secondes_numpy))
-            debit, debit_csv = simule / mur, simule_csv / mur_csv
+            debit, debit_csv, debit_nul = simule / seul, simule_csv / avec_csv, simule_csv / avec_nul
             debit_numpy = numpy[masses][1] / numpy[masses][0]
-            cout, cout_nul = mur_csv / mur - 1, mur_nul / mur - 1
+            # Per simulated second: a run that runs away stops at the same step with or without rows.
+            cout, cout_nul = debit / debit_csv - 1, debit / debit_nul - 1
             print(f"| {nom} | {masses} | {integrateur} | {debit:.0f} | {debit_csv:.0f} | {cout:+.0%} | {cout_nul:+.0%} "
                   f"| {debit_numpy:.2f} | {debit / debit_numpy:.0f} |")
-    print("\nCSV cost: the extra wall time of writing one row per 10 steps (with its energies), to a file in the "
-          "temporary directory or to /dev/null (formatting alone), as a share of the simulation's own time.")
+    print("\nCSV cost: the extra processor time per simulated second of writing one row per 10 steps (with its "
+          "energies), to a file in the temporary directory or to /dev/null (formatting alone), as a share of the "
+          "simulation's own time.")
     return 0
 
 
 def chronometre_numpy(masses, secondes):
-    debut = time.perf_counter()
+    """Processor time, as for fil (all of the process's threads, should the library use several)."""
+    debut = time.process_time()
     reference_numpy.simule(masses, secondes)
-    return time.perf_counter() - debut, secondes
+    return time.process_time() - debut, secondes
 
 
 if __name__ == "__main__":

@@ -37,10 +37,11 @@ double intervalleTemps = 0.0;        // s: the time step, restored by initMasses
 long pasDepuisDepart = 0;            // steps completed since the last initMasses
 
 // An angular velocity passed the threshold; a NaN counts too, since nothing sensible can be
-// drawn from it.
-bool estEmballee(double vitesse)
+// drawn from it. The steps pass the threshold as a local copy: read from the settings, it would
+// be read again after every store into the state, which may alias it as far as the compiler knows.
+bool estEmballee(double vitesse, double seuil)
 {
-    return !(std::fabs(vitesse) <= reglages.seuilVitesse);
+    return !(std::fabs(vitesse) <= seuil);
 }
 
 bool parametresValides(const ParametresChaine& p)
@@ -135,45 +136,15 @@ template <int NF> struct Brouillon
     double angleEssai[NF];
     double vitesseEssai[NF];
 };
+// Longer chains use the block's arrays, under the same names.
 template <> struct Brouillon<0>
 {
+    double* tables = tablesBloc;
+    double* carres = carresBloc;
+    double* pentes = pentesBloc;
+    double* angleEssai = angleEssaiBloc;
+    double* vitesseEssai = vitesseEssaiBloc;
 };
-
-template <int NF> double* tablesDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.tables;
-    else
-        return tablesBloc;
-}
-template <int NF> double* carresDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.carres;
-    else
-        return carresBloc;
-}
-template <int NF> double* pentesDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.pentes;
-    else
-        return pentesBloc;
-}
-template <int NF> double* angleEssaiDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.angleEssai;
-    else
-        return angleEssaiBloc;
-}
-template <int NF> double* vitesseEssaiDe(Brouillon<NF>& b)
-{
-    if constexpr (NF > 0)
-        return b.vitesseEssai;
-    else
-        return vitesseEssaiBloc;
-}
 
 template <int NF> void remplitTables(const double* angles, const double* vitessesAngulaires, double* t, double* w)
 {
@@ -193,11 +164,12 @@ template <int NF> void remplitTables(const double* angles, const double* vitesse
 template <int NF> void ecritLignes(const double* angles, const double* t, const double* w)
 {
     const int N = masses<NF>();
+    const double gravite = reglages.gravite;
     for (int i = 0; i < N; ++i)
     {
         const int k = N - i; // masses from mass i to the free end
         double* ligne = &systeme[i * (N + 1)];
-        const double g = k * (-reglages.gravite);
+        const double g = k * (-gravite);
         ligne[N] = std::cos(angles[i]) * g;
         for (int j = 0; j < i; ++j)
         {
@@ -223,8 +195,8 @@ template <int NF> int accelerationsDe(const double* angles, const double* vitess
         return calculAccelerationsLineaires(masses<NF>(), reglages.gravite, angles, vitessesAngulaires, resultat,
                                             brouillonLineaire);
     Brouillon<NF> b;
-    remplitTables<NF>(angles, vitessesAngulaires, tablesDe(b), carresDe(b));
-    ecritLignes<NF>(angles, tablesDe(b), carresDe(b));
+    remplitTables<NF>(angles, vitessesAngulaires, b.tables, b.carres);
+    ecritLignes<NF>(angles, b.tables, b.carres);
     return resoudSys(masses<NF>(), systeme, resultat) == -1 ? -1 : 0;
 }
 
@@ -247,11 +219,13 @@ bool resoudEtape(const char* fonction, const double* angles, const double* vites
 template <int NF> int pasEulerApplique()
 {
     const int N = masses<NF>();
+    const double h = intervalleTemps;
+    const double seuil = reglages.seuilVitesse;
     for (int i = 0; i < N; ++i)
     {
-        positions[i] = vitesses[i] * intervalleTemps + positions[i];
-        vitesses[i] = accelerations[i] * intervalleTemps + vitesses[i];
-        if (estEmballee(vitesses[i]))
+        positions[i] = vitesses[i] * h + positions[i];
+        vitesses[i] = accelerations[i] * h + vitesses[i];
+        if (estEmballee(vitesses[i], seuil))
             return -1;
     }
     return 0;
@@ -269,9 +243,9 @@ template <int NF> int pasQuatreEtapes(long image)
 {
     const int N = masses<NF>();
     Brouillon<NF> b;
-    double* pentes = pentesDe(b);
-    double* angleEssai = angleEssaiDe(b);
-    double* vitesseEssai = vitesseEssaiDe(b);
+    double* pentes = b.pentes;
+    double* angleEssai = b.angleEssai;
+    double* vitesseEssai = b.vitesseEssai;
     double* k1 = pentes;
     double* k2 = pentes + N;
     double* k3 = pentes + 2 * N;
@@ -280,6 +254,7 @@ template <int NF> int pasQuatreEtapes(long image)
     double* th = positions;
     const double* omAncien = anciennesVitesses;
     const double h = intervalleTemps;
+    const double seuil = reglages.seuilVitesse;
 
     if (!resoudEtape<NF>("approxRK4", positions, vitesses, k1, 1, image))
         return -1;
@@ -317,7 +292,7 @@ template <int NF> int pasQuatreEtapes(long image)
         anciennesVitesses[i] = om[i];
         om[i] = (4 * k3[i] + k1[i] + k4[i]) / 6 + om[i];
         th[i] = 5 * om[i] * c + th[i];
-        if (estEmballee(om[i]))
+        if (estEmballee(om[i], seuil))
             emballement = 1;
     }
     return emballement;
@@ -332,14 +307,15 @@ template <int NF> int pasRK4Classique(long image)
 {
     const int N = masses<NF>();
     Brouillon<NF> b;
-    double* pentes = pentesDe(b);
-    double* angleEssai = angleEssaiDe(b);
-    double* vitesseEssai = vitesseEssaiDe(b);
+    double* pentes = b.pentes;
+    double* angleEssai = b.angleEssai;
+    double* vitesseEssai = b.vitesseEssai;
     double* a1 = pentes;
     double* a2 = pentes + N;
     double* a3 = pentes + 2 * N;
     double* a4 = pentes + 3 * N;
     const double h = intervalleTemps;
+    const double seuil = reglages.seuilVitesse;
     const double* th = positions;
     const double* om = vitesses;
 
@@ -371,7 +347,7 @@ template <int NF> int pasRK4Classique(long image)
     {
         positions[i] = th[i] + h * om[i] + h * h / 6 * (a1[i] + a2[i] + a3[i]);
         vitesses[i] = om[i] + h / 6 * (a1[i] + 2 * a2[i] + 2 * a3[i] + a4[i]);
-        if (estEmballee(vitesses[i]))
+        if (estEmballee(vitesses[i], seuil))
             emballement = 1;
     }
     return emballement;
@@ -390,22 +366,50 @@ Pas enPas(int resultat)
     }
 }
 
-// One step of the chosen integrator, with the driver's view of its result. The Euler step
-// solves the accelerations of the current state first.
-template <int NF> Pas pas(long image)
+// One step of integrator I, with the driver's view of its result. The Euler step solves the
+// accelerations of the current state first. The step is compiled as one function, with its
+// kernels inlined, as each program's step was when it was built for its own chain.
+template <int NF, Integrateur I> [[gnu::flatten]] Pas pas(long image)
 {
-    switch (reglages.integrateur)
+    if constexpr (I == Integrateur::Euler)
     {
-    case Integrateur::Euler:
         if (accelerationsDe<NF>(positions, vitesses, accelerations) == -1)
             return Pas::Echec;
         return pasEulerApplique<NF>() == -1 ? Pas::Emballement : Pas::Fait;
-    case Integrateur::QuatreEtapes:
-        return enPas(pasQuatreEtapes<NF>(image));
-    case Integrateur::RK4Classique:
-        return enPas(pasRK4Classique<NF>(image));
     }
-    return Pas::Echec;
+    else if constexpr (I == Integrateur::QuatreEtapes)
+        return enPas(pasQuatreEtapes<NF>(image));
+    else
+        return enPas(pasRK4Classique<NF>(image));
+}
+
+// The step of the chain as set up, chosen once by prepareChaine so that a step costs one
+// indirect call and no test of the settings: the smallest chains take a step in well under
+// a tenth of a microsecond, where a few branches show.
+using FonctionPas = Pas (*)(long image);
+FonctionPas pasChoisi = nullptr;
+
+template <int NF> FonctionPas pasPour(Integrateur integrateur)
+{
+    switch (integrateur)
+    {
+    case Integrateur::Euler:
+        return pas<NF, Integrateur::Euler>;
+    case Integrateur::QuatreEtapes:
+        return pas<NF, Integrateur::QuatreEtapes>;
+    case Integrateur::RK4Classique:
+        break;
+    }
+    return pas<NF, Integrateur::RK4Classique>;
+}
+
+// The linear method's cost does not depend on knowing N when compiling: one version serves
+// every length.
+FonctionPas choisitPas()
+{
+    if (!estDense(reglages))
+        return pasPour<0>(reglages.integrateur);
+    return selonMasses([](auto n) { return pasPour<decltype(n)::value>(reglages.integrateur); });
 }
 
 void ecritValeurs(const double* valeurs)
@@ -434,6 +438,7 @@ int prepareChaine(const ParametresChaine& parametres)
     reglages.anglesDepart = nullptr;
     reglages.vitessesDepart = nullptr;
     nMasses = parametres.masses;
+    pasChoisi = choisitPas();
     repartitBloc(bloc);
     for (int i = 0; i < nMasses; ++i)
     {
@@ -461,8 +466,8 @@ void calculCoeffs(const double* angles, const double* vitessesAngulaires)
     selonMasses([&](auto n) {
         constexpr int NF = decltype(n)::value;
         Brouillon<NF> b;
-        remplitTables<NF>(angles, vitessesAngulaires, tablesDe(b), carresDe(b));
-        ecritLignes<NF>(angles, tablesDe(b), carresDe(b));
+        remplitTables<NF>(angles, vitessesAngulaires, b.tables, b.carres);
+        ecritLignes<NF>(angles, b.tables, b.carres);
     });
 }
 
@@ -489,7 +494,7 @@ int approxRK4Classique(long image)
 
 Pas avancePas(long image)
 {
-    const Pas resultat = selonMasses([image](auto n) { return pas<decltype(n)::value>(image); });
+    const Pas resultat = pasChoisi(image);
     if (resultat != Pas::Echec)
         ++pasDepuisDepart;
     return resultat;

@@ -126,13 +126,19 @@ int enregistreCsv(const ParametresSansFenetre& p)
     Pas resultat = Pas::Fait;
     long image = 1;
     int ecriture = 0;
+    // A count down to the next row rather than a division at every step, which the smallest
+    // chains would feel.
+    long avantLigne = p.intervalleLignes;
     for (; image <= pas; ++image)
     {
         resultat = avancePas(image);
         if (resultat == Pas::Echec)
             break;
-        if (resultat == Pas::Emballement || image % p.intervalleLignes == 0)
+        if (--avantLigne == 0 || resultat == Pas::Emballement)
+        {
+            avantLigne = p.intervalleLignes;
             ecriture = ecritEtat(p.chaine, bilan);
+        }
         if (resultat == Pas::Emballement || ecriture != 0)
             break;
         avanceProgression(static_cast<double>(image));
