@@ -5,7 +5,7 @@
 #include "configuration.h"
 
 #include "Chaine.h"
-#include "EtatChaine.h" // the chain's system, which the solver benchmarks restore
+#include "EtatChaine.h" // the chain's arrays: the state that the step benchmark puts back, the system
 #include "Programmes.h"
 #include "UtilitesMatrices.h" // initResolveur
 
@@ -14,6 +14,7 @@
 namespace
 {
 int rangPrepare = -1; // the program the chain is set up for
+EtatChaine etat;      // its arrays
 
 template <int rang> void assureChaine()
 {
@@ -21,6 +22,7 @@ template <int rang> void assureChaine()
         return;
     prepareChaine(chaineDuProgramme(programmes[rang]));
     rangPrepare = rang;
+    etat = etatChaine();
 }
 
 template <int rang> void demarre()
@@ -30,10 +32,17 @@ template <int rang> void demarre()
     initMasses();
 }
 
+// Timed with every step: the state is copied straight into the chain's arrays, as the
+// programs' own modules did before they shared the library, so that the step's figure compares
+// steps and not two ways of putting the state back.
 template <int rang> void placeEtat(const double* angles, const double* vitessesAngulaires)
 {
     assureChaine<rang>();
-    imposeEtat(angles, vitessesAngulaires);
+    for (int i = 0; i < programmes[rang].masses; ++i)
+    {
+        etat.positions[i] = angles[i];
+        etat.vitesses[i] = vitessesAngulaires[i];
+    }
 }
 
 template <int rang> void lisEtat(double* angles, double* vitessesAngulaires)
@@ -55,7 +64,7 @@ template <int rang> void construitSysteme()
 template <int rang> double* systeme()
 {
     assureChaine<rang>();
-    return etatChaine().systeme;
+    return etat.systeme;
 }
 
 template <int rang> ResultatPas avance(long image)

@@ -61,12 +61,23 @@ def lance_fil(fil, options, secondes, sortie, lignes):
 
 def duree_etiree(fil, options, secondes, sortie):
     """Simulated seconds that take about SECONDES_PROCESSEUR of processor time (at least
-    `secondes`), so that starting the process weighs little; a run that runs away stops sooner
-    anyway."""
+    `secondes`), so that starting the process weighs little, and how many runs that takes: a
+    chain that runs away sooner is run again from the start until the runs add up to it."""
     processeur, simule = lance_fil(fil, options, secondes, sortie, TOUS_LES_PAS)
-    if simule < secondes or processeur >= SECONDES_PROCESSEUR / 2:
-        return secondes
-    return round(secondes * min(1000.0, SECONDES_PROCESSEUR / max(processeur, 1e-3)))
+    duree = secondes
+    if simule >= secondes and processeur < SECONDES_PROCESSEUR / 2:
+        duree = round(secondes * min(1000.0, SECONDES_PROCESSEUR / max(processeur, 1e-3)))
+        processeur, _ = lance_fil(fil, options, duree, sortie, TOUS_LES_PAS)
+    return duree, max(1, min(100, round(SECONDES_PROCESSEUR / max(processeur, 1e-3))))
+
+
+def lance_fil_plusieurs(fil, options, secondes, sortie, lignes, fois, depart):
+    """lance_fil `fois` times: processor seconds less the start of each, and simulated seconds."""
+    processeur, simule = 0.0, 0.0
+    for _ in range(fois):
+        p, s = lance_fil(fil, options, secondes, sortie, lignes)
+        processeur, simule = processeur + p - depart, simule + (s or 0.0)
+    return processeur, simule
 
 
 def meilleurs(fonctions):
@@ -90,7 +101,7 @@ def main(arguments):
     secondes_numpy = secondes / 10
     numpy = {}
     print(f"fil: at least {secondes:g} simulated s per run; NumPy reference: {secondes_numpy:g} s; best of {ESSAIS}.\n")
-    print("| program | N | integrator | fil, simulated s per wall s | with CSV every 10 steps | CSV cost, file "
+    print("| program | N | integrator | fil, simulated s per processor s | with CSV every 10 steps | CSV cost, file "
           "| CSV cost, /dev/null | NumPy classic RK4, same N | fil / NumPy |")
     print("|---|---:|---|---:|---:|---:|---:|---:|---:|")
     with tempfile.TemporaryDirectory() as dossier:
@@ -101,15 +112,14 @@ def main(arguments):
         for nom, masses, integrateur, ralenti, seuil in configurations:
             options = ["--masses", str(masses), "--integrator", integrateur, "--slowdown", ralenti,
                        "--threshold", seuil]
-            duree = duree_etiree(fil, options, secondes, csv)
+            duree, fois = duree_etiree(fil, options, secondes, csv)
             depart = meilleur(lambda: lance_fil(fil, options, 0, csv, TOUS_LES_PAS))[0]
             # The run to /dev/null stops where the one written to a file does.
             (seul, simule), (avec_csv, simule_csv), (avec_nul, _) = meilleurs([
-                lambda: lance_fil(fil, options, duree, csv, TOUS_LES_PAS),
-                lambda: lance_fil(fil, options, duree, csv, 10),
-                lambda: lance_fil(fil, options, duree, "/dev/null", 10),
+                lambda: lance_fil_plusieurs(fil, options, duree, csv, TOUS_LES_PAS, fois, depart),
+                lambda: lance_fil_plusieurs(fil, options, duree, csv, 10, fois, depart),
+                lambda: lance_fil_plusieurs(fil, options, duree, "/dev/null", 10, fois, depart),
             ])
-            seul, avec_csv, avec_nul = seul - depart, avec_csv - depart, avec_nul - depart
             if masses not in numpy:
                 numpy[masses] = meilleur(lambda: chronometre_numpy(masses, secondes_numpy))
             debit, debit_csv, debit_nul = simule / seul, simule_csv / avec_csv, simule_csv / avec_nul

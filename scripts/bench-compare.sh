@@ -59,7 +59,7 @@ for cote in ancien nouveau; do
   for programme in $("${banc[$cote]}" --benchmark_list_tests --benchmark_filter='/pas$' | sed -n 's|^\(fil_[a-z0-9_]*\)/pas$|\1|p'); do
     valgrind --tool=callgrind --toggle-collect='*mesurePas*' --callgrind-out-file="$temp/cg-$cote-$programme" \
       "${banc[$cote]}" --benchmark_filter="^$programme/pas\$" --benchmark_min_time=0.01 >/dev/null 2>&1
-    callgrind_annotate --inclusive=yes --tree=caller "$temp/cg-$cote-$programme" >"$temp/ir-$cote-$programme"
+    callgrind_annotate --inclusive=yes --tree=caller --threshold=100 "$temp/cg-$cote-$programme" >"$temp/ir-$cote-$programme"
   done
 done
 /usr/bin/python3 - "$temp" <<'PY'

@@ -95,9 +95,13 @@ template <int NF> int masses()
 }
 
 // Calls f with the number of masses as a compile-time constant when it is one of those sizes,
-// with 0 (read nMasses) otherwise.
+// with 0 (read nMasses) otherwise. The linear method's cost does not depend on knowing N when
+// compiling: its chains always take the 0 version, so that a kernel compiled for a constant N
+// only ever serves the dense method.
 template <typename F> auto selonMasses(F f)
 {
+    if (!estDense(reglages))
+        return f(std::integral_constant<int, 0>{});
     switch (nMasses)
     {
     case 1:
@@ -191,9 +195,12 @@ template <int NF> void ecritLignes(const double* angles, const double* t, const 
 // solved.
 template <int NF> int accelerationsDe(const double* angles, const double* vitessesAngulaires, double* resultat)
 {
-    if (!estDense(reglages))
-        return calculAccelerationsLineaires(masses<NF>(), reglages.gravite, angles, vitessesAngulaires, resultat,
-                                            brouillonLineaire);
+    if constexpr (NF == 0)
+    {
+        if (!estDense(reglages))
+            return calculAccelerationsLineaires(nMasses, reglages.gravite, angles, vitessesAngulaires, resultat,
+                                                brouillonLineaire);
+    }
     Brouillon<NF> b;
     remplitTables<NF>(angles, vitessesAngulaires, b.tables, b.carres);
     ecritLignes<NF>(angles, b.tables, b.carres);
@@ -366,10 +373,7 @@ Pas enPas(int resultat)
     }
 }
 
-// One step of integrator I, with the driver's view of its result. The Euler step solves the
-// accelerations of the current state first. The step is compiled as one function, with its
-// kernels inlined, as each program's step was when it was built for its own chain.
-template <int NF, Integrateur I> [[gnu::flatten]] Pas pas(long image)
+template <int NF, Integrateur I> Pas pasSeul(long image)
 {
     if constexpr (I == Integrateur::Euler)
     {
@@ -381,6 +385,18 @@ template <int NF, Integrateur I> [[gnu::flatten]] Pas pas(long image)
         return enPas(pasQuatreEtapes<NF>(image));
     else
         return enPas(pasRK4Classique<NF>(image));
+}
+
+// One step of integrator I, with the driver's view of its result, counted when it completed.
+// The Euler step solves the accelerations of the current state first. The step is compiled as
+// one function, with its kernels inlined, as each program's step was when it was built for its
+// own chain.
+template <int NF, Integrateur I> [[gnu::flatten]] Pas pas(long image)
+{
+    const Pas resultat = pasSeul<NF, I>(image);
+    if (resultat != Pas::Echec)
+        ++pasDepuisDepart;
+    return resultat;
 }
 
 // The step of the chain as set up, chosen once by prepareChaine so that a step costs one
@@ -403,12 +419,8 @@ template <int NF> FonctionPas pasPour(Integrateur integrateur)
     return pas<NF, Integrateur::RK4Classique>;
 }
 
-// The linear method's cost does not depend on knowing N when compiling: one version serves
-// every length.
 FonctionPas choisitPas()
 {
-    if (!estDense(reglages))
-        return pasPour<0>(reglages.integrateur);
     return selonMasses([](auto n) { return pasPour<decltype(n)::value>(reglages.integrateur); });
 }
 
@@ -494,10 +506,7 @@ int approxRK4Classique(long image)
 
 Pas avancePas(long image)
 {
-    const Pas resultat = pasChoisi(image);
-    if (resultat != Pas::Echec)
-        ++pasDepuisDepart;
-    return resultat;
+    return pasChoisi(image);
 }
 
 void ecritEtatEchec(long image)
