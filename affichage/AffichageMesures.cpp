@@ -3,23 +3,16 @@
 #include "AffichageMasses.h"    // afficheFilAngles
 #include "ExtensionAffichage.h" // the display's hooks, its guard, caption and wire geometry
 #include "FonctionsAffichage.h" // SDL_ligne32
+#include "PoliceMesures.h"      // the characters as the font draws them, and their colours
 
 #include <SDL.h>
-#include <SDL_ttf.h> // TTF_OpenFont, TTF_RenderText_Shaded, TTF_GlyphMetrics, TTF_FontLineSkip
 #include <algorithm> // std::max, std::min
 #include <cstdio>    // std::fprintf, std::snprintf
 #include <cstring>   // std::memcpy
-
-// The readout's font; the build sets it (a monospaced face keeps the numbers in columns).
-#ifndef FIL_POLICE_MESURES
-#define FIL_POLICE_MESURES "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
-#endif
+#include <new>       // std::nothrow
 
 namespace
 {
-constexpr char cheminPolice[] = FIL_POLICE_MESURES;
-constexpr int taillePolice = 12; // points, that is pixels at SDL_ttf's 72 dpi
-
 // The characters the readout can show: printable ASCII, each rendered once at activation.
 constexpr char premierCaractere = ' ';
 constexpr char dernierCaractere = '~';
@@ -35,8 +28,6 @@ constexpr int margePanneau = 6;
 constexpr int bordPanneau = 1;
 constexpr int interieurPanneau = 4;
 
-constexpr SDL_Color couleurTexte = {0, 0, 0, 0};
-constexpr SDL_Color couleurFond = {240, 240, 240, 0};
 constexpr SDL_Color couleurBord = {160, 160, 160, 0};
 constexpr SDL_Color couleurTrace = {0, 0, 255, 0}; // the newest part; older parts fade to white
 
@@ -47,10 +38,19 @@ struct PointTrace
     bool place; // false when the mass was beyond what a pixel coordinate can hold
 };
 
+// One character in the window's format, cut to its cell of avanceGlyphe x hauteurLigne pixels.
+struct Glyphe
+{
+    const Uint32* pixels; // rows avanceGlyphe pixels apart, in pixelsGlyphes
+    int largeur;          // pixels, at most avanceGlyphe
+    int hauteur;          // pixels, at most hauteurLigne
+};
+
 bool actif = false;                       // activeAffichageMesures succeeded, arretAffichage not yet called
 bool mesuresVisibles = false;             // toggled by toucheMesures
 bool traceVisible = false;                // toggled by toucheTrace
-SDL_Surface* glyphes[nombreGlyphes] = {}; // each character on the box's colour, in the window's format
+Uint32* pixelsGlyphes = nullptr;          // every character's cell, allocated at activation
+Glyphe glyphes[nombreGlyphes] = {};       // each character on the box's colour, in the window's format
 int avanceGlyphe = 0;                     // pen advance from one character to the next, pixels
 int hauteurLigne = 0;                     // from one line of text to the next, pixels
 SDL_Rect panneau = {0, 0, 0, 0};          // the box, border included
@@ -80,22 +80,22 @@ void remplisZone(SDL_Surface* ecran, const SDL_Rect& zone, Uint32 couleur)
     }
 }
 
-// Copies a glyph's pixels to (x, y), cut to one character cell and to `limite` (which lies
-// inside the surface). The glyph is in the surface's format: a plain copy, row by row.
-void copieGlyphe(SDL_Surface* ecran, const SDL_Surface* glyphe, int x, int y, const SDL_Rect& limite)
+// Copies a glyph's pixels to (x, y), cut to `limite` (which lies inside the surface). The
+// glyph is in the surface's format: a plain copy, row by row.
+void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int x, int y, const SDL_Rect& limite)
 {
     const int x0 = std::max(x, static_cast<int>(limite.x));
-    const int x1 = std::min(x + std::min(glyphe->w, avanceGlyphe), limite.x + limite.w);
+    const int x1 = std::min(x + glyphe.largeur, limite.x + limite.w);
     const int y0 = std::max(y, static_cast<int>(limite.y));
-    const int y1 = std::min(y + std::min(glyphe->h, hauteurLigne), limite.y + limite.h);
+    const int y1 = std::min(y + glyphe.hauteur, limite.y + limite.h);
     if (x0 >= x1)
         return;
     const auto taille = static_cast<std::size_t>(x1 - x0) * sizeof(Uint32);
     for (int ligne = y0; ligne < y1; ++ligne)
     {
-        const Uint8* source = static_cast<const Uint8*>(glyphe->pixels) + (ligne - y) * glyphe->pitch;
+        const Uint32* source = glyphe.pixels + (ligne - y) * avanceGlyphe;
         Uint8* cible = static_cast<Uint8*>(ecran->pixels) + ligne * ecran->pitch;
-        std::memcpy(cible + x0 * 4, source + (x0 - x) * 4, taille);
+        std::memcpy(cible + x0 * 4, source + (x0 - x), taille);
     }
 }
 
@@ -110,7 +110,7 @@ void dessinePanneau(SDL_Surface* ecran)
     fond.y = static_cast<Sint16>(fond.y + bordPanneau);
     fond.w = static_cast<Uint16>(fond.w - 2 * bordPanneau);
     fond.h = static_cast<Uint16>(fond.h - 2 * bordPanneau);
-    remplisZone(ecran, fond, mappe(ecran, couleurFond));
+    remplisZone(ecran, fond, mappe(ecran, couleurFondMesures));
     // The text stays inside the background and the surface.
     SDL_Rect limite = fond;
     limite.w = static_cast<Uint16>(std::max(0, std::min(fond.x + fond.w, ecran->w) - fond.x));
@@ -188,11 +188,10 @@ bool basculeSelonTouche(SDLKey touche, bool enPause)
 
 void libereGlyphes()
 {
-    for (SDL_Surface*& glyphe : glyphes)
-    {
-        SDL_FreeSurface(glyphe); // accepts null
-        glyphe = nullptr;
-    }
+    delete[] pixelsGlyphes;
+    pixelsGlyphes = nullptr;
+    for (Glyphe& glyphe : glyphes)
+        glyphe = Glyphe{nullptr, 0, 0};
 }
 
 void desactive()
@@ -208,47 +207,66 @@ void desactive()
 constexpr ExtensionAffichage crochets = {dessineTrace, dessinePanneau, basculeSelonTouche, effaceTrace,
                                          desactive};
 
-// Renders every character once, in the window's format. False after SDL_ttf's or SDL's error.
-bool rendsGlyphes(TTF_Font* police)
+// Puts a character as the font draws it into its cell, in the window's format: each palette
+// entry mapped once, as SDL's conversion of a surface to the display's format maps it (an index
+// past the palette's end shows the box's colour).
+void convertisGlyphe(const SDL_PixelFormat* format, const GlyphePolice& rendu, Glyphe* glyphe,
+                     Uint32* cellule)
 {
-    for (int i = 0; i < nombreGlyphes; ++i)
-    {
-        const char caractere[2] = {static_cast<char>(premierCaractere + i), '\0'};
-        SDL_Surface* rendu = TTF_RenderText_Shaded(police, caractere, couleurTexte, couleurFond);
-        if (rendu == nullptr)
-            return false;
-        glyphes[i] = SDL_DisplayFormat(rendu);
-        SDL_FreeSurface(rendu);
-        if (glyphes[i] == nullptr)
-            return false;
-        // The drawing copies their pixels as they are into the locked window.
-        if (glyphes[i]->format->BytesPerPixel != 4 || SDL_MUSTLOCK(glyphes[i]))
-        {
-            SDL_SetError("la fenetre n'est pas en 32 bits");
-            return false;
-        }
-    }
-    int minx = 0, maxx = 0, miny = 0, maxy = 0;
-    if (TTF_GlyphMetrics(police, '0', &minx, &maxx, &miny, &maxy, &avanceGlyphe) != 0)
-        return false;
-    hauteurLigne = TTF_FontLineSkip(police);
-    if (avanceGlyphe > 0 && hauteurLigne > 0)
-        return true;
-    SDL_SetError("la police n'a pas de chasse ou de hauteur de ligne");
-    return false;
+    Uint32 couleurs[256];
+    std::fill_n(couleurs, 256,
+                SDL_MapRGB(format, couleurFondMesures.r, couleurFondMesures.g, couleurFondMesures.b));
+    for (int i = 0; i < std::min(rendu.nombreCouleurs, 256); ++i)
+        couleurs[i] = SDL_MapRGB(format, rendu.palette[i].r, rendu.palette[i].g, rendu.palette[i].b);
+    glyphe->pixels = cellule;
+    glyphe->largeur = std::min(rendu.largeur, avanceGlyphe);
+    glyphe->hauteur = std::min(rendu.hauteur, hauteurLigne);
+    for (int y = 0; y < glyphe->hauteur; ++y)
+        for (int x = 0; x < glyphe->largeur; ++x)
+            cellule[y * avanceGlyphe + x] = couleurs[rendu.indices[y * rendu.pas + x]];
 }
 
-// Opens the font, renders the characters and closes it again: nothing of SDL_ttf is needed
-// afterwards. False, with SDL_ttf's reason in SDL's error string, when any of it fails.
-bool chargePolice()
+// Converts every character once, in the window's format. False after the font's or SDL's error.
+bool rendsGlyphes(const SDL_PixelFormat* format)
 {
-    if (TTF_Init() != 0)
+    if (!lisMetriquesPolice(&avanceGlyphe, &hauteurLigne))
         return false;
-    TTF_Font* police = TTF_OpenFont(cheminPolice, taillePolice);
-    const bool charge = police != nullptr && rendsGlyphes(police);
-    if (police != nullptr)
-        TTF_CloseFont(police);
-    TTF_Quit();
+    if (avanceGlyphe <= 0 || hauteurLigne <= 0)
+    {
+        SDL_SetError("la police n'a pas de chasse ou de hauteur de ligne");
+        return false;
+    }
+    // The drawing copies their pixels as they are into the locked window.
+    if (format->BytesPerPixel != 4)
+    {
+        SDL_SetError("la fenetre n'est pas en 32 bits");
+        return false;
+    }
+    const int tailleCellule = avanceGlyphe * hauteurLigne;
+    pixelsGlyphes = new (std::nothrow) Uint32[static_cast<std::size_t>(nombreGlyphes * tailleCellule)];
+    if (pixelsGlyphes == nullptr)
+    {
+        SDL_SetError("pas assez de memoire pour les caracteres");
+        return false;
+    }
+    for (int i = 0; i < nombreGlyphes; ++i)
+    {
+        GlyphePolice rendu{};
+        if (!lisGlyphePolice(static_cast<char>(premierCaractere + i), &rendu))
+            return false;
+        convertisGlyphe(format, rendu, &glyphes[i], pixelsGlyphes + i * tailleCellule);
+    }
+    return true;
+}
+
+// Opens the font, converts the characters and closes it again: nothing of the font is needed
+// afterwards. False, with the font's reason in SDL's error string, when any of it fails.
+bool chargePolice(const SDL_PixelFormat* format)
+{
+    if (!ouvrePoliceMesures())
+        return false;
+    const bool charge = rendsGlyphes(format);
+    fermePoliceMesures();
     if (!charge)
         libereGlyphes();
     return charge;
@@ -283,9 +301,9 @@ int activeAffichageMesures()
         return -1;
     if (actif)
         return 0;
-    if (!chargePolice())
+    if (!chargePolice(SDL_GetVideoSurface()->format))
     {
-        std::fprintf(stderr, "Impossible de charger la police des mesures %s: %s\n", cheminPolice,
+        std::fprintf(stderr, "Impossible de charger la police des mesures %s: %s\n", nomPoliceMesures(),
                      SDL_GetError());
         return -1;
     }

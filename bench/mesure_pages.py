@@ -5,7 +5,9 @@ Usage: /usr/bin/python3 bench/mesure_pages.py <site folder> [program ...]
 For each page: load to first frame, frame rate and spread of the frame intervals over a few
 seconds of animation, red pixels seen in sampled frames, and the page's main-thread busy share
 (chromium's TaskDuration) animating and in a pause. Also the sizes of each program's files,
-plain and gzipped.
+plain and gzipped. fil is started from its form with the default options, which are
+fil_rk4_10's, then measured as it is and with its readout and trail shown (keys E and T); its
+load to first frame counts from Start.
 """
 
 import gzip
@@ -18,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from navigateur import Navigateur, attends, sers  # noqa: E402
 
 PROGRAMMES = ["fil_rk4_10", "fil_rk4_20", "fil_rk4_2", "fil_rk4_1",
-              "fil_euler_10", "fil_euler_20", "fil_euler_1", "fil_euler_2"]
+              "fil_euler_10", "fil_euler_20", "fil_euler_1", "fil_euler_2", "fil"]
 DUREE = 5.0  # s of each measurement
 
 
@@ -46,13 +48,19 @@ def tailles(site, programme):
     return lignes
 
 
-def mesure(navigateur, adresse, programme):
+def mesure(navigateur, adresse, programme, touches=()):
     page = navigateur.ouvre(f"{adresse}/{programme}.html")
     try:
+        if programme == "fil":
+            attends(lambda: page.evalue("document.readyState === 'complete' && !!window.fil"), 60, quoi="the form")
+            page.evalue("document.getElementById('demarre').click()")
         attends(lambda: page.evalue("window.fil ? fil.images : 0") >= 1, 60, quoi="first frame")
-        premiere = page.evalue("fil.premiereImage")
+        premiere = page.evalue("fil.premiereImage - (fil.lancement || 0)" if programme == "fil"
+                               else "fil.premiereImage")
         time.sleep(1.0)
         page.appuie("Enter")
+        for touche in touches:
+            page.appuie(touche)
         attends(lambda: page.evalue("fil.images") > 3, 20, quoi="animation")
         rouges = 0
         for _ in range(5):
@@ -92,9 +100,11 @@ def main():
         print("| Program | load to first frame (ms) | frames/s | interval mean ± sd (ms) | min–max (ms) "
               "| main thread busy, animating | in a pause | red pixels |")
         print("|---|---:|---:|---:|---:|---:|---:|---:|")
-        for programme in programmes:
-            r = mesure(navigateur, adresse, programme)
-            print(f"| `{programme}` | {r['premiere']:.0f} | {r['cadence']:.2f} | {r['moyenne']:.1f} ± {r['ecart']:.1f} "
+        for programme, touches in [(p, t) for p in programmes
+                                   for t in ([(), ("E", "T")] if p == "fil" else [()])]:
+            r = mesure(navigateur, adresse, programme, touches)
+            nom = f"`{programme}`" + (", readout and trail" if touches else "")
+            print(f"| {nom} | {r['premiere']:.0f} | {r['cadence']:.2f} | {r['moyenne']:.1f} ± {r['ecart']:.1f} "
                   f"| {r['min']:.0f}–{r['max']:.0f} | {100 * r['anime']:.1f} % | {100 * r['pause']:.2f} % "
                   f"| {r['rouges']} |", flush=True)
     finally:

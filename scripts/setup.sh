@@ -4,7 +4,8 @@
 set -euo pipefail
 
 besoin=${1:-run}
-# fil's energy readout: SDL_ttf and its font.
+# fil's energy readout: SDL_ttf and its font (the browser build renders the readout's characters
+# with them too, while it builds).
 paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core)
 # The browser build (web, and test, which tests it): emscripten with its own SDL 1.2, and
 # Debian's chromium driven from python3 through its DevTools protocol. Installed without their

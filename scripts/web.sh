@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the eight programs for the browser with their site
+# Installs what is missing, builds the eight programs and fil for the browser with their site
 # (build/web/site), and serves the site on this machine until Ctrl+C.
 # Usage: scripts/web.sh [port]      (8000 unless another is given)
 set -euo pipefail

@@ -2,7 +2,7 @@
 
 #include "OptionsFil.h"
 
-#include "EncodageVideo.h" // estFormatVideo
+#include "OffreSansFenetre.h" // refusSansFenetre, estFichierVideo
 #include "Programmes.h" // fil_rk4_10's row: fil's defaults
 
 #include <cerrno>  // errno, ERANGE
@@ -40,6 +40,7 @@ struct Option
     const char* acceptees;  // the accepted values, as --help and the error line say them
     const char* defaut;     // as --help says it
     bool (*lit)(const char* texte, Lecture* lecture); // false: the value is not accepted
+    bool sansFenetre;       // an option of the runs without a window, which not every build has
 };
 
 // The whole of `texte` as a number, finite, within [min, max].
@@ -150,7 +151,7 @@ bool litCsv(const char* texte, Lecture* lecture)
 
 bool litVideo(const char* texte, Lecture* lecture)
 {
-    if (!estFormatVideo(texte))
+    if (!estFichierVideo(texte))
         return false;
     lecture->options->video = texte;
     return true;
@@ -194,41 +195,42 @@ bool litMontre(const char* texte, Lecture* lecture)
 
 // --help and --version take no value; they are handled before the table's readers.
 const Option options[] = {
-    {"--masses", "N", "number of masses, hence of rods", "an integer from 1 to 5000", "10", litMasses},
+    {"--masses", "N", "number of masses, hence of rods", "an integer from 1 to 5000", "10", litMasses, false},
     {"--integrator", "NAME", "time integrator: explicit Euler, the four-stage scheme of the fil_rk4_* programs, or "
                              "classic fourth-order Runge-Kutta",
-     "euler, four-stage or rk4", "four-stage", litIntegrateur},
+     "euler, four-stage or rk4", "four-stage", litIntegrateur, false},
     {"--accelerations", "METHOD",
      "how the angular accelerations are computed: the N x N system of motion by Gaussian elimination, as the "
      "eight programs do (its cost grows as N^3; at most 200 masses), or through the rods' tensions, a "
      "tridiagonal system (cost growing as N)",
-     "dense or linear", "dense up to 20 masses, linear above", litMethode},
-    {"--step", "SECONDS", "time step, in s", "a number from 0.000001 to 0.04", "0.001", litPas},
+     "dense or linear", "dense up to 20 masses, linear above", litMethode, false},
+    {"--step", "SECONDS", "time step, in s", "a number from 0.000001 to 0.04", "0.001", litPas, false},
     {"--slowdown", "FACTOR", "slow-down of the animation against the wall clock", "a number from 1 to 1000", "3",
-     litRalenti},
+     litRalenti, false},
     {"--threshold", "RAD_PER_S", "a run stops when an angular velocity passes it, in rad/s",
-     "a number from 0.001 to 1000000", "628.3185307179587 (200 pi)", litSeuil},
+     "a number from 0.001 to 1000000", "628.3185307179587 (200 pi)", litSeuil, false},
     {"--gravity", "PER_S2", "gravity divided by the rod length, in s^-2", "a number from 0.001 to 10000", "98.1",
-     litGravite},
+     litGravite, false},
     {"--angles", "DEG[,DEG...]",
      "starting angles in degrees from the downward vertical, counter-clockwise on screen (0: hanging, 90: "
      "horizontal to the right, as the eight programs start), one for every rod or one per rod from the pivot out",
-     "one number or a list of N numbers separated by commas, each from -360 to 360", "90", litAngles},
+     "one number or a list of N numbers separated by commas, each from -360 to 360", "90", litAngles, false},
     {"--velocities", "DEG_PER_S[,...]", "starting angular velocities in degrees per second, counter-clockwise, one "
                                         "for every rod or one per rod",
-     "one number or a list of N numbers separated by commas, each from -36000 to 36000", "0", litVitesses},
+     "one number or a list of N numbers separated by commas, each from -36000 to 36000", "0", litVitesses, false},
     {"--csv", "FILE", "run without a window and write the run as CSV to FILE (- for the standard output): "
                       "parameters, then time, angles, angular velocities and energies, one row per --every steps",
-     "a file name", "none: the window opens", litCsv},
+     "a file name", "none: the window opens", litCsv, true},
     {"--video", "FILE", "run without a window and write the animation to FILE, the frames the window shows at 25 per "
                         "second of wall-clock time; the format follows the extension: .mp4 (H.264), .gif, .mkv "
                         "(lossless FFV1); needs the ffmpeg program",
-     "a file name ending in .mp4, .gif or .mkv", "none: the window opens", litVideo},
+     "a file name ending in .mp4, .gif or .mkv", "none: the window opens", litVideo, true},
     {"--duration", "SECONDS", "simulated time of a run without a window, in s", "a number from 0 to 1000000", "10",
-     litDuree},
-    {"--every", "STEPS", "steps between two rows of the CSV", "an integer from 1 to 1000000000", "1", litIntervalle},
+     litDuree, true},
+    {"--every", "STEPS", "steps between two rows of the CSV", "an integer from 1 to 1000000000", "1",
+     litIntervalle, true},
     {"--show", "WHAT", "what the video draws besides the wire: the energy readout, the trail of the last mass",
-     "none, readout, trail or readout,trail", "none", litMontre},
+     "none, readout, trail or readout,trail", "none", litMontre, true},
 };
 
 void ecritErreur(std::FILE* erreurs, const char* option, const char* valeur, const char* acceptees)
@@ -425,6 +427,11 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
         if (option == nullptr)
         {
             ecritInconnue(erreurs, argument);
+            return IssueOptions::Erreur;
+        }
+        if (option->sansFenetre && refusSansFenetre() != nullptr)
+        {
+            std::fprintf(erreurs, "fil: %s: %s.\n", option->nom, refusSansFenetre());
             return IssueOptions::Erreur;
         }
         if (valeur == nullptr && i + 1 < argc)

@@ -124,6 +124,8 @@ TOUCHES = {
     "Delete": (46, "Delete", "Delete"),
     "Backspace": (8, "Backspace", "Backspace"),
     "Space": (32, " ", "Space"),
+    "E": (69, "e", "KeyE"),
+    "T": (84, "t", "KeyT"),
 }
 
 

@@ -5,8 +5,12 @@ Usage: /usr/bin/python3 tests/web/pages.py <site folder> [program ...]
 Each page is loaded from a local HTTP server and driven with key presses, as a user would:
 the start frame, the animation and its frame rate, the pause (for fil_euler_20, the one that
 follows its runaway), the snapshot download, the reset by Delete and by Backspace, and the exit
-status on Escape. Every wait polls a condition with a generous deadline.
+status on Escape. fil's page is started from its form: the chosen start, the readout's key, and
+the refusal of a bad value and of the options of runs without a window. Every wait polls a
+condition with a generous deadline.
 """
+
+import math
 
 import os
 import re
@@ -28,6 +32,10 @@ DELAI = 20             # s: any other change the page should show
 DUREE_CADENCE = 3.0    # s of animation over which frames are counted
 DUREE_FIGE = 1.0       # s without a new frame for a picture to count as frozen
 DELAI_EMBALLEMENT = 60 # s for fil_euler_20 to run away
+LEGENDE_FIL = CAPTION + "   [E]->Energie  [T]->Trace"
+# The readout's box in fil's window: 6 pixels from the corner, its border grey.
+MARGE_BOITE = 6
+GRIS_BORD = bytes((160, 160, 160, 255))
 NOM_IMAGE = re.compile(r"fil_de_(\d+)_masses_\d\d-\d\d-\d\d_\d{1,2}h\d\dm\d\ds\.bmp")
 
 
@@ -70,7 +78,7 @@ def lis_bmp(chemin):
 
 class PagesDesProgrammes(unittest.TestCase):
     site = None
-    programmes = list(PROGRAMMES)
+    programmes = [*PROGRAMMES, "fil"]
 
     @classmethod
     def setUpClass(cls):
@@ -185,8 +193,88 @@ class PagesDesProgrammes(unittest.TestCase):
 
     def test_programmes(self):
         for programme in self.programmes:
-            with self.subTest(programme=programme):
-                self.verifie_programme(programme)
+            if programme in PROGRAMMES:
+                with self.subTest(programme=programme):
+                    self.verifie_programme(programme)
+
+    def lance_fil(self, valeurs, champs_ajoutes=()):
+        """Opens fil's page, sets the form's fields, adds (name, value) fields the form does not
+        offer, and presses Start."""
+        page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
+        self.addCleanup(page.ferme)
+        attends(lambda: page.evalue("document.readyState === 'complete' && !!window.fil"), DELAI_CHARGEMENT,
+                quoi="fil's page")
+        for identifiant, valeur in valeurs.items():
+            page.evalue(f"document.getElementById({identifiant!r}).value = {valeur!r}")
+        for nom, valeur in champs_ajoutes:
+            page.evalue(f"""(() => {{ const c = document.createElement('input');
+                c.name = {nom!r}; c.value = {valeur!r}; c.dataset.defaut = '';
+                document.getElementById('options').appendChild(c); }})()""")
+        page.evalue("document.getElementById('demarre').click()")
+        return page
+
+    def test_fil(self):
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        index = self.navigateur.ouvre(f"{self.adresse}/index.html")
+        self.addCleanup(index.ferme)
+        attends(lambda: index.evalue("document.readyState") == "complete", DELAI, quoi="the index")
+        self.assertTrue(index.evalue("!!document.querySelector('a[href=\"fil.html\"]')"), "fil in the index")
+
+        # Two masses released from 30 degrees right of the downward vertical.
+        page = self.lance_fil({"masses": "2", "angles": "30"})
+        attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+        self.assertEqual(page.evalue("document.getElementById('commande').textContent"),
+                         "fil --masses 2 --angles 30")
+        self.assertEqual(page.evalue("location.search"), "?masses=2&angles=30", "the choices in the address")
+        self.assertEqual(page.evalue("document.querySelector('title').textContent"), LEGENDE_FIL)
+        depart = page.pixels()
+        self.assertNotEqual(depart, image_depart())
+        # The last mass, 200 pixels from the centre along the rods, and nothing of the
+        # horizontal start.
+        x, y = 250 + 200 * math.sin(math.radians(30)), 250 + 200 * math.cos(math.radians(30))
+        pres = [depart[4 * (j * COTE + i): 4 * (j * COTE + i) + 3]
+                for i in range(round(x) - 1, round(x) + 2) for j in range(round(y) - 1, round(y) + 2)]
+        self.assertIn(bytes(3), pres, f"a black pixel near ({x:.1f}, {y:.1f})")
+        ligne_horizontale = depart[4 * (250 * COTE + 260): 4 * (250 * COTE + 450)]
+        self.assertEqual(ligne_horizontale, bytes((255, 255, 255, 255)) * 190, "no horizontal chain")
+
+        # The readout comes in its box in the top left corner, and goes with the same key.
+        page.appuie("E")
+        attends(lambda: page.pixels() != depart, DELAI, quoi="the readout")
+        avec = page.pixels()
+        changes = [i // 4 for i in range(0, len(avec), 4) if avec[i:i + 4] != depart[i:i + 4]]
+        self.assertLess(max(i % COTE for i in changes), COTE // 2)
+        self.assertLess(max(i // COTE for i in changes), COTE // 4)
+        coin = 4 * (MARGE_BOITE * COTE + MARGE_BOITE)
+        self.assertEqual(avec[coin:coin + 4], GRIS_BORD, "the box's border")
+        page.appuie("E")
+        attends(lambda: page.pixels() == depart, DELAI, quoi="the start frame without the readout")
+
+        page.appuie("Enter")
+        self.attends_animation(page)
+        attends(lambda: page.pixels() != depart, DELAI, quoi="fil: the chain moving")
+        page.appuie("Backspace")
+        attends(lambda: page.pixels() == depart, DELAI, quoi="fil: the chosen start after Backspace")
+        page.appuie("Escape")
+        attends(lambda: page.evalue("fil.statut") is not None, DELAI, quoi="the end of fil")
+        self.assertEqual(page.evalue("fil.statut"), 0)
+        self.assertEqual(page.evalue("fil.messages"), [])
+
+    def test_fil_refuse(self):
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        cas = [({"masses": "0"}, (), "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 5000."),
+               ({}, (("--csv", "run.csv"),), "fil: --csv: not available in the browser; runs without a window "
+                                             "(--csv, --video) need the desktop fil.")]
+        for valeurs, ajoutes, message in cas:
+            with self.subTest(message=message):
+                page = self.lance_fil(valeurs, ajoutes)
+                attends(lambda: page.evalue("fil.statut") is not None, DELAI_CHARGEMENT, quoi="fil's refusal")
+                self.assertEqual(page.evalue("fil.statut"), 64)
+                self.assertEqual(page.evalue("fil.messages"), [["erreur", message]])
+                self.assertEqual(page.evalue("fil.images"), 0, "no frame")
+                self.assertIn("exit status 64", page.evalue("document.getElementById('etat').textContent"))
 
 
 if __name__ == "__main__":

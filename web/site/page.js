@@ -1,6 +1,9 @@
 'use strict';
 // Runs the program named by the page's body around its canvas: shows its messages, its exit
-// status and its snapshots. window.fil records what the page saw, for the tests and for
+// status and its snapshots. A page with a form of options (fil's) starts the program when the
+// form is sent, with the options whose value differs from the default as its command line; the
+// page's address keeps those choices (?masses=2&angles=30), so that a reload or a shared link
+// fills the form with them again. window.fil records what the page saw, for the tests and for
 // measurements: frames shown and when, messages, files offered, the exit status.
 (function () {
   var programme = document.body.dataset.programme;
@@ -16,7 +19,8 @@
   var fil = window.fil = {
     images: 0,        // frames shown
     tempsImages: [],  // performance.now() of the last frames shown
-    premiereImage: null, // performance.now() of the first one
+    lancement: null,  // performance.now() when the program was started
+    premiereImage: null, // performance.now() of the first frame
     messages: [],     // lines written by the program, as [stream, text]
     fichiers: [],     // names of the snapshots offered
     statut: null      // exit status once the program has ended
@@ -64,9 +68,36 @@
     lien.click();
   }
 
+  function champsDuFormulaire(formulaire) {
+    return Array.prototype.slice.call(formulaire.querySelectorAll('[name^="--"]'));
+  }
+
+  // "--option value" for each field of the form that is not at its default, in the form's order;
+  // the address gets the same choices.
+  function argumentsDuFormulaire(formulaire) {
+    var argumentsChoisis = [];
+    var adresse = new URLSearchParams();
+    champsDuFormulaire(formulaire).forEach(function (champ) {
+      var valeur = champ.value.trim();
+      if (valeur === champ.dataset.defaut) return;
+      argumentsChoisis.push(champ.name, valeur);
+      if (champ.id) adresse.set(champ.id, valeur);
+    });
+    var requete = adresse.toString();
+    history.replaceState(null, '', requete ? '?' + requete : location.pathname);
+    return argumentsChoisis;
+  }
+
+  function remplisDepuisAdresse(formulaire) {
+    var adresse = new URLSearchParams(location.search);
+    champsDuFormulaire(formulaire).forEach(function (champ) {
+      if (champ.id && adresse.has(champ.id)) champ.value = adresse.get(champ.id);
+    });
+  }
+
   window.Module = {
     canvas: canevas,
-    arguments: window.filArguments || [],
+    arguments: [],
     preRun: [function () { Module.FS.init(null, flux('sortie'), flux('erreur')); }],
     // The runtime's own notes (not the program's output) go to the console only.
     print: function (texte) { console.log(texte); },
@@ -92,7 +123,29 @@
     }
   };
 
-  var script = document.createElement('script');
-  script.src = programme + '.js';
-  document.body.appendChild(script);
+  function lance() {
+    fil.lancement = performance.now();
+    var script = document.createElement('script');
+    script.src = programme + '.js';
+    document.body.appendChild(script);
+  }
+
+  var formulaire = document.getElementById('options');
+  if (!formulaire) {
+    lance();
+    return;
+  }
+  remplisDepuisAdresse(formulaire);
+  // Until now the button was off: sent earlier, the form would have left the page.
+  document.getElementById('demarre').disabled = false;
+  formulaire.addEventListener('submit', function (evenement) {
+    evenement.preventDefault();
+    Module.arguments = argumentsDuFormulaire(formulaire);
+    document.getElementById('commande').textContent = [programme].concat(Module.arguments).join(' ');
+    // The program runs once per page; its keys must not reach the fields.
+    Array.prototype.forEach.call(formulaire.elements, function (champ) { champ.disabled = true; });
+    document.activeElement.blur();
+    etat.textContent = 'Loading the program…';
+    lance();
+  });
 })();

@@ -1,0 +1,66 @@
+"""fil's page offers its options as fil --help states them.
+
+Usage: /usr/bin/python3 tests/web/formulaire.py <fil> <web/site/fil.html.in>
+
+For each field of the page's form: the option exists, the page's "Accepted" and "Default" cells
+are fil --help's texts, the field's default (the value that leaves the option off the command
+line) is the help's default value, and the field starts at it. The options of the runs without a
+window, which the browser's fil refuses, are not offered.
+"""
+
+import html
+import re
+import subprocess
+import sys
+import unittest
+
+SANS_FENETRE = {"--csv", "--video", "--duration", "--every", "--show"}
+
+
+def options_de_l_aide(fil):
+    aide = subprocess.run([fil, "--help"], check=True, capture_output=True, text=True).stdout
+    return {nom: (acceptees, defaut) for nom, acceptees, defaut in re.findall(
+        r"^  (--[a-z]+) \S+\n      .*\n      Accepted: (.*?)\. Default: (.*)\.$", aide, re.M)}
+
+
+def champs_de_la_page(chemin):
+    """(name, data-defaut, starting value, accepted cell, default cell) of each row with a field."""
+    with open(chemin, encoding="utf-8") as f:
+        page = f.read()
+    champs = []
+    for ligne in re.findall(r"<tr>(.*?)</tr>", page, re.S):
+        champ = re.search(r'<(input|select)[^>]*name="(--[a-z]+)"[^>]*data-defaut="([^"]*)"([^>]*)>', ligne)
+        if not champ:
+            continue
+        balise, nom, defaut, reste = champ.groups()
+        if balise == "input":
+            depart = re.search(r'value="([^"]*)"', champ.group(0)).group(1)
+        else:
+            depart = re.search(r'<option value="([^"]*)" selected>', ligne).group(1)
+        cellules = [html.unescape(re.sub(r"<[^>]+>", "", c)).strip() for c in re.findall(r"<td>(.*?)</td>", ligne, re.S)]
+        champs.append((nom, defaut, depart, cellules[-2], cellules[-1]))
+    return champs
+
+
+class FormulaireDeFil(unittest.TestCase):
+    fil = None
+    page = None
+
+    def test_comme_l_aide(self):
+        aide = options_de_l_aide(self.fil)
+        champs = champs_de_la_page(self.page)
+        self.assertEqual(len(champs), 8, "masses, integrator, step, slow-down, threshold, gravity, angles, velocities")
+        for nom, defaut, depart, acceptees, defaut_affiche in champs:
+            with self.subTest(option=nom):
+                self.assertIn(nom, aide)
+                self.assertNotIn(nom, SANS_FENETRE)
+                self.assertEqual((acceptees, defaut_affiche), aide[nom])
+                self.assertEqual(defaut, aide[nom][1].split(" ")[0])
+                self.assertEqual(depart, defaut)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    FormulaireDeFil.fil, FormulaireDeFil.page = sys.argv[1:]
+    unittest.main(argv=[sys.argv[0], "-v"])
