@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Throughput of fil without a window, in simulated seconds per wall-clock second, for the eight
+"""Throughput of fil without a window, in simulated seconds per processor second, for the eight
 programs' configurations, beside the NumPy reference (reference_numpy.py: the same equations,
 classic RK4) measured in the same run; and the cost of writing the CSV at one row per 10 steps
 against the simulation alone.
@@ -7,11 +7,11 @@ against the simulation alone.
   bench/debit.py [BUILD_DIRECTORY] [SIMULATED_SECONDS]
 
 Defaults: build/test and 20 s, stretched for the fast configurations to about two seconds of
-processor time (the NumPy reference simulates a tenth of the given time). fil's figures are the
-processor time (user and system) of the run's own process, which waiting for a processor on a busy
-machine does not inflate, less that of a run of zero seconds (starting and ending); each is the
-best of five runs, the runs with and without the CSV taken in turn. Prints one Markdown table.
-"""
+processor time (the NumPy reference simulates a tenth of the given time). fil's figures are taken
+from the run's own process: its processor time (user and system, all threads), which waiting for
+a processor on a busy machine does not inflate, and its wall time, each less that of a run of zero
+seconds (starting and ending) and each the best of five runs, the runs with and without the CSV
+taken in turn. Prints one Markdown table."""
 
 import os
 import re
@@ -40,22 +40,25 @@ def programmes():
 
 
 def lance_fil(fil, options, secondes, sortie, lignes):
-    """Processor seconds of one headless run, and the simulated seconds it reached."""
+    """Processor seconds (every thread) and wall seconds of one headless run, and the simulated
+    seconds it reached."""
     with tempfile.TemporaryFile() as erreurs:
+        debut = time.perf_counter()
         processus = subprocess.Popen([fil, *options, "--duration", str(secondes), "--csv", sortie, "--every",
                                       str(lignes)], stdout=subprocess.DEVNULL, stderr=erreurs)
         _, statut, ressources = os.wait4(processus.pid, 0)
+        mur = time.perf_counter() - debut
         processus.returncode = os.waitstatus_to_exitcode(statut)
         erreurs.seek(0)
         message = erreurs.read().decode(errors="replace")
     processeur = ressources.ru_utime + ressources.ru_stime
     if processus.returncode == 0:
-        return processeur, secondes
+        return processeur, mur, secondes
     if processus.returncode == 3:  # runaway: the last row is where it stopped
         if sortie == "/dev/null":  # the same run as one written to a file: its caller knows where
-            return processeur, None
+            return processeur, mur, None
         with open(sortie, encoding="ascii") as f:
-            return processeur, float(f.readlines()[-1].split(",", 1)[0])
+            return processeur, mur, float(f.readlines()[-1].split(",", 1)[0])
     sys.exit(f"debit.py: {' '.join(options)}: status {processus.returncode}: {message}")
 
 
@@ -63,33 +66,31 @@ def duree_etiree(fil, options, secondes, sortie):
     """Simulated seconds that take about SECONDES_PROCESSEUR of processor time (at least
     `secondes`), so that starting the process weighs little, and how many runs that takes: a
     chain that runs away sooner is run again from the start until the runs add up to it."""
-    processeur, simule = lance_fil(fil, options, secondes, sortie, TOUS_LES_PAS)
+    processeur, _, simule = lance_fil(fil, options, secondes, sortie, TOUS_LES_PAS)
     duree = secondes
     if simule >= secondes and processeur < SECONDES_PROCESSEUR / 2:
         duree = round(secondes * min(1000.0, SECONDES_PROCESSEUR / max(processeur, 1e-3)))
-        processeur, _ = lance_fil(fil, options, duree, sortie, TOUS_LES_PAS)
+        processeur, _, _ = lance_fil(fil, options, duree, sortie, TOUS_LES_PAS)
     return duree, max(1, min(100, round(SECONDES_PROCESSEUR / max(processeur, 1e-3))))
 
 
 def lance_fil_plusieurs(fil, options, secondes, sortie, lignes, fois, depart):
-    """lance_fil `fois` times: processor seconds less the start of each, and simulated seconds."""
-    processeur, simule = 0.0, 0.0
+    """lance_fil `fois` times: processor and wall seconds less those of each start, and simulated
+    seconds."""
+    processeur, mur, simule = 0.0, 0.0, 0.0
     for _ in range(fois):
-        p, s = lance_fil(fil, options, secondes, sortie, lignes)
-        processeur, simule = processeur + p - depart, simule + (s or 0.0)
-    return processeur, simule
+        p, m, s = lance_fil(fil, options, secondes, sortie, lignes)
+        processeur, mur, simule = processeur + p - depart[0], mur + m - depart[1], simule + (s or 0.0)
+    return processeur, mur, simule
 
 
 def meilleurs(fonctions):
-    """Each function's fastest of ESSAIS runs, (processor s, simulated s), the functions taken in
-    turn so that a slow spell of the machine falls on all of them alike."""
+    """For each function, the least processor and the least wall time of ESSAIS runs, and the
+    simulated seconds; the functions taken in turn so that a slow spell of the machine falls on
+    all of them alike. Runs of one function all stop at the same step."""
     essais = [[f() for f in fonctions] for _ in range(ESSAIS)]
-    # Runs of one function all stop at the same step; a run to /dev/null does not know which.
-    return [min((e[i] for e in essais), key=lambda r: r[0]) for i in range(len(fonctions))]
-
-
-def meilleur(fonction):
-    return meilleurs([fonction])[0]
+    return [(min(e[i][0] for e in essais), min(e[i][1] for e in essais), essais[0][i][2])
+            for i in range(len(fonctions))]
 
 
 def main(arguments):
@@ -101,8 +102,8 @@ def main(arguments):
     secondes_numpy = secondes / 10
     numpy = {}
     print(f"fil: at least {secondes:g} simulated s per run; NumPy reference: {secondes_numpy:g} s; best of {ESSAIS}.\n")
-    print("| program | N | integrator | fil, simulated s per processor s | with CSV every 10 steps | CSV cost, file "
-          "| CSV cost, /dev/null | NumPy classic RK4, same N | fil / NumPy |")
+    print("| program | N | integrator | fil, simulated s per processor s | CSV cost, wall time | CSV cost, processor "
+          "time | formatting alone (/dev/null), processor time | NumPy classic RK4, same N | fil / NumPy |")
     print("|---|---:|---|---:|---:|---:|---:|---:|---:|")
     with tempfile.TemporaryDirectory() as dossier:
         csv = os.path.join(dossier, "run.csv")
@@ -113,32 +114,35 @@ def main(arguments):
             options = ["--masses", str(masses), "--integrator", integrateur, "--slowdown", ralenti,
                        "--threshold", seuil]
             duree, fois = duree_etiree(fil, options, secondes, csv)
-            depart = meilleur(lambda: lance_fil(fil, options, 0, csv, TOUS_LES_PAS))[0]
+            depart = meilleurs([lambda: lance_fil(fil, options, 0, csv, TOUS_LES_PAS)])[0]
             # The run to /dev/null stops where the one written to a file does.
-            (seul, simule), (avec_csv, simule_csv), (avec_nul, _) = meilleurs([
+            seul, avec_csv, avec_nul = meilleurs([
                 lambda: lance_fil_plusieurs(fil, options, duree, csv, TOUS_LES_PAS, fois, depart),
                 lambda: lance_fil_plusieurs(fil, options, duree, csv, 10, fois, depart),
                 lambda: lance_fil_plusieurs(fil, options, duree, "/dev/null", 10, fois, depart),
             ])
             if masses not in numpy:
-                numpy[masses] = meilleur(lambda: chronometre_numpy(masses, secondes_numpy))
-            debit, debit_csv, debit_nul = simule / seul, simule_csv / avec_csv, simule_csv / avec_nul
-            debit_numpy = numpy[masses][1] / numpy[masses][0]
+                numpy[masses] = meilleurs([lambda: chronometre_numpy(masses, secondes_numpy)])[0]
+            debit = seul[2] / seul[0]
+            debit_numpy = numpy[masses][2] / numpy[masses][0]
             # Per simulated second: a run that runs away stops at the same step with or without rows.
-            cout, cout_nul = debit / debit_csv - 1, debit / debit_nul - 1
-            print(f"| {nom} | {masses} | {integrateur} | {debit:.0f} | {debit_csv:.0f} | {cout:+.0%} | {cout_nul:+.0%} "
-                  f"| {debit_numpy:.2f} | {debit / debit_numpy:.0f} |")
-    print("\nCSV cost: the extra processor time per simulated second of writing one row per 10 steps (with its "
-          "energies), to a file in the temporary directory or to /dev/null (formatting alone), as a share of the "
-          "simulation's own time.")
+            def cout(avec, mesure):
+                return (avec[mesure] / avec_csv[2]) / (seul[mesure] / seul[2]) - 1
+            print(f"| {nom} | {masses} | {integrateur} | {debit:.0f} | {cout(avec_csv, 1):+.0%} | {cout(avec_csv, 0):+.0%} "
+                  f"| {cout(avec_nul, 0):+.0%} | {debit_numpy:.2f} | {debit / debit_numpy:.0f} |")
+    print("\nCSV cost: the extra time per simulated second of writing one row per 10 steps (with its energies), to a "
+          "file in the temporary directory, as a share of the simulation's own time: in wall time, what the user "
+          "waits (the rows are formatted by a thread of their own, beside the steps), and in processor time, all "
+          "the work; then the same for /dev/null, the formatting alone.")
     return 0
 
 
 def chronometre_numpy(masses, secondes):
-    """Processor time, as for fil (all of the process's threads, should the library use several)."""
-    debut = time.process_time()
+    """Processor time, as for fil (all of the process's threads, should the library use several),
+    and wall time."""
+    debut, debut_mur = time.process_time(), time.perf_counter()
     reference_numpy.simule(masses, secondes)
-    return time.process_time() - debut, secondes
+    return time.process_time() - debut, time.perf_counter() - debut_mur, secondes
 
 
 if __name__ == "__main__":

@@ -1,12 +1,16 @@
 #include "EcritureCsv.h"
 
-#include <cerrno>       // errno, EINTR
-#include <charconv>     // std::to_chars
-#include <cstdio>       // std::fprintf
-#include <cstring>      // std::strerror, std::strlen, std::memcpy
-#include <fcntl.h>      // open
-#include <system_error> // std::errc
-#include <unistd.h>     // write, close
+#include <atomic>             // std::atomic
+#include <cerrno>             // errno, EINTR
+#include <charconv>           // std::to_chars
+#include <condition_variable> // std::condition_variable
+#include <cstdio>             // std::fprintf
+#include <cstring>            // std::strerror, std::strlen, std::memcpy
+#include <fcntl.h>            // open
+#include <mutex>              // std::mutex, std::unique_lock
+#include <system_error>       // std::errc, std::system_error
+#include <thread>             // std::thread
+#include <unistd.h>           // write, close
 
 namespace
 {
@@ -18,7 +22,26 @@ int remplissage = 0;       // bytes of tampon in use
 int descripteur = -1;      // the output, -1 when none is open
 const char* nomSortie = "";  // for the messages: the path, or "-"
 int nbColonnesMasses = 0;    // N, fixed by the header
-bool enEchec = false;        // a write failed: nothing more is written
+std::atomic<bool> enEchec{false}; // a write failed: nothing more is written
+
+// The rows go from the simulation to a writer thread as raw doubles, and the writer puts them in
+// their shortest form, which costs about 500 instructions a number: a row of the smallest chains
+// costs more than ten of their steps, and on a second core it is written beside the steps rather
+// than after them. The queue never grows: when it is full, the simulation waits.
+constexpr long capaciteFile = 1 << 16; // doubles; a power of two, above the longest row
+// The writer is woken when a quarter of the queue waits, not at every row: waking a thread costs
+// more than a row.
+constexpr long remplissageReveil = capaciteFile / 4;
+double file[capaciteFile];             // rows from entrees to sorties, modulo the capacity
+std::mutex verrou;                     // guards the five fields below
+long entrees = 0;                      // doubles put in the queue since the header
+long sorties = 0;                      // doubles written out by the writer
+bool finDemandee = false;              // no row will follow
+bool redacteurAttend = false;          // the writer sleeps on lignesDisponibles
+bool producteurAttend = false;         // the simulation sleeps on placeDisponible
+std::condition_variable lignesDisponibles;
+std::condition_variable placeDisponible;
+std::thread redacteur;
 
 void signaleEchec(const char* action)
 {
@@ -114,6 +137,111 @@ int ajouteNomsColonnes(const char* prefixe, int n)
     return 0;
 }
 
+long longueurLigne()
+{
+    return 2L * nbColonnesMasses + 5;
+}
+
+// One row of the queue, from its first double, into the buffer.
+int formateLigne(long debut)
+{
+    const auto valeur = [debut](long k) { return file[(debut + k) & (capaciteFile - 1)]; };
+    const long n = longueurLigne();
+    for (long k = 0; k < n; ++k)
+        if (ajouteNombre(k == 0 ? '\0' : ',', valeur(k)) != 0)
+            return -1;
+    return ajouteTexte("\n");
+}
+
+// The writer thread: formats the rows as they come, until the last one. After a failed write it
+// goes on taking the rows off the queue, without writing them, so that the simulation never
+// waits for it in vain.
+void redige()
+{
+    std::unique_lock<std::mutex> garde(verrou);
+    for (;;)
+    {
+        while (entrees == sorties && !finDemandee)
+        {
+            redacteurAttend = true;
+            lignesDisponibles.wait(garde);
+        }
+        redacteurAttend = false;
+        if (entrees == sorties)
+            return;
+        const long debut = sorties;
+        const long fin = entrees;
+        // The simulation only writes beyond `fin`, into room that these rows do not use.
+        garde.unlock();
+        for (long p = debut; p < fin && !enEchec; p += longueurLigne())
+            formateLigne(p);
+        garde.lock();
+        sorties = fin;
+        if (producteurAttend)
+            placeDisponible.notify_one();
+    }
+}
+
+int lanceRedacteur()
+{
+    entrees = 0;
+    sorties = 0;
+    finDemandee = false;
+    try
+    {
+        redacteur = std::thread(redige);
+    }
+    catch (const std::system_error& e)
+    {
+        std::fprintf(stderr, "Ecriture CSV: impossible de lancer l'ecriture de %s: %s\n", nomSortie, e.what());
+        enEchec = true;
+        return -1;
+    }
+    return 0;
+}
+
+// Lets the writer finish the rows in the queue, and waits for it.
+void arreteRedacteur()
+{
+    if (!redacteur.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        finDemandee = true;
+        if (redacteurAttend)
+            lignesDisponibles.notify_one();
+    }
+    redacteur.join();
+}
+
+// Puts one row in the queue, once there is room for it.
+int enfileLigne(double temps, const double* angles, const double* vitesses, const double* energies)
+{
+    const long n = longueurLigne();
+    std::unique_lock<std::mutex> garde(verrou);
+    while (capaciteFile - (entrees - sorties) < n && !enEchec)
+    {
+        producteurAttend = true;
+        placeDisponible.wait(garde);
+    }
+    producteurAttend = false;
+    if (enEchec)
+        return -1;
+    long p = entrees;
+    const auto pose = [&p](double v) { file[p++ & (capaciteFile - 1)] = v; };
+    pose(temps);
+    for (int i = 0; i < nbColonnesMasses; ++i)
+        pose(angles[i]);
+    for (int i = 0; i < nbColonnesMasses; ++i)
+        pose(vitesses[i]);
+    for (int i = 0; i < 4; ++i)
+        pose(energies[i]);
+    entrees = p;
+    if (redacteurAttend && entrees - sorties >= remplissageReveil)
+        lignesDisponibles.notify_one();
+    return 0;
+}
+
 int verifieOuverte()
 {
     if (enEchec)
@@ -127,6 +255,7 @@ int verifieOuverte()
 
 int ouvreCsv(const char* chemin)
 {
+    arreteRedacteur();
     nomSortie = chemin;
     remplissage = 0;
     nbColonnesMasses = 0;
@@ -164,7 +293,7 @@ int ecritEnteteCsv(const DescriptionCsv* d)
         ajouteEntier(d->intervalleLignes) != 0 || ajouteTexte("\nt") != 0 || ajouteNomsColonnes("theta_", n) != 0 ||
         ajouteNomsColonnes("omega_", n) != 0 || ajouteTexte(",kinetic,potential,total,relative_change\n") != 0)
         return -1;
-    return 0;
+    return lanceRedacteur();
 }
 
 int ecritLigneCsv(double temps, const double* angles, const double* vitesses, double cinetique,
@@ -177,22 +306,13 @@ int ecritLigneCsv(double temps, const double* angles, const double* vitesses, do
         std::fprintf(stderr, "Ecriture CSV: une ligne avant l'entete\n");
         return -1;
     }
-    if (ajouteNombre('\0', temps) != 0)
-        return -1;
-    for (int i = 0; i < nbColonnesMasses; ++i)
-        if (ajouteNombre(',', angles[i]) != 0)
-            return -1;
-    for (int i = 0; i < nbColonnesMasses; ++i)
-        if (ajouteNombre(',', vitesses[i]) != 0)
-            return -1;
-    if (ajouteNombre(',', cinetique) != 0 || ajouteNombre(',', potentielle) != 0 ||
-        ajouteNombre(',', totale) != 0 || ajouteNombre(',', ecartRelatif) != 0 || ajouteTexte("\n") != 0)
-        return -1;
-    return 0;
+    const double energies[] = {cinetique, potentielle, totale, ecartRelatif};
+    return enfileLigne(temps, angles, vitesses, energies);
 }
 
 int fermeCsv()
 {
+    arreteRedacteur();
     if (descripteur < 0)
         return enEchec ? -1 : 0;
     int resultat = enEchec ? -1 : videTampon();

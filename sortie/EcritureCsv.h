@@ -30,7 +30,8 @@ int ecritEnteteCsv(const DescriptionCsv* description);
 
 // Writes one row: simulated time (s), the N angles (rad) and N angular velocities (rad/s), the
 // kinetic, potential and total energy per unit mass and squared rod length, and the total's
-// relative change since the start. Buffered: a failure may only show at a later call.
+// relative change since the start. Buffered, and written by a thread of its own: a failure may
+// only show at a later call.
 int ecritLigneCsv(double temps, const double* angles, const double* vitesses, double cinetique,
                   double potentielle, double totale, double ecartRelatif);
 
