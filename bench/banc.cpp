@@ -34,7 +34,7 @@ extern "C"
 
 namespace
 {
-constexpr int massesMax = 20;                // the largest program
+constexpr int massesMax = 20;                // the largest of the eight programs (the library allows more)
 constexpr double secondesEchauffement = 1.0; // s simulated before the state that the parts are timed on
 constexpr int pasParSeconde = 1000;          // steps of 1 ms per simulated second
 constexpr int secondesSimulation = 10;       // s simulated per iteration of the throughput benchmark
@@ -68,7 +68,7 @@ void prepare(const ConfigurationBanc& c, Preparation& p)
         double angles[massesMax];
         double vitesses[massesMax];
         c.lisEtat(angles, vitesses);
-        if (c.avance(image) != ResultatPas::Fait)
+        if (c.avance(image) != Pas::Fait)
         {
             c.placeEtat(angles, vitesses);
             break;
@@ -164,7 +164,7 @@ void mesureDgesv(benchmark::State& etat, const ConfigurationBanc* c, const Prepa
 
 void mesurePas(benchmark::State& etat, const ConfigurationBanc* c, const Preparation* p)
 {
-    ResultatPas resultat = ResultatPas::Fait;
+    Pas resultat = Pas::Fait;
     long image = 0;
     for (auto _ : etat)
     {
@@ -172,7 +172,7 @@ void mesurePas(benchmark::State& etat, const ConfigurationBanc* c, const Prepara
         resultat = c->avance(++image);
         benchmark::DoNotOptimize(resultat);
     }
-    if (resultat != ResultatPas::Fait)
+    if (resultat != Pas::Fait)
         etat.SkipWithError("the step did not complete");
 }
 
@@ -187,7 +187,7 @@ void mesureSimulation(benchmark::State& etat, const ConfigurationBanc* c)
         long image = 0;
         for (int pas = 0; pas < secondesSimulation * pasParSeconde; ++pas)
         {
-            if (c->avance(++image) != ResultatPas::Fait)
+            if (c->avance(++image) != Pas::Fait)
             {
                 ++arrets;
                 c->demarre();

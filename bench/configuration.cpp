@@ -67,25 +67,18 @@ template <int rang> double* systeme()
     return etat.systeme;
 }
 
-template <int rang> ResultatPas avance(long image)
+// The program's step; the chain is set up for it by the entry called before (demarre or placeEtat).
+template <int rang> Pas avance(long image)
 {
-    switch (avancePas(image))
-    {
-    case Pas::Echec:
-        return ResultatPas::Echec;
-    case Pas::Emballement:
-        return ResultatPas::Emballement;
-    case Pas::Fait:
-        break;
-    }
-    return ResultatPas::Fait;
+    return avancePas(image);
 }
 
 template <int rang> constexpr ConfigurationBanc configuration()
 {
-    return ConfigurationBanc{programmes[rang].nom, programmes[rang].masses,
-                             programmes[rang].integrateur != Integrateur::Euler, demarre<rang>, placeEtat<rang>,
-                             lisEtat<rang>, construitSysteme<rang>, systeme<rang>, avance<rang>};
+    return ConfigurationBanc{
+        programmes[rang].nom,   programmes[rang].masses, programmes[rang].integrateur != Integrateur::Euler,
+        demarre<rang>,          placeEtat<rang>,         lisEtat<rang>,
+        construitSysteme<rang>, systeme<rang>,           avance<rang>};
 }
 } // namespace
 

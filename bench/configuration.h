@@ -3,13 +3,7 @@
 // What the benchmark needs of the simulation library, for each of the eight programs: the
 // library set up with the program's row of programmes.def (configuration.cpp).
 
-// Result of one step as the driver sees it.
-enum class ResultatPas
-{
-    Fait,
-    Echec,      // a linear system was not solved
-    Emballement // an angular velocity passed the threshold
-};
+#include "Chaine.h" // Pas
 
 struct ConfigurationBanc
 {
@@ -27,7 +21,7 @@ struct ConfigurationBanc
     // The module's augmented matrix, N x (N + 1).
     double* (*systeme)();
     // One step exactly as the driver takes it: approxRK4, or calculCoeffs, resoudSys and approxEuler.
-    ResultatPas (*avance)(long image);
+    Pas (*avance)(long image);
 };
 
 // The eight programs, in the order of programmes.def.
