@@ -28,10 +28,29 @@ int afficheFilAngles(const double* angles);
 // x (rightward) and y (upward) extent in rod lengths. 0 or -1.
 int afficheFilEucli(const double* coordonnees);
 
+// What verifieEtTemporise answers, as ints.
+enum ReponseTemporisation : int
+{
+    TemporisationImpossible = -1, // the display is not open, or ralenti < 1
+    ImageNonDue = 0,
+    ImageEnAvance = 1,  // a frame is due, well ahead of its moment
+    ImageALHeure = 2,   // a frame is due, in time
+    ImageEnRetard = 3   // a frame is due, late
+};
+
 // Accounts for one simulation step of dureeSimulee milliseconds slowed down by ralenti (>= 1).
 // Returns 0 when no frame is due; 1, 2 or 3 when a frame is due now (after any wait), graded
 // from well ahead (1) to late (3); -1 when the display is closed or ralenti < 1.
 int verifieEtTemporise(double dureeSimulee, double ralenti);
+
+// What gereEvenements and pause answer, as ints.
+enum ReponseClavier : int
+{
+    AffichageFerme = -1, // the display is not open
+    Continuer = 0,       // carry on (Enter, from a pause)
+    Quitter = 1,         // Escape or the close request
+    Reinitialiser = 2    // Delete
+};
 
 // Drains the event queue without waiting. 0 carry on, 1 quit, 2 reset; Enter opens a pause
 // whose result is returned.

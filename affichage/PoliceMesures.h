@@ -5,7 +5,7 @@
 // gives it, one byte per pixel indexing a palette. The desktop renders them from the font file
 // with SDL_ttf when the readout is activated (PoliceTtf.cpp); the browser, whose SDL 1.2 has no
 // SDL_ttf of its own, carries the same characters, rendered by the desktop's SDL_ttf from the
-// same font file when the site is built (web/PoliceWeb.cpp).
+// same font file when the site is built (plateformes/web/PoliceWeb.cpp).
 
 #include <SDL.h> // SDL_Color, Uint8
 

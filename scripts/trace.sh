@@ -46,7 +46,7 @@ if [ ${#fichiers[@]} -eq 0 ]; then
   IFS=, read -ra liste <<< "$integrateurs"
   for integrateur in "${liste[@]}"; do
     statut=0
-    "$construction/simulation/fil" --masses "$masses" --integrator "$integrateur" --duration "$duree" \
+    "$construction/programmes/fil" --masses "$masses" --integrator "$integrateur" --duration "$duree" \
       --every "$intervalle" --csv "$dossier/$integrateur.csv" "${options_fil[@]}" || statut=$?
     # 1 and 3: the run stopped early (unsolved system, runaway); its rows are still worth a plot.
     case $statut in 0|1|3) ;; *) exit "$statut" ;; esac

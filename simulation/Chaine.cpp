@@ -1,12 +1,13 @@
-// The chain's state, its equations of motion and its three time integrators.
+// The chain's state, its equations of motion and its three time integrators. Every function
+// works on the chain it is given; the library keeps nothing of its own.
 
 #include "Chaine.h"
 
 #include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
-#include "EtatChaine.h"             // the arrays lent to the white-box tests
+#include "Trigonometrie.h"          // cosinus, sinus
 #include "UtilitesMatrices.h"       // resoudSys
 
-#include <cmath>       // std::cos, std::sin, std::fabs, std::isfinite
+#include <cmath>       // std::fabs, std::isfinite
 #include <cstddef>     // std::size_t
 #include <cstdio>      // std::fprintf
 #include <new>         // std::nothrow
@@ -14,28 +15,6 @@
 
 namespace
 {
-ParametresChaine reglages; // the chain's parameters; the start pointers are not kept
-int nMasses = 0;           // number of masses, hence of rods
-
-// One block, sized by prepareChaine, holds every array below.
-double* bloc = nullptr;
-long capacite = 0; // doubles in the block
-double* positions = nullptr;         // rad: angle of rod i from the horizontal, counter-clockwise
-double* vitesses = nullptr;          // rad/s: angular velocity of rod i
-double* accelerations = nullptr;     // rad/s^2: solution of systeme, for the Euler step
-double* systeme = nullptr;           // N x (N + 1): equations of motion, augmented
-double* anglesDepart = nullptr;      // rad: the starting state
-double* vitessesDepart = nullptr;    // rad/s
-double* anciennesVitesses = nullptr; // om(n-1): velocities at the start of the last four-stage step
-double* pentesBloc = nullptr;            // 4 N: a step's stage accelerations, then increments
-double* angleEssaiBloc = nullptr;        // N: a stage's trial state
-double* vitesseEssaiBloc = nullptr;      // N
-double* tablesBloc = nullptr;            // N x N: cos and sin of the angle differences
-double* carresBloc = nullptr;            // N: squared angular velocities
-double* brouillonLineaire = nullptr;     // scratch of the linear method (AccelerationsLineaires.h)
-double intervalleTemps = 0.0;        // s: the time step, restored by initMasses
-long pasDepuisDepart = 0;            // steps completed since the last initMasses
-
 // An angular velocity passed the threshold; a NaN counts too, since nothing sensible can be
 // drawn from it. The steps pass the threshold as a local copy: read from the settings, it would
 // be read again after every store into the state, which may alias it as far as the compiler knows.
@@ -59,50 +38,56 @@ bool estDense(const ParametresChaine& p)
     return p.methode == MethodeAccelerations::Dense;
 }
 
-// Lays the arrays out in the block (tailleBloc doubles): 12 N for the state and the steps, then
-// the dense method's system and tables, 2 N^2 + 2 N, or the linear method's scratch. The arrays
-// of the other method stay null.
-void repartitBloc(double* debut)
+// Lays the arrays out in the block: 12 N for the state and the steps, then the dense method's
+// system and tables, 2 N^2 + 2 N, or the linear method's scratch. The arrays of the other method
+// stay null.
+void repartitBloc(Chaine* c)
 {
-    const int N = nMasses;
-    double* suite = debut;
+    const int N = c->nMasses;
+    double* suite = c->bloc;
     const auto prend = [&suite](long taille) {
         double* tableau = suite;
         suite += taille;
         return tableau;
     };
-    positions = prend(N);
-    vitesses = prend(N);
-    accelerations = prend(N);
-    anglesDepart = prend(N);
-    vitessesDepart = prend(N);
-    anciennesVitesses = prend(N);
-    pentesBloc = prend(4 * N);
-    angleEssaiBloc = prend(N);
-    vitesseEssaiBloc = prend(N);
-    const bool dense = estDense(reglages);
-    systeme = dense ? prend(static_cast<long>(N) * (N + 1)) : nullptr;
-    tablesBloc = dense ? prend(static_cast<long>(N) * N) : nullptr;
-    carresBloc = dense ? prend(N) : nullptr;
-    brouillonLineaire = dense ? nullptr : prend(tailleBrouillonLineaire(N));
+    c->positions = prend(N);
+    c->vitesses = prend(N);
+    c->accelerations = prend(N);
+    c->anglesDepart = prend(N);
+    c->vitessesDepart = prend(N);
+    c->anciennesVitesses = prend(N);
+    c->pentes = prend(4 * N);
+    c->angleEssai = prend(N);
+    c->vitesseEssai = prend(N);
+    const bool dense = estDense(c->reglages);
+    c->systeme = dense ? prend(static_cast<long>(N) * (N + 1)) : nullptr;
+    c->tables = dense ? prend(static_cast<long>(N) * N) : nullptr;
+    c->carres = dense ? prend(N) : nullptr;
+    c->brouillonLineaire = dense ? nullptr : prend(tailleBrouillonLineaire(N));
+}
+
+long tailleBloc(const ParametresChaine& p)
+{
+    const long n = p.masses;
+    return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses));
 }
 
 // The number of masses as a kernel sees it: a constant for the sizes of the eight programs, so
 // that their loops compile as when each program was built for its own N; the chain's otherwise.
-template <int NF> int masses()
+template <int NF> int masses(const Chaine* c)
 {
-    return NF > 0 ? NF : nMasses;
+    return NF > 0 ? NF : c->nMasses;
 }
 
 // Calls f with the number of masses as a compile-time constant when it is one of those sizes,
-// with 0 (read nMasses) otherwise. The linear method's cost does not depend on knowing N when
+// with 0 (read the chain's) otherwise. The linear method's cost does not depend on knowing N when
 // compiling: its chains always take the 0 version, so that a kernel compiled for a constant N
 // only ever serves the dense method.
-template <typename F> auto selonMasses(F f)
+template <typename F> auto selonMasses(const Chaine* c, F f)
 {
-    if (!estDense(reglages))
+    if (!estDense(c->reglages))
         return f(std::integral_constant<int, 0>{});
-    switch (nMasses)
+    switch (c->nMasses)
     {
     case 1:
         return f(std::integral_constant<int, 1>{});
@@ -117,12 +102,6 @@ template <typename F> auto selonMasses(F f)
     }
 }
 
-long tailleBloc(const ParametresChaine& p)
-{
-    const long n = p.masses;
-    return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses));
-}
-
 // Lagrange's equations of the chain of N unit masses on rods of unit length, one row per rod i:
 //   sum_j (N - max(i, j)) [cos(th_i - th_j) alpha_j + sin(th_i - th_j) om_j^2] = -g (N - i) cos th_i
 // (N - max(i, j) counts the masses beyond both rods). The velocity terms go to the right-hand side.
@@ -134,6 +113,7 @@ long tailleBloc(const ParametresChaine& p)
 // sees that it aliases nothing; otherwise in the chain's block.
 template <int NF> struct Brouillon
 {
+    explicit Brouillon(const Chaine*) {}
     double tables[NF * NF];
     double carres[NF];
     double pentes[4 * NF];
@@ -143,38 +123,45 @@ template <int NF> struct Brouillon
 // Longer chains use the block's arrays, under the same names.
 template <> struct Brouillon<0>
 {
-    double* tables = tablesBloc;
-    double* carres = carresBloc;
-    double* pentes = pentesBloc;
-    double* angleEssai = angleEssaiBloc;
-    double* vitesseEssai = vitesseEssaiBloc;
+    explicit Brouillon(const Chaine* c)
+        : tables(c->tables), carres(c->carres), pentes(c->pentes), angleEssai(c->angleEssai),
+          vitesseEssai(c->vitesseEssai)
+    {
+    }
+    double* tables;
+    double* carres;
+    double* pentes;
+    double* angleEssai;
+    double* vitesseEssai;
 };
 
-template <int NF> void remplitTables(const double* angles, const double* vitessesAngulaires, double* t, double* w)
+template <int NF>
+void remplitTables(const Chaine* c, const double* angles, const double* vitessesAngulaires, double* t, double* w)
 {
-    const int N = masses<NF>();
+    const int N = masses<NF>(c);
     for (int i = 0; i < N; ++i)
     {
         for (int j = 0; j < i; ++j)
         {
             const double d = angles[i] - angles[j];
-            t[i * N + j] = std::cos(d);
-            t[j * N + i] = std::sin(d);
+            t[i * N + j] = cosinus(d);
+            t[j * N + i] = sinus(d);
         }
         w[i] = vitessesAngulaires[i] * vitessesAngulaires[i];
     }
 }
 
-template <int NF> void ecritLignes(const double* angles, const double* t, const double* w)
+template <int NF> void ecritLignes(Chaine* c, const double* angles, const double* t, const double* w)
 {
-    const int N = masses<NF>();
-    const double gravite = reglages.gravite;
+    const int N = masses<NF>(c);
+    const double gravite = c->reglages.gravite;
+    double* const systeme = c->systeme;
     for (int i = 0; i < N; ++i)
     {
         const int k = N - i; // masses from mass i to the free end
         double* ligne = &systeme[i * (N + 1)];
         const double g = k * (-gravite);
-        ligne[N] = std::cos(angles[i]) * g;
+        ligne[N] = cosinus(angles[i]) * g;
         for (int j = 0; j < i; ++j)
         {
             ligne[j] = k * t[i * N + j];
@@ -190,30 +177,37 @@ template <int NF> void ecritLignes(const double* angles, const double* t, const 
     }
 }
 
+// The dense solve of the chain's system, by the solver the chain was given.
+int resoudSysteme(Chaine* c, int N, double* resultat)
+{
+    const Resolveur resolveur = c->reglages.resolveur;
+    return resolveur != nullptr ? resolveur(N, c->systeme, resultat) : resoudSys(N, c->systeme, resultat);
+}
+
 // The one place where the accelerations of a state are evaluated: through the rods' tensions in
 // linear time, or the equations of motion and their dense solve. 0, or -1 when the system was not
 // solved.
-template <int NF> int accelerationsDe(const double* angles, const double* vitessesAngulaires, double* resultat)
+template <int NF> int accelerationsDe(Chaine* c, const double* angles, const double* vitessesAngulaires, double* resultat)
 {
     if constexpr (NF == 0)
     {
-        if (!estDense(reglages))
-            return calculAccelerationsLineaires(nMasses, reglages.gravite, angles, vitessesAngulaires, resultat,
-                                                brouillonLineaire);
+        if (!estDense(c->reglages))
+            return calculAccelerationsLineaires(c->nMasses, c->reglages.gravite, angles, vitessesAngulaires, resultat,
+                                                c->brouillonLineaire);
     }
-    Brouillon<NF> b;
-    remplitTables<NF>(angles, vitessesAngulaires, b.tables, b.carres);
-    ecritLignes<NF>(angles, b.tables, b.carres);
-    return resoudSys(masses<NF>(), systeme, resultat) == -1 ? -1 : 0;
+    Brouillon<NF> b(c);
+    remplitTables<NF>(c, angles, vitessesAngulaires, b.tables, b.carres);
+    ecritLignes<NF>(c, angles, b.tables, b.carres);
+    return resoudSysteme(c, masses<NF>(c), resultat) == -1 ? -1 : 0;
 }
 
 // Solves the system of one stage; on failure writes the stage's message after the solver's own.
 template <int NF>
-bool resoudEtape(const char* fonction, const double* angles, const double* vitessesAngulaires, double* pente,
-                 int etape, long image)
+bool resoudEtape(Chaine* c, const char* fonction, const double* angles, const double* vitessesAngulaires,
+                 double* pente, int etape, long image)
 {
     static const char* const ordinaux[] = {"1er", "2e", "3e", "4e"};
-    if (accelerationsDe<NF>(angles, vitessesAngulaires, pente) != -1)
+    if (accelerationsDe<NF>(c, angles, vitessesAngulaires, pente) != -1)
         return true;
     std::fprintf(stderr, "Fonction %s: image %ld, le %s systeme n'est pas resolu.\n", fonction, image,
                  ordinaux[etape - 1]);
@@ -223,11 +217,14 @@ bool resoudEtape(const char* fonction, const double* angles, const double* vites
 // Forward Euler over one step, the angle moving with the velocity from before the step.
 // Stops at the first mass that runs away (the later ones are left as they were) and returns -1;
 // otherwise 0.
-template <int NF> int pasEulerApplique()
+template <int NF> int pasEulerApplique(Chaine* c)
 {
-    const int N = masses<NF>();
-    const double h = intervalleTemps;
-    const double seuil = reglages.seuilVitesse;
+    const int N = masses<NF>(c);
+    const double h = c->intervalleTemps;
+    const double seuil = c->reglages.seuilVitesse;
+    double* const positions = c->positions;
+    double* const vitesses = c->vitesses;
+    const double* const accelerations = c->accelerations;
     for (int i = 0; i < N; ++i)
     {
         positions[i] = vitesses[i] * h + positions[i];
@@ -246,10 +243,10 @@ template <int NF> int pasEulerApplique()
 //   over a full step:  th + h/12 ( 5 om(n+1)   +  8 om(n) - om(n-1))
 // Returns 0, 1 after a runaway (the step is complete) or -1 when a system was not solved
 // (then nothing of the state has changed).
-template <int NF> int pasQuatreEtapes(long image)
+template <int NF> int pasQuatreEtapes(Chaine* ch, long image)
 {
-    const int N = masses<NF>();
-    Brouillon<NF> b;
+    const int N = masses<NF>(ch);
+    Brouillon<NF> b(ch);
     double* pentes = b.pentes;
     double* angleEssai = b.angleEssai;
     double* vitesseEssai = b.vitesseEssai;
@@ -257,13 +254,14 @@ template <int NF> int pasQuatreEtapes(long image)
     double* k2 = pentes + N;
     double* k3 = pentes + 2 * N;
     double* k4 = pentes + 3 * N;
-    double* om = vitesses;
-    double* th = positions;
+    double* om = ch->vitesses;
+    double* th = ch->positions;
+    double* anciennesVitesses = ch->anciennesVitesses;
     const double* omAncien = anciennesVitesses;
-    const double h = intervalleTemps;
-    const double seuil = reglages.seuilVitesse;
+    const double h = ch->intervalleTemps;
+    const double seuil = ch->reglages.seuilVitesse;
 
-    if (!resoudEtape<NF>("approxRK4", positions, vitesses, k1, 1, image))
+    if (!resoudEtape<NF>(ch, "approxRK4", th, om, k1, 1, image))
         return -1;
     double c = h / 72;
     for (int i = 0; i < N; ++i)
@@ -272,7 +270,7 @@ template <int NF> int pasQuatreEtapes(long image)
         vitesseEssai[i] = k1[i] / 2 + om[i];
         angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF>("approxRK4", angleEssai, vitesseEssai, k2, 2, image))
+    if (!resoudEtape<NF>(ch, "approxRK4", angleEssai, vitesseEssai, k2, 2, image))
         return -1;
     for (int i = 0; i < N; ++i)
     {
@@ -280,7 +278,7 @@ template <int NF> int pasQuatreEtapes(long image)
         vitesseEssai[i] = k1[i] / 4 + om[i] + k2[i] / 4;
         angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF>("approxRK4", angleEssai, vitesseEssai, k3, 3, image))
+    if (!resoudEtape<NF>(ch, "approxRK4", angleEssai, vitesseEssai, k3, 3, image))
         return -1;
     c = h / 12;
     for (int i = 0; i < N; ++i)
@@ -289,7 +287,7 @@ template <int NF> int pasQuatreEtapes(long image)
         vitesseEssai[i] = om[i] - k2[i] + 2 * k3[i];
         angleEssai[i] = (5 * vitesseEssai[i] + 8 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF>("approxRK4", angleEssai, vitesseEssai, k4, 4, image))
+    if (!resoudEtape<NF>(ch, "approxRK4", angleEssai, vitesseEssai, k4, 4, image))
         return -1;
     int emballement = 0;
     for (int i = 0; i < N; ++i)
@@ -310,10 +308,10 @@ template <int NF> int pasQuatreEtapes(long image)
 // With a1..a4 the stage accelerations, the angle slopes are om, om + h/2 a1, om + h/2 a2 and
 // om + h a3, so that the angles advance by h om + h^2/6 (a1 + a2 + a3).
 // Same results and failures as the four-stage step.
-template <int NF> int pasRK4Classique(long image)
+template <int NF> int pasRK4Classique(Chaine* ch, long image)
 {
-    const int N = masses<NF>();
-    Brouillon<NF> b;
+    const int N = masses<NF>(ch);
+    Brouillon<NF> b(ch);
     double* pentes = b.pentes;
     double* angleEssai = b.angleEssai;
     double* vitesseEssai = b.vitesseEssai;
@@ -321,33 +319,35 @@ template <int NF> int pasRK4Classique(long image)
     double* a2 = pentes + N;
     double* a3 = pentes + 2 * N;
     double* a4 = pentes + 3 * N;
-    const double h = intervalleTemps;
-    const double seuil = reglages.seuilVitesse;
+    const double h = ch->intervalleTemps;
+    const double seuil = ch->reglages.seuilVitesse;
+    double* const positions = ch->positions;
+    double* const vitesses = ch->vitesses;
     const double* th = positions;
     const double* om = vitesses;
 
-    if (!resoudEtape<NF>("approxRK4Classique", th, om, a1, 1, image))
+    if (!resoudEtape<NF>(ch, "approxRK4Classique", th, om, a1, 1, image))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h / 2 * om[i];
         vitesseEssai[i] = om[i] + h / 2 * a1[i];
     }
-    if (!resoudEtape<NF>("approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image))
+    if (!resoudEtape<NF>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h / 2 * (om[i] + h / 2 * a1[i]);
         vitesseEssai[i] = om[i] + h / 2 * a2[i];
     }
-    if (!resoudEtape<NF>("approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image))
+    if (!resoudEtape<NF>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h * (om[i] + h / 2 * a2[i]);
         vitesseEssai[i] = om[i] + h * a3[i];
     }
-    if (!resoudEtape<NF>("approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image))
+    if (!resoudEtape<NF>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image))
         return -1;
     int emballement = 0;
     for (int i = 0; i < N; ++i)
@@ -373,38 +373,35 @@ Pas enPas(int resultat)
     }
 }
 
-template <int NF, Integrateur I> Pas pasSeul(long image)
+template <int NF, Integrateur I> Pas pasSeul(Chaine* c, long image)
 {
     if constexpr (I == Integrateur::Euler)
     {
-        if (accelerationsDe<NF>(positions, vitesses, accelerations) == -1)
+        if (accelerationsDe<NF>(c, c->positions, c->vitesses, c->accelerations) == -1)
             return Pas::Echec;
-        return pasEulerApplique<NF>() == -1 ? Pas::Emballement : Pas::Fait;
+        return pasEulerApplique<NF>(c) == -1 ? Pas::Emballement : Pas::Fait;
     }
     else if constexpr (I == Integrateur::QuatreEtapes)
-        return enPas(pasQuatreEtapes<NF>(image));
+        return enPas(pasQuatreEtapes<NF>(c, image));
     else
-        return enPas(pasRK4Classique<NF>(image));
+        return enPas(pasRK4Classique<NF>(c, image));
 }
 
 // One step of integrator I, with the driver's view of its result, counted when it completed.
 // The Euler step solves the accelerations of the current state first. The step is compiled as
 // one function, with its kernels inlined, as each program's step was when it was built for its
 // own chain.
-template <int NF, Integrateur I> [[gnu::flatten]] Pas pas(long image)
+template <int NF, Integrateur I> [[gnu::flatten]] Pas pas(Chaine* c, long image)
 {
-    const Pas resultat = pasSeul<NF, I>(image);
+    const Pas resultat = pasSeul<NF, I>(c, image);
     if (resultat != Pas::Echec)
-        ++pasDepuisDepart;
+        ++c->pasDepuisDepart;
     return resultat;
 }
 
 // The step of the chain as set up, chosen once by prepareChaine so that a step costs one
 // indirect call and no test of the settings: the smallest chains take a step in well under
 // a tenth of a microsecond, where a few branches show.
-using FonctionPas = Pas (*)(long image);
-FonctionPas pasChoisi = nullptr;
-
 template <int NF> FonctionPas pasPour(Integrateur integrateur)
 {
     switch (integrateur)
@@ -419,141 +416,152 @@ template <int NF> FonctionPas pasPour(Integrateur integrateur)
     return pas<NF, Integrateur::RK4Classique>;
 }
 
-FonctionPas choisitPas()
+FonctionPas choisitPas(const Chaine* c)
 {
-    return selonMasses([](auto n) { return pasPour<decltype(n)::value>(reglages.integrateur); });
+    return selonMasses(c, [c](auto n) { return pasPour<decltype(n)::value>(c->reglages.integrateur); });
 }
 
-void ecritValeurs(const double* valeurs)
+void ecritValeurs(int n, const double* valeurs)
 {
-    for (int i = 0; i < nMasses; ++i)
+    for (int i = 0; i < n; ++i)
         std::fprintf(stderr, "   %.6Le", static_cast<long double>(valeurs[i]));
+}
+
+// Makes the chain's block hold at least taille doubles: a chain set up again with no more masses
+// keeps its block, hence the arrays' addresses. False when the memory cannot be had (nothing
+// changed then).
+bool dimensionneBloc(Chaine* c, long taille)
+{
+    if (taille <= c->capacite)
+        return true;
+    double* nouveau = new (std::nothrow) double[static_cast<std::size_t>(taille)]();
+    if (nouveau == nullptr)
+        return false;
+    delete[] c->bloc;
+    c->bloc = nouveau;
+    c->capacite = taille;
+    return true;
 }
 } // namespace
 
-int prepareChaine(const ParametresChaine& parametres)
+int prepareChaine(Chaine* c, const ParametresChaine* parametres)
 {
-    if (!parametresValides(parametres))
+    if (!parametresValides(*parametres) || !dimensionneBloc(c, tailleBloc(*parametres)))
         return -1;
-    // A chain set up again with no more masses keeps its block, hence the arrays' addresses.
-    const long taille = tailleBloc(parametres);
-    if (taille > capacite)
+    c->reglages = *parametres;
+    c->reglages.anglesDepart = nullptr;
+    c->reglages.vitessesDepart = nullptr;
+    c->nMasses = parametres->masses;
+    repartitBloc(c);
+    c->pas = choisitPas(c);
+    for (int i = 0; i < c->nMasses; ++i)
     {
-        double* nouveau = new (std::nothrow) double[static_cast<std::size_t>(taille)]();
-        if (nouveau == nullptr)
-            return -1;
-        delete[] bloc;
-        bloc = nouveau;
-        capacite = taille;
+        c->anglesDepart[i] = parametres->anglesDepart ? parametres->anglesDepart[i] : 0.0;
+        c->vitessesDepart[i] = parametres->vitessesDepart ? parametres->vitessesDepart[i] : 0.0;
+        c->anciennesVitesses[i] = c->vitessesDepart[i];
     }
-    reglages = parametres;
-    reglages.anglesDepart = nullptr;
-    reglages.vitessesDepart = nullptr;
-    nMasses = parametres.masses;
-    pasChoisi = choisitPas();
-    repartitBloc(bloc);
-    for (int i = 0; i < nMasses; ++i)
-    {
-        anglesDepart[i] = parametres.anglesDepart ? parametres.anglesDepart[i] : 0.0;
-        vitessesDepart[i] = parametres.vitessesDepart ? parametres.vitessesDepart[i] : 0.0;
-        anciennesVitesses[i] = vitessesDepart[i];
-    }
-    initMasses();
+    initMasses(c);
     return 0;
 }
 
-void initMasses()
+void libereChaine(Chaine* c)
 {
-    for (int i = 0; i < nMasses; ++i)
-    {
-        positions[i] = anglesDepart[i];
-        vitesses[i] = vitessesDepart[i];
-    }
-    intervalleTemps = reglages.intervalleTemps;
-    pasDepuisDepart = 0;
+    delete[] c->bloc;
+    *c = Chaine{};
 }
 
-void calculCoeffs(const double* angles, const double* vitessesAngulaires)
+void initMasses(Chaine* c)
 {
-    selonMasses([&](auto n) {
+    for (int i = 0; i < c->nMasses; ++i)
+    {
+        c->positions[i] = c->anglesDepart[i];
+        c->vitesses[i] = c->vitessesDepart[i];
+    }
+    c->intervalleTemps = c->reglages.intervalleTemps;
+    c->pasDepuisDepart = 0;
+}
+
+void calculCoeffs(Chaine* c, const double* angles, const double* vitessesAngulaires)
+{
+    selonMasses(c, [&](auto n) {
         constexpr int NF = decltype(n)::value;
-        Brouillon<NF> b;
-        remplitTables<NF>(angles, vitessesAngulaires, b.tables, b.carres);
-        ecritLignes<NF>(angles, b.tables, b.carres);
+        Brouillon<NF> b(c);
+        remplitTables<NF>(c, angles, vitessesAngulaires, b.tables, b.carres);
+        ecritLignes<NF>(c, angles, b.tables, b.carres);
     });
 }
 
-int calculeAccelerations(const double* angles, const double* vitessesAngulaires, double* resultat)
+int calculeAccelerations(Chaine* c, const double* angles, const double* vitessesAngulaires, double* resultat)
 {
     return selonMasses(
-        [&](auto n) { return accelerationsDe<decltype(n)::value>(angles, vitessesAngulaires, resultat); });
+        c, [&](auto n) { return accelerationsDe<decltype(n)::value>(c, angles, vitessesAngulaires, resultat); });
 }
 
-int approxEuler()
+int approxEuler(Chaine* c)
 {
-    return selonMasses([](auto n) { return pasEulerApplique<decltype(n)::value>(); });
+    return selonMasses(c, [c](auto n) { return pasEulerApplique<decltype(n)::value>(c); });
 }
 
-int approxRK4(long image)
+int approxRK4(Chaine* c, long image)
 {
-    return selonMasses([image](auto n) { return pasQuatreEtapes<decltype(n)::value>(image); });
+    return selonMasses(c, [c, image](auto n) { return pasQuatreEtapes<decltype(n)::value>(c, image); });
 }
 
-int approxRK4Classique(long image)
+int approxRK4Classique(Chaine* c, long image)
 {
-    return selonMasses([image](auto n) { return pasRK4Classique<decltype(n)::value>(image); });
+    return selonMasses(c, [c, image](auto n) { return pasRK4Classique<decltype(n)::value>(c, image); });
 }
 
-Pas avancePas(long image)
+Pas avancePas(Chaine* c, long image)
 {
-    return pasChoisi(image);
+    return c->pas(c, image);
 }
 
-void ecritEtatEchec(long image)
+void ecritEtatEchec(const Chaine* c, long image)
 {
-    const bool euler = reglages.integrateur == Integrateur::Euler;
+    const bool euler = c->reglages.integrateur == Integrateur::Euler;
     if (euler)
         std::fprintf(stderr, "Systeme des accelerations non resolu a l'image %ld:\nPositions:", image);
     else
         std::fprintf(stderr, "   Positions:");
-    ecritValeurs(positions);
+    ecritValeurs(c->nMasses, c->positions);
     std::fprintf(stderr, euler ? "\nVitesses:" : "\n   Vitesses:");
-    ecritValeurs(vitesses);
+    ecritValeurs(c->nMasses, c->vitesses);
     std::fprintf(stderr, "\n");
 }
 
-int nombreMasses()
+int nombreMasses(const Chaine* c)
 {
-    return nMasses;
+    return c->nMasses;
 }
 
-const double* lisPositions()
+const double* lisPositions(const Chaine* c)
 {
-    return positions;
+    return c->positions;
 }
 
-const double* lisVitesses()
+const double* lisVitesses(const Chaine* c)
 {
-    return vitesses;
+    return c->vitesses;
 }
 
-void imposeEtat(const double* angles, const double* vitessesAngulaires)
+void imposeEtat(Chaine* c, const double* angles, const double* vitessesAngulaires)
 {
-    for (int i = 0; i < nMasses; ++i)
+    for (int i = 0; i < c->nMasses; ++i)
     {
-        positions[i] = angles[i];
-        vitesses[i] = vitessesAngulaires[i];
+        c->positions[i] = angles[i];
+        c->vitesses[i] = vitessesAngulaires[i];
     }
 }
 
-double dureePas()
+double dureePas(const Chaine* c)
 {
-    return intervalleTemps;
+    return c->intervalleTemps;
 }
 
-double tempsSimule()
+double tempsSimule(const Chaine* c)
 {
-    return static_cast<double>(pasDepuisDepart) * intervalleTemps;
+    return static_cast<double>(c->pasDepuisDepart) * c->intervalleTemps;
 }
 
 // Mass k sits at (sum_{i<=k} cos th_i, sum_{i<=k} sin th_i) and moves at
@@ -573,9 +581,4 @@ Energies calculeEnergies(int masses, double gravite, const double* angles, const
     }
     e.totale = e.cinetique + e.potentielle;
     return e;
-}
-
-EtatChaine etatChaine()
-{
-    return EtatChaine{positions, vitesses, accelerations, systeme, anciennesVitesses, &intervalleTemps};
 }

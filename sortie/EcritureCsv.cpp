@@ -7,6 +7,7 @@
 #include <cstdio>             // std::fprintf
 #include <cstring>            // std::strerror, std::strlen, std::memcpy
 #include <fcntl.h>            // open
+#include <limits>             // std::numeric_limits
 #include <mutex>              // std::mutex, std::unique_lock
 #include <system_error>       // std::errc, std::system_error
 #include <thread>             // std::thread
@@ -22,16 +23,17 @@ int remplissage = 0;       // bytes of tampon in use
 int descripteur = -1;      // the output, -1 when none is open
 const char* nomSortie = "";  // for the messages: the path, or "-"
 int nbColonnesMasses = 0;    // N, fixed by the header
+int nbChaines = 1;           // groups of columns per row, one per chain
 std::atomic<bool> enEchec{false}; // a write failed: nothing more is written
 
 // The rows go from the simulation to a writer thread as raw doubles, and the writer puts them in
 // their shortest form, which costs about 500 instructions a number: a row of the smallest chains
 // costs more than ten of their steps, and on a second core it is written beside the steps rather
 // than after them. The queue never grows: when it is full, the simulation waits.
-constexpr long capaciteFile = 1 << 16; // doubles; a power of two, above the longest row
-// The writer is woken when a quarter of the queue waits, not at every row: waking a thread costs
-// more than a row.
-constexpr long remplissageReveil = capaciteFile / 4;
+constexpr long capaciteFile = 1 << 20; // doubles; a power of two, above the longest row (100 chains of 5000)
+// The writer is woken when 16 Ki doubles wait, not at every row: waking a thread costs more than
+// a row.
+constexpr long remplissageReveil = 1 << 14;
 double file[capaciteFile];             // rows from entrees to sorties, modulo the capacity
 std::mutex verrou;                     // guards the five fields below
 long entrees = 0;                      // doubles put in the queue since the header
@@ -128,18 +130,47 @@ int ajouteParametre(const char* nom, const double* valeurs, int n)
     return 0;
 }
 
-// ",prefixe1,prefixe2,...,prefixeN": the names of one column per rod, counted from 1.
-int ajouteNomsColonnes(const char* prefixe, int n)
+// ",<groupe>prefixe1,...,<groupe>prefixeN": the names of one column per rod, counted from 1, in
+// the group of columns `groupe` ("" for a run of one chain, "chain2_" for the second of several).
+int ajouteNomsColonnes(const char* groupe, const char* prefixe, int n)
 {
     for (long i = 1; i <= n; ++i)
-        if (ajouteTexte(",") != 0 || ajouteTexte(prefixe) != 0 || ajouteEntier(i) != 0)
+        if (ajouteTexte(",") != 0 || ajouteTexte(groupe) != 0 || ajouteTexte(prefixe) != 0 || ajouteEntier(i) != 0)
             return -1;
     return 0;
 }
 
+// A chain's group of columns: "chain<k>_" for chain k of several (from 1), nothing for one chain.
+void nommeGroupe(int chaine, char (*groupe)[24])
+{
+    if (nbChaines == 1)
+        (*groupe)[0] = '\0';
+    else
+        std::snprintf(*groupe, sizeof *groupe, "chain%d_", chaine + 1);
+}
+
+int ajouteColonnesChaine(int chaine)
+{
+    char groupe[24];
+    nommeGroupe(chaine, &groupe);
+    const char* energies[] = {"kinetic", "potential", "total", "relative_change"};
+    if (ajouteNomsColonnes(groupe, "theta_", nbColonnesMasses) != 0 ||
+        ajouteNomsColonnes(groupe, "omega_", nbColonnesMasses) != 0)
+        return -1;
+    for (const char* energie : energies)
+        if (ajouteTexte(",") != 0 || ajouteTexte(groupe) != 0 || ajouteTexte(energie) != 0)
+            return -1;
+    return 0;
+}
+
+long longueurGroupe()
+{
+    return 2L * nbColonnesMasses + 4;
+}
+
 long longueurLigne()
 {
-    return 2L * nbColonnesMasses + 5;
+    return 1 + nbChaines * longueurGroupe();
 }
 
 // One row of the queue, from its first double, into the buffer.
@@ -214,8 +245,9 @@ void arreteRedacteur()
     redacteur.join();
 }
 
-// Puts one row in the queue, once there is room for it.
-int enfileLigne(double temps, const double* angles, const double* vitesses, const double* energies)
+// Puts one row in the queue, once there is room for it. A chain that has stopped puts NaN in
+// every column of its group.
+int enfileLigne(double temps, const LigneChaineCsv* chaines)
 {
     const long n = longueurLigne();
     std::unique_lock<std::mutex> garde(verrou);
@@ -230,12 +262,24 @@ int enfileLigne(double temps, const double* angles, const double* vitesses, cons
     long p = entrees;
     const auto pose = [&p](double v) { file[p++ & (capaciteFile - 1)] = v; };
     pose(temps);
-    for (int i = 0; i < nbColonnesMasses; ++i)
-        pose(angles[i]);
-    for (int i = 0; i < nbColonnesMasses; ++i)
-        pose(vitesses[i]);
-    for (int i = 0; i < 4; ++i)
-        pose(energies[i]);
+    for (int k = 0; k < nbChaines; ++k)
+    {
+        const LigneChaineCsv& c = chaines[k];
+        if (c.arretee)
+        {
+            for (long i = 0; i < longueurGroupe(); ++i)
+                pose(std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
+        for (int i = 0; i < nbColonnesMasses; ++i)
+            pose(c.angles[i]);
+        for (int i = 0; i < nbColonnesMasses; ++i)
+            pose(c.vitesses[i]);
+        pose(c.cinetique);
+        pose(c.potentielle);
+        pose(c.totale);
+        pose(c.ecartRelatif);
+    }
     entrees = p;
     if (redacteurAttend && entrees - sorties >= remplissageReveil)
         lignesDisponibles.notify_one();
@@ -259,6 +303,7 @@ int ouvreCsv(const char* chemin)
     nomSortie = chemin;
     remplissage = 0;
     nbColonnesMasses = 0;
+    nbChaines = 1;
     enEchec = false;
     if (std::strcmp(chemin, "-") == 0)
     {
@@ -274,14 +319,14 @@ int ouvreCsv(const char* chemin)
 
 int ecritEnteteCsv(const DescriptionCsv* d)
 {
-    if (verifieOuverte() != 0)
-        return -1;
-    if (d->nbMasses < 1)
-    {
-        std::fprintf(stderr, "Ecriture CSV: %d masses, il en faut au moins une\n", d->nbMasses);
-        return -1;
-    }
-    nbColonnesMasses = d->nbMasses;
+    return ecritEnteteCsvChaines(d, 1);
+}
+
+namespace
+{
+// The first line of one chain: every parameter of the run.
+int ajouteParametresChaine(const DescriptionCsv* d)
+{
     const int n = d->nbMasses;
     if (ajouteTexte("# masses=") != 0 || ajouteEntier(n) != 0 || ajouteTexte(" integrator=") != 0 ||
         ajouteTexte(d->integrateur) != 0 || ajouteTexte(" accelerations=") != 0 ||
@@ -290,14 +335,73 @@ int ecritEnteteCsv(const DescriptionCsv* d)
         ajouteParametre("gravity_s-2", &d->gravite, 1) != 0 ||
         ajouteParametre("theta0_rad", d->anglesInitiaux, n) != 0 ||
         ajouteParametre("omega0_rad_s", d->vitessesInitiales, n) != 0 || ajouteTexte(" rows_every=") != 0 ||
-        ajouteEntier(d->intervalleLignes) != 0 || ajouteTexte("\nt") != 0 || ajouteNomsColonnes("theta_", n) != 0 ||
-        ajouteNomsColonnes("omega_", n) != 0 || ajouteTexte(",kinetic,potential,total,relative_change\n") != 0)
+        ajouteEntier(d->intervalleLignes) != 0)
+        return -1;
+    return 0;
+}
+
+// The first line of several chains: what they share, then what each one has of its own, under
+// its group's name.
+int ajouteParametresChaines(const DescriptionCsv* d, int nombre)
+{
+    if (ajouteTexte("# chains=") != 0 || ajouteEntier(nombre) != 0 || ajouteTexte(" masses=") != 0 ||
+        ajouteEntier(d->nbMasses) != 0 || ajouteTexte(" accelerations=") != 0 ||
+        ajouteTexte(d->accelerations) != 0 || ajouteParametre("step_s", &d->pas, 1) != 0 ||
+        ajouteParametre("slowdown", &d->ralenti, 1) != 0 || ajouteParametre("threshold_rad_s", &d->seuil, 1) != 0 ||
+        ajouteParametre("gravity_s-2", &d->gravite, 1) != 0 || ajouteTexte(" rows_every=") != 0 ||
+        ajouteEntier(d->intervalleLignes) != 0)
+        return -1;
+    for (int k = 0; k < nombre; ++k)
+    {
+        char groupe[24];
+        char nom[48];
+        nommeGroupe(k, &groupe);
+        if (ajouteTexte(" ") != 0 || ajouteTexte(groupe) != 0 || ajouteTexte("integrator=") != 0 ||
+            ajouteTexte(d[k].integrateur) != 0)
+            return -1;
+        std::snprintf(nom, sizeof nom, "%stheta0_rad", groupe);
+        if (ajouteParametre(nom, d[k].anglesInitiaux, d->nbMasses) != 0)
+            return -1;
+        std::snprintf(nom, sizeof nom, "%somega0_rad_s", groupe);
+        if (ajouteParametre(nom, d[k].vitessesInitiales, d->nbMasses) != 0)
+            return -1;
+    }
+    return 0;
+}
+} // namespace
+
+int ecritEnteteCsvChaines(const DescriptionCsv* descriptions, int nombre)
+{
+    if (verifieOuverte() != 0)
+        return -1;
+    if (descriptions->nbMasses < 1 || nombre < 1 || 1 + nombre * (2L * descriptions->nbMasses + 4) > capaciteFile)
+    {
+        std::fprintf(stderr, "Ecriture CSV: %d chaines de %d masses, il en faut au moins une de une masse, et au plus "
+                             "%ld colonnes\n",
+                     nombre, descriptions->nbMasses, capaciteFile);
+        return -1;
+    }
+    nbColonnesMasses = descriptions->nbMasses;
+    nbChaines = nombre;
+    if ((nombre == 1 ? ajouteParametresChaine(descriptions) : ajouteParametresChaines(descriptions, nombre)) != 0 ||
+        ajouteTexte("\nt") != 0)
+        return -1;
+    for (int k = 0; k < nombre; ++k)
+        if (ajouteColonnesChaine(k) != 0)
+            return -1;
+    if (ajouteTexte("\n") != 0)
         return -1;
     return lanceRedacteur();
 }
 
 int ecritLigneCsv(double temps, const double* angles, const double* vitesses, double cinetique,
                   double potentielle, double totale, double ecartRelatif)
+{
+    const LigneChaineCsv chaine{angles, vitesses, cinetique, potentielle, totale, ecartRelatif, false};
+    return ecritLigneCsvChaines(temps, &chaine, 1);
+}
+
+int ecritLigneCsvChaines(double temps, const LigneChaineCsv* chaines, int nombre)
 {
     if (verifieOuverte() != 0)
         return -1;
@@ -306,8 +410,12 @@ int ecritLigneCsv(double temps, const double* angles, const double* vitesses, do
         std::fprintf(stderr, "Ecriture CSV: une ligne avant l'entete\n");
         return -1;
     }
-    const double energies[] = {cinetique, potentielle, totale, ecartRelatif};
-    return enfileLigne(temps, angles, vitesses, energies);
+    if (nombre != nbChaines)
+    {
+        std::fprintf(stderr, "Ecriture CSV: une ligne de %d chaines pour une entete de %d\n", nombre, nbChaines);
+        return -1;
+    }
+    return enfileLigne(temps, chaines);
 }
 
 int fermeCsv()

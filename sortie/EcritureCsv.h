@@ -35,5 +35,28 @@ int ecritEnteteCsv(const DescriptionCsv* description);
 int ecritLigneCsv(double temps, const double* angles, const double* vitesses, double cinetique,
                   double potentielle, double totale, double ecartRelatif);
 
+// Several chains side by side (fil --compare, --spread) in one file: the first line records what
+// they share (chains=K, masses, accelerations, step, ...) and then, for each chain k from 1, its
+// chain<k>_integrator, chain<k>_theta0_rad and chain<k>_omega0_rad_s; every row has the time and
+// then one group of columns per chain, named chain<k>_theta_1 ... chain<k>_relative_change.
+// descriptions holds `nombre` chains of the same number of masses (the shared parameters are the
+// first's). With nombre == 1 it writes exactly what ecritEnteteCsv writes.
+int ecritEnteteCsvChaines(const DescriptionCsv* descriptions, int nombre);
+
+// One chain's part of a row.
+struct LigneChaineCsv
+{
+    const double* angles;   // N rad
+    const double* vitesses; // N rad/s
+    double cinetique;
+    double potentielle;
+    double totale;
+    double ecartRelatif;
+    bool arretee; // the chain has stopped: its group reads nan
+};
+
+// One row of the chains of ecritEnteteCsvChaines, in their order.
+int ecritLigneCsvChaines(double temps, const LigneChaineCsv* chaines, int nombre);
+
 // Writes what is buffered and closes the output; a failure to write it is reported here.
 int fermeCsv();

@@ -2,8 +2,13 @@
 
 // The chain: N equal point masses on N massless rods of equal length, the first rod hinged at
 // a fixed pivot. Its state, its equations of motion and its time integrators, for any N and any
-// integrator chosen when the chain is set up. One chain exists at a time; it is sized once by
-// prepareChaine, and nothing is allocated after that.
+// integrator chosen when the chain is set up.
+//
+// A chain is a value that its owner keeps (a program keeps its one chain in a module variable
+// and lends it by pointer, as it lends any array); every function below takes the chain it works
+// on. Any number of chains coexist and nothing is shared between them, the library keeps no
+// state of its own. A chain is sized once by prepareChaine, and nothing is allocated after that
+// until libereChaine.
 //
 // Units: masses and rod lengths are 1, so angles are in rad, angular velocities in rad/s,
 // angular accelerations in rad/s^2, and `gravite` (gravity divided by the rod length) in s^-2.
@@ -26,6 +31,10 @@ enum class MethodeAccelerations
     Lineaire // through the rods' tensions, a tridiagonal system (AccelerationsLineaires.h): N
 };
 
+// The dense solver a chain calls, with resoudSys's contract: solves the taille x (taille + 1)
+// augmented matrix into inconnues and returns 0, or -1 (after its message) when it cannot.
+using Resolveur = int (*)(int taille, double* matrice, double* inconnues);
+
 // Everything that the chain's behaviour depends on.
 struct ParametresChaine
 {
@@ -37,21 +46,15 @@ struct ParametresChaine
     const double* anglesDepart;   // N angles of the starting state, or nullptr for all 0
     const double* vitessesDepart; // N angular velocities of the starting state, or nullptr for all 0
     MethodeAccelerations methode = MethodeAccelerations::Dense;
+    // The dense method's solver; nullptr is the library's resoudSys. A test gives one chain a
+    // solver that fails on cue while another chain in the same process solves for real.
+    Resolveur resolveur = nullptr;
 };
 
 // The longest chains. The linear method takes 0.2 ms a four-stage step at 2000 masses; the
 // dense one 13 ms at 200 masses, with a system of 320 kB, and its cost grows as N^3.
 constexpr int massesMax = 5000;
 constexpr int massesMaxDense = 200;
-
-// Sizes the chain for these parameters and puts it in its starting state, with no remembered
-// previous velocity but the starting ones. Returns 0, or -1 (and changes nothing) when a
-// parameter lies outside its range.
-int prepareChaine(const ParametresChaine& parametres);
-
-// Puts the chain back to its starting state and restores the time step. The four-stage
-// integrator's memory of the previous velocities is left as it is.
-void initMasses();
 
 // Result of one step.
 enum class Pas
@@ -61,41 +64,91 @@ enum class Pas
     Emballement // an angular velocity passed the threshold
 };
 
+struct Chaine;
+using FonctionPas = Pas (*)(Chaine* chaine, long image);
+
+// One chain. Its arrays all lie in one block, sized by prepareChaine for the chain's N and method;
+// a chain set up again with no more masses keeps the block, hence the arrays' addresses. Its
+// owner reads it through the functions below; the fields are laid out here so that a chain can be
+// a plain variable (zero-initialised: not set up) and so that the white-box tests can reach the
+// arrays. Nothing outside this library writes them.
+//
+//   bloc: | positions | vitesses | accelerations | anglesDepart | vitessesDepart |
+//         | anciennesVitesses | pentes (4 N) | angleEssai | vitesseEssai |
+//         | dense: systeme (N x (N + 1)), tables (N x N), carres | linear: its scratch |
+struct Chaine
+{
+    ParametresChaine reglages; // as set up; the start pointers are not kept (nullptr)
+    int nMasses;               // N: masses, hence rods
+    double* bloc;              // every array below
+    long capacite;             // doubles in the block
+    double* positions;         // N rad: angle of rod i from the horizontal, counter-clockwise
+    double* vitesses;          // N rad/s: angular velocity of rod i
+    double* accelerations;     // N rad/s^2: solution of systeme, for the Euler step
+    double* systeme;           // N x (N + 1): equations of motion, augmented (dense method only)
+    double* anglesDepart;      // N rad: the starting state
+    double* vitessesDepart;    // N rad/s
+    double* anciennesVitesses; // N rad/s: om(n-1), velocities at the start of the last four-stage step
+    double* pentes;            // 4 N: a step's stage accelerations, then increments (N > 20)
+    double* angleEssai;        // N: a stage's trial state (N > 20)
+    double* vitesseEssai;      // N
+    double* tables;            // N x N: cos and sin of the angle differences (dense, N > 20)
+    double* carres;            // N: squared angular velocities (dense, N > 20)
+    double* brouillonLineaire; // the linear method's scratch (AccelerationsLineaires.h)
+    double intervalleTemps;    // s: the time step, restored by initMasses
+    long pasDepuisDepart;      // steps completed since the last initMasses
+    FonctionPas pas;           // the step for this chain's integrator and N, chosen once
+};
+
+// Sizes the chain for these parameters and puts it in its starting state, with no remembered
+// previous velocity but the starting ones. Returns 0, or -1 (and changes nothing) when a
+// parameter lies outside its range or the memory cannot be had. `chaine` is either
+// zero-initialised or a chain set up before.
+int prepareChaine(Chaine* chaine, const ParametresChaine* parametres);
+
+// Gives the chain's memory back; the chain is then as if zero-initialised.
+void libereChaine(Chaine* chaine);
+
+// Puts the chain back to its starting state and restores the time step. The four-stage
+// integrator's memory of the previous velocities is left as it is.
+void initMasses(Chaine* chaine);
+
 // One step of the chosen integrator. `image` counts the steps since the last start (from 1);
 // the failure messages name it.
-Pas avancePas(long image);
+Pas avancePas(Chaine* chaine, long image);
 
 // Writes the state of a step that failed on the standard error stream, in the form of the
 // chosen integrator's family (the Euler dump names `image`, the others' steps already did).
-void ecritEtatEchec(long image);
+void ecritEtatEchec(const Chaine* chaine, long image);
 
 // The state: N angles and N angular velocities.
-int nombreMasses();
-const double* lisPositions();
-const double* lisVitesses();
-void imposeEtat(const double* angles, const double* vitessesAngulaires);
+int nombreMasses(const Chaine* chaine);
+const double* lisPositions(const Chaine* chaine);
+const double* lisVitesses(const Chaine* chaine);
+void imposeEtat(Chaine* chaine, const double* angles, const double* vitessesAngulaires);
 
 // s: the duration of one step, and the time simulated since the last initMasses.
-double dureePas();
-double tempsSimule();
+double dureePas(const Chaine* chaine);
+double tempsSimule(const Chaine* chaine);
 
 // The equations of motion of the state (angles, vitessesAngulaires), written into the chain's
 // augmented matrix (N rows of N + 1 doubles, the right-hand side last). Dense method only: a
 // chain set up for the linear method has no matrix.
-void calculCoeffs(const double* angles, const double* vitessesAngulaires);
+void calculCoeffs(Chaine* chaine, const double* angles, const double* vitessesAngulaires);
 
 // The angular accelerations of a state, by the chain's method: calculCoeffs and the dense
 // solver, or the tensions' tridiagonal system. 0, or -1 when the dense system was not solved
 // (the solver then wrote its message); the linear method always succeeds.
-int calculeAccelerations(const double* angles, const double* vitessesAngulaires, double* accelerations);
+int calculeAccelerations(Chaine* chaine, const double* angles, const double* vitessesAngulaires,
+                         double* accelerations);
 
 // The steps themselves, on the chain's state. approxEuler expects the accelerations of the
 // current state already solved (the step of avancePas does that) and returns 0, or -1 at the
 // first mass that runs away. approxRK4 (four-stage) and approxRK4Classique return 0, 1 after a
 // completed step that ran away, or -1 when a system was not solved.
-int approxEuler();
-int approxRK4(long image);
-int approxRK4Classique(long image);
+int approxEuler(Chaine* chaine);
+int approxRK4(Chaine* chaine, long image);
+int approxRK4Classique(Chaine* chaine, long image);
 
 // Mechanical energy of a state of a chain of `masses` unit masses on unit rods, per unit mass
 // and squared rod length (s^-2); the potential is zero with every rod horizontal.

@@ -4,9 +4,8 @@
 // windowed driver's steps, in the same order from the same start, so the trajectory is the one
 // the window shows.
 
-#include "Chaine.h" // ParametresChaine
-
-struct MesuresChaine;
+#include "Chaine.h"   // ParametresChaine
+#include "Faisceau.h" // chainesMax
 
 // Exit statuses of a run without a window.
 constexpr int statutTermine = 0;     // the whole duration was simulated and written
@@ -16,17 +15,23 @@ constexpr int statutSortie = 74;     // the output could not be written, or the 
 
 struct ParametresSansFenetre
 {
-    ParametresChaine chaine;    // the chain, as the windowed fil sets it up
-    const char* nomIntegrateur; // the integrator as the options name it, for the CSV's first line
-    double ralenti;             // slow-down factor: the video's pace; recorded in the CSV
-    double duree;               // s of simulated time
-    long intervalleLignes;      // steps between two CSV rows, >= 1
-    const char* sortie;         // the CSV's path ("-": the standard output), or the video's
+    const ParametresChaine* chaines;      // the chains, as the windowed fil sets them up, all of one time step
+    int nombreChaines;                    // 1 to chainesMax
+    const char* const* nomsIntegrateurs;  // each chain's integrator as the options name it, for the CSV's first line
+    double ralenti;                       // slow-down factor: the video's pace; recorded in the CSV
+    double duree;                         // s of simulated time
+    long intervalleLignes;                // steps between two CSV rows, >= 1
+    const char* sortie;                   // the CSV's path ("-": the standard output), or the video's
     // Video only, or nullptr: called once the surface exists (to set up the readout and trail),
-    // and to draw each frame in place of afficheFilAngles.
+    // and to draw each frame of the chains in place of afficheFilAngles (as the driver's).
     int (*prepareAffichage)();
-    int (*dessineChaine)(const double* angles, const MesuresChaine* mesures);
+    int (*dessineChaines)(const Chaine* chaines, const Pas* arrets, int nombre);
 };
+
+// With several chains, one that fails or runs away stops alone, with one line on the standard
+// error stream, while the others go on; the run ends when every chain has stopped (statutNonResolu
+// when a system of any of them was not solved, else statutEmballement), or after duree with
+// statutTermine.
 
 // Writes the run as CSV: the starting state, then every intervalleLignes steps until duree.
 // Returns one of the statuses above, after a one-line message on the standard error stream

@@ -30,6 +30,8 @@ struct Lecture
     bool dureeDonnee;     // --duration, --every and --show only mean something without a window
     bool intervalleDonne;
     bool montreDonne;
+    bool integrateurDonne; // --integrator was given
+    bool etalementDonne;   // --spread was given
 };
 
 struct Option
@@ -79,7 +81,8 @@ bool litMasses(const char* texte, Lecture* lecture)
     return true;
 }
 
-bool litIntegrateur(const char* texte, Lecture* lecture)
+// An integrator's name, the whole of texte's first `longueur` characters.
+bool litNomIntegrateur(const char* texte, std::size_t longueur, Integrateur* integrateur)
 {
     static const struct
     {
@@ -89,12 +92,63 @@ bool litIntegrateur(const char* texte, Lecture* lecture)
                 {"four-stage", Integrateur::QuatreEtapes},
                 {"rk4", Integrateur::RK4Classique}};
     for (const auto& n : noms)
-        if (std::strcmp(texte, n.nom) == 0)
+        if (std::strlen(n.nom) == longueur && std::strncmp(texte, n.nom, longueur) == 0)
         {
-            lecture->options->integrateur = n.integrateur;
+            *integrateur = n.integrateur;
             return true;
         }
     return false;
+}
+
+bool litIntegrateur(const char* texte, Lecture* lecture)
+{
+    lecture->integrateurDonne = true;
+    return litNomIntegrateur(texte, std::strlen(texte), &lecture->options->integrateur);
+}
+
+// Two to comparaisonsMax integrators separated by commas.
+bool litComparaison(const char* texte, Lecture* lecture)
+{
+    OptionsFil* o = lecture->options;
+    int nombre = 0;
+    for (const char* debut = texte;;)
+    {
+        const char* virgule = std::strchr(debut, ',');
+        const std::size_t longueur = virgule ? static_cast<std::size_t>(virgule - debut) : std::strlen(debut);
+        if (nombre == comparaisonsMax || !litNomIntegrateur(debut, longueur, &o->integrateurs[nombre]))
+            return false;
+        ++nombre;
+        if (!virgule)
+            break;
+        debut = virgule + 1;
+    }
+    if (nombre < 2)
+        return false;
+    o->compare = true;
+    o->nombreChaines = nombre;
+    o->integrateur = o->integrateurs[0];
+    return true;
+}
+
+// K,DEG: K chains, each one's last angle DEG degrees past the one before.
+bool litEtalement(const char* texte, Lecture* lecture)
+{
+    OptionsFil* o = lecture->options;
+    const char* virgule = std::strchr(texte, ',');
+    char nombre[32];
+    const std::size_t longueur = virgule ? static_cast<std::size_t>(virgule - texte) : 0;
+    if (virgule == nullptr || longueur >= sizeof nombre)
+        return false;
+    std::memcpy(nombre, texte, longueur);
+    nombre[longueur] = '\0';
+    long chaines = 0;
+    double ecart = 0.0;
+    if (!litEntier(nombre, 2, etalementMax, &chaines) || !litReel(virgule + 1, -360.0, 360.0, &ecart))
+        return false;
+    lecture->etalementDonne = true;
+    o->nombreChaines = static_cast<int>(chaines);
+    o->ecartEtalement = ecart * degre;
+    return true;
 }
 
 bool litMethode(const char* texte, Lecture* lecture)
@@ -218,6 +272,15 @@ const Option options[] = {
     {"--velocities", "DEG_PER_S[,...]", "starting angular velocities in degrees per second, counter-clockwise, one "
                                         "for every rod or one per rod",
      "one number or a list of N numbers separated by commas, each from -36000 to 36000", "0", litVitesses, false},
+    {"--compare", "LIST",
+     "one chain per integrator of the list, all from the same start, drawn together in distinct colours (the "
+     "first in black); E shows each chain's energy line in its colour, and a chain that runs away or whose "
+     "system is not solved stops alone",
+     "2 to 8 of euler, four-stage and rk4, separated by commas", "none: one chain", litComparaison, false},
+    {"--spread", "K,DEG",
+     "K chains whose starts differ by DEG degrees in the last rod's angle (chain k's is the start's + k DEG), "
+     "their colours graded from the first (black) to the last, to see how the motion depends on its start",
+     "an integer from 2 to 100, a comma, and a number from -360 to 360", "none: one chain", litEtalement, false},
     {"--csv", "FILE", "run without a window and write the run as CSV to FILE (- for the standard output): "
                       "parameters, then time, angles, angular velocities and energies, one row per --every steps",
      "a file name", "none: the window opens", litCsv, true},
@@ -330,6 +393,10 @@ void ecritAide(std::FILE* sortie)
                  "Readout: energies per unit mass and squared rod length, in s^-2: kinetic, potential (zero\n"
                  "with every rod horizontal) and total, and the total's change since the start divided by\n"
                  "g N (N + 1) / 2, the potential drop from the horizontal chain to the hanging one.\n"
+                 "Several chains (--compare, --spread): the readout adds one line per chain, its name and\n"
+                 "dE/Eg in its colour; the CSV has one group of columns per chain (chain1_theta_1, ...), and\n"
+                 "a chain's columns read nan once it has stopped; a run without a window stops when every\n"
+                 "chain has, with status 1 when a system of any of them was not solved, else 3.\n"
                  "Exit status: 0, 1 after a linear system that could not be solved, 2 when the window\n"
                  "could not be opened, 64 for a command line that is not accepted. Without a window\n"
                  "(--csv, --video): 0 when the whole duration was written, 1 when a linear system was not\n"
@@ -382,6 +449,23 @@ void metDefauts(OptionsFil* o)
     o->intervalleLignes = 1;
     o->mesures = false;
     o->trace = false;
+    o->nombreChaines = 1;
+    o->compare = false;
+    o->ecartEtalement = 0.0;
+}
+
+// --compare names the integrators itself, and the chains are either compared or spread.
+bool verifieChaines(const Lecture& lecture, std::FILE* erreurs)
+{
+    const char* seule = nullptr;
+    if (lecture.options->compare && lecture.etalementDonne)
+        seule = "--spread: not with --compare; run fil once for each";
+    else if (lecture.options->compare && lecture.integrateurDonne)
+        seule = "--integrator: not with --compare, whose list names the integrators";
+    if (seule == nullptr)
+        return true;
+    std::fprintf(erreurs, "fil: %s.\n", seule);
+    return false;
 }
 
 // The options of a run without a window go with the one they belong to.
@@ -408,7 +492,7 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
                         std::FILE* erreurs)
 {
     metDefauts(resultat);
-    Lecture lecture{resultat, false, nullptr, nullptr, false, false, false};
+    Lecture lecture{resultat, false, nullptr, nullptr, false, false, false, false, false};
     for (int i = 1; i < argc; ++i)
     {
         const char* argument = argv[i];
@@ -447,7 +531,8 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
             return IssueOptions::Erreur;
         }
     }
-    return litListes(lecture, erreurs) && choisitMethode(lecture, erreurs) && verifieSansFenetre(lecture, erreurs)
+    return litListes(lecture, erreurs) && choisitMethode(lecture, erreurs) &&
+                   verifieSansFenetre(lecture, erreurs) && verifieChaines(lecture, erreurs)
                ? IssueOptions::Lancer
                : IssueOptions::Erreur;
 }

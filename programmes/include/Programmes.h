@@ -33,7 +33,8 @@ constexpr ParametresChaine chaineDuProgramme(const Programme& p)
                             nullptr,  nullptr,       MethodeAccelerations::Dense};
 }
 
-constexpr ParametresPilote piloteDuProgramme(const Programme& p)
+// The driver's parameters of one program, with its one chain (which must outlive the driver's run).
+constexpr ParametresPilote piloteDuProgramme(const Programme& p, const ParametresChaine* chaine)
 {
-    return ParametresPilote{chaineDuProgramme(p), p.ralenti, nullptr, nullptr};
+    return ParametresPilote{chaine, 1, p.ralenti, nullptr, nullptr};
 }

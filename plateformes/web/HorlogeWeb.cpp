@@ -51,3 +51,8 @@ void attends(Uint32 millisecondes)
         retenueARattraper = retenueRattrapableMax;
     }
 }
+
+// The canvas shows a frame when the thread goes back to the browser, in the next sleep.
+void signaleImageMontree()
+{
+}

@@ -13,6 +13,7 @@ constexpr int hauteurFenetre = 500; // pixels
 constexpr int longueurFil = 200;    // pixels, the whole chain
 
 ParametresPilote reglages; // the running program's parameters
+Faisceau faisceau;         // the chains the driver runs, the first drawn as the eight programs' wire
 
 // States of the driver.
 enum class Etat
@@ -27,23 +28,42 @@ enum class Etat
 
 int dessine()
 {
-    return reglages.dessineChaine ? reglages.dessineChaine(lisPositions()) : afficheFilAngles(lisPositions());
+    if (reglages.dessineChaines != nullptr)
+        return reglages.dessineChaines(faisceau.chaines, faisceau.arrets, faisceau.nombre);
+    return afficheFilAngles(lisPositions(&faisceau.chaines[0]));
+}
+
+bool plusieursChaines()
+{
+    return faisceau.nombre > 1;
 }
 
 // Delete goes back to the start; any other answer ends the program.
 Etat apresPauseArret(Etat sinon)
 {
-    if (AffichageMasses::pause() != 2)
+    if (AffichageMasses::pause() != Reinitialiser)
         return sinon;
     reinitAffichage();
     return Etat::Reinitialisation;
+}
+
+// Of several chains, one that fails or runs away stops alone, and a failure is written as it
+// happens; the run stops with the last.
+Pas avanceChaines(long image)
+{
+    const Pas resultat = avanceFaisceau(&faisceau, image);
+    if (plusieursChaines())
+        for (int k = 0; k < faisceau.nombre; ++k)
+            if (faisceau.imagesArret[k] == image && faisceau.arrets[k] == Pas::Echec)
+                ecritEtatEchec(&faisceau.chaines[k], image);
+    return resultat;
 }
 
 // Computes one step; when a frame is due, draws it and reads the keyboard.
 Etat anime(long* image)
 {
     ++*image;
-    switch (avancePas(*image))
+    switch (avanceChaines(*image))
     {
     case Pas::Echec:
         return Etat::Echec;
@@ -52,14 +72,14 @@ Etat anime(long* image)
     case Pas::Fait:
         break;
     }
-    if (verifieEtTemporise(dureePas() * 1000.0, reglages.ralenti) == 0)
+    if (verifieEtTemporise(dureePas(&faisceau.chaines[0]) * 1000.0, reglages.ralenti) == ImageNonDue)
         return Etat::Animation;
     dessine();
     switch (gereEvenements())
     {
-    case 1:
+    case Quitter:
         return Etat::Fin;
-    case 2:
+    case Reinitialiser:
         reinitAffichage();
         return Etat::Reinitialisation;
     default:
@@ -73,11 +93,11 @@ Etat attendDepart(int* statut)
 {
     switch (AffichageMasses::pause())
     {
-    case 0:
+    case Continuer:
         return Etat::Animation;
-    case 1:
+    case Quitter:
         return Etat::Fin;
-    case -1:
+    case AffichageFerme:
         // The display never opened (its own message says so): waiting would spin.
         *statut = 2;
         return Etat::Fin;
@@ -85,14 +105,29 @@ Etat attendDepart(int* statut)
         return Etat::PauseDepart;
     }
 }
+
+// A step that failed: one chain's state is written and its wire turns red; of several, each
+// wrote its state when it stopped, and the wire keeps telling late frames only.
+Etat echoue(long image, int* statut)
+{
+    if (!plusieursChaines())
+    {
+        ecritEtatEchec(&faisceau.chaines[0], image);
+        filEnRouge();
+    }
+    dessine();
+    const Etat suite = apresPauseArret(Etat::Fin);
+    *statut = suite == Etat::Fin ? 1 : 0;
+    return suite;
+}
 } // namespace
 
 int pilote(const ParametresPilote& parametres)
 {
     reglages = parametres;
-    if (prepareChaine(parametres.chaine) == -1)
+    if (prepareFaisceau(&faisceau, parametres.chaines, parametres.nombreChaines) == -1)
         return 2;
-    initAffichage(largeurFenetre, hauteurFenetre, parametres.chaine.masses, longueurFil);
+    initAffichage(largeurFenetre, hauteurFenetre, parametres.chaines[0].masses, longueurFil);
     if (parametres.completeAffichage)
         parametres.completeAffichage();
     initResolveur(4.0, 0.0);
@@ -104,7 +139,7 @@ int pilote(const ParametresPilote& parametres)
         switch (etat)
         {
         case Etat::Reinitialisation:
-            initMasses();
+            initFaisceau(&faisceau);
             dessine();
             image = 0;
             etat = Etat::PauseDepart;
@@ -116,13 +151,11 @@ int pilote(const ParametresPilote& parametres)
             etat = anime(&image);
             break;
         case Etat::Echec:
-            ecritEtatEchec(image);
-            filEnRouge();
-            dessine();
-            etat = apresPauseArret(Etat::Fin);
-            statut = etat == Etat::Fin ? 1 : 0;
+            etat = echoue(image, &statut);
             break;
         case Etat::Emballement:
+            if (plusieursChaines())
+                dessine();
             etat = apresPauseArret(Etat::Fin);
             break;
         case Etat::Fin:

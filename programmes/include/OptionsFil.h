@@ -4,8 +4,15 @@
 // and default, from which both the parsing and --help are made.
 
 #include "Chaine.h" // Integrateur, massesMax
+#include "Pilote.h" // chainesMax
 
 #include <cstdio> // std::FILE
+
+// Several chains side by side: --compare names up to this many integrators, --spread makes up to
+// this many chains.
+constexpr int comparaisonsMax = 8;
+constexpr int etalementMax = 100;
+static_assert(comparaisonsMax <= chainesMax && etalementMax <= chainesMax, "the driver runs them all");
 
 // What the command line chose. The angles and velocities are per rod, already in rad and rad/s.
 struct OptionsFil
@@ -26,6 +33,12 @@ struct OptionsFil
     long intervalleLignes; // steps between two CSV rows
     bool mesures;          // the video shows the energy readout
     bool trace;            // the video shows the trail of the last mass
+    // Several chains from the same start: one per integrator of --compare, or the --spread chains,
+    // whose starts differ in the last rod's angle. 1 without either.
+    int nombreChaines;
+    bool compare;                              // --compare was given: integrateurs[] holds the list
+    Integrateur integrateurs[comparaisonsMax]; // --compare: chain k's integrator
+    double ecartEtalement;                     // rad, --spread: chain k's last angle is the start's + k times this
 };
 
 enum class IssueOptions

@@ -19,6 +19,11 @@ void attends(Uint32 millisecondes)
         SDL_Delay(millisecondes);
 }
 
+// Showing a frame takes the time it takes: the tick clock sees it.
+void signaleImageMontree()
+{
+}
+
 void passeEnHorlogeVirtuelle()
 {
     tempsVirtuel = SDL_GetTicks();

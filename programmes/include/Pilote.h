@@ -1,0 +1,34 @@
+#pragma once
+
+// The driver: opens the window, then runs one chain, or several side by side, in successive runs
+// (start pause, steps, frames paced against the wall clock, keyboard) until the user quits.
+
+#include "Chaine.h"
+#include "Faisceau.h" // chainesMax
+
+struct ParametresPilote
+{
+    // The chains, each set up once: the first is the eight programs' one chain. All take one step
+    // per image, and the first one's time step paces the frames, so they share that time step.
+    const ParametresChaine* chaines;
+    int nombreChaines;               // 1 to chainesMax
+    double ralenti;                  // slow-down factor of the animation against the wall clock, >= 1
+    // Called once after the window opens, or nullptr. Its result is not examined.
+    int (*completeAffichage)();
+    // Draws a frame of the chains, arrets[k] telling how chain k stands (Pas::Fait while it goes
+    // on, else what stopped it); nullptr draws the first chain's plain wire (afficheFilAngles).
+    int (*dessineChaines)(const Chaine* chaines, const Pas* arrets, int nombre);
+};
+
+// Runs the chains with these parameters. With one chain, a failed step or a runaway stops the run
+// as in the eight programs. With several, it stops only that chain, which stays where it stopped
+// while the others go on (a failure is written on the standard error stream, without turning the
+// wire red, whose colour then only tells a late frame); once every chain has stopped the run
+// waits as after that chain's stop, a failure among them counting as a failure.
+// Returns 1 when the program ends after a linear system that could not be solved, 2 when the
+// display could not be opened or a chain could not be set up, 0 otherwise.
+int pilote(const ParametresPilote& parametres);
+
+// Entry of every program, reached from the process entry with the command-line arguments; its
+// result is the exit status.
+int SDL_main(int argc, char* argv[]);
