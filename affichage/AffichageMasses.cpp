@@ -4,7 +4,7 @@
 #include "ExtensionAffichage.h" // the hooks of an optional extra
 #include "Fenetre.h"            // filtreEvenements, commenceImage, montreImage, enregistreImage, ...
 #include "FonctionsAffichage.h" // SDL_ligne32
-#include "Horloge.h"            // lisHorloge, attends, lisHeureLocale
+#include "Horloge.h"            // lisHorloge, attends, signaleImageMontree, lisHeureLocale
 
 #include <SDL.h>
 #include <cmath>  // std::cos, std::sin, std::isfinite
@@ -73,11 +73,11 @@ bool arrondisCoordonnee(double valeur, int* resultat)
     return true;
 }
 
-// Draws the rods from the centre. Each rod's offset in rod lengths is (cos, sin) of its angle
-// when depuisAngles, otherwise the pair donnees[2 i], donnees[2 i + 1]. The running sums stay
-// unrounded so that rounding errors do not build up along the chain. A rod touching a joint
+// Draws the rods from the centre in `couleur`. Each rod's offset in rod lengths is (cos, sin) of
+// its angle when depuisAngles, otherwise the pair donnees[2 i], donnees[2 i + 1]. The running sums
+// stay unrounded so that rounding errors do not build up along the chain. A rod touching a joint
 // that cannot be placed is off the surface and skipped. Returns -1 when the surface is refused.
-int traceTiges(const double* donnees, bool depuisAngles)
+int traceTiges(const double* donnees, bool depuisAngles, Uint32 couleur)
 {
     double x = static_cast<double>(largeur / 2);
     double y = static_cast<double>(hauteur / 2);
@@ -94,7 +94,7 @@ int traceTiges(const double* donnees, bool depuisAngles)
         int yNouveau = 0;
         const bool place = arrondisCoordonnee(x, &xNouveau) && arrondisCoordonnee(y, &yNouveau);
         if (place && precedentPlace &&
-            SDL_ligne32(ecran, xPrecedent, yPrecedent, xNouveau, yNouveau, couleurFil) == -1)
+            SDL_ligne32(ecran, xPrecedent, yPrecedent, xNouveau, yNouveau, couleur) == -1)
             return -1;
         xPrecedent = xNouveau;
         yPrecedent = yNouveau;
@@ -120,7 +120,7 @@ int afficheFil(const double* donnees, bool depuisAngles)
         return -1;
     if (extension != nullptr)
         extension->dessineSousLeFil(ecran);
-    const int resultat = traceTiges(donnees, depuisAngles);
+    const int resultat = traceTiges(donnees, depuisAngles, couleurFil);
     if (resultat == 0 && extension != nullptr)
         extension->dessineSurLeFil(ecran);
     termineImage(ecran);
@@ -130,6 +130,7 @@ int afficheFil(const double* donnees, bool depuisAngles)
         return -1;
     }
     montreImage(ecran);
+    signaleImageMontree();
     // A run's schedule starts once its first frame is on screen: a first flip slower than a
     // frame interval (tens of milliseconds over SDL2) is no lag of the drawing.
     if (premiereImageAttendue)
@@ -411,6 +412,16 @@ bool verifieAffichageOuvert()
 const char* lisLegendeFenetre()
 {
     return titreFenetre;
+}
+
+int traceFilAngles(const double* angles, Uint32 couleur)
+{
+    return traceTiges(angles, true, couleur);
+}
+
+Uint32 lisCouleurFil()
+{
+    return couleurFil;
 }
 
 bool placeDerniereMasse(const double* angles, int* x, int* y)

@@ -6,7 +6,8 @@
 #include "PoliceMesures.h"      // the characters as the font draws them, and their colours
 
 #include <SDL.h>
-#include <algorithm> // std::max, std::min
+#include <algorithm> // std::clamp, std::max, std::min
+#include <cmath>     // std::lround
 #include <cstdio>    // std::fprintf, std::snprintf
 #include <cstring>   // std::memcpy
 #include <new>       // std::nothrow
@@ -31,6 +32,28 @@ constexpr int interieurPanneau = 4;
 constexpr SDL_Color couleurBord = {160, 160, 160, 0};
 constexpr SDL_Color couleurTrace = {0, 0, 255, 0}; // the newest part; older parts fade to white
 
+// A line of the readout per chain when there are several: the name in this many columns, then
+// the relative change in at most 10 ("-1.23e+308") after a space.
+constexpr int colonnesNomFil = colonnesMesures - 11;
+
+// The chains' colours for comparing integrators: dark enough to read on the white background
+// (contrast with white of 3:1 at least, as WCAG 2.1 asks of graphics), at least 100 apart from
+// each other in RGB; the palette cycles beyond its end.
+constexpr SDL_Color paletteComparee[] = {
+    {0, 0, 0, 0},      // black: the first chain is the wire
+    {230, 80, 0, 0},   // red-orange
+    {0, 80, 230, 0},   // blue
+    {0, 150, 30, 0},   // green
+    {150, 30, 190, 0}, // purple
+    {130, 100, 20, 0}, // ochre
+    {0, 160, 170, 0},  // teal
+    {220, 0, 120, 0},  // magenta
+};
+constexpr int taillePaletteComparee = static_cast<int>(sizeof paletteComparee / sizeof paletteComparee[0]);
+
+// The ramp of a spread of initial conditions: black, then blue halfway, then red at the last chain.
+constexpr SDL_Color rampeEtalee[] = {{0, 0, 0, 0}, {0, 70, 230, 0}, {225, 25, 0, 0}};
+
 struct PointTrace
 {
     int x; // window pixels
@@ -41,25 +64,41 @@ struct PointTrace
 // One character in the window's format, cut to its cell of avanceGlyphe x hauteurLigne pixels.
 struct Glyphe
 {
-    const Uint32* pixels; // rows avanceGlyphe pixels apart, in pixelsGlyphes
-    int largeur;          // pixels, at most avanceGlyphe
-    int hauteur;          // pixels, at most hauteurLigne
+    const Uint32* pixels;    // rows avanceGlyphe pixels apart, in pixelsGlyphes
+    const Uint8* couverture; // the same cell in ink coverage, 0 (box) to 255 (text), in couverturesGlyphes
+    int largeur;             // pixels, at most avanceGlyphe
+    int hauteur;             // pixels, at most hauteurLigne
 };
 
-bool actif = false;                       // activeAffichageMesures succeeded, arretAffichage not yet called
-bool mesuresVisibles = false;             // toggled by toucheMesures
-bool traceVisible = false;                // toggled by toucheTrace
-Uint32* pixelsGlyphes = nullptr;          // every character's cell, allocated at activation
-Glyphe glyphes[nombreGlyphes] = {};       // each character on the box's colour, in the window's format
-int avanceGlyphe = 0;                     // pen advance from one character to the next, pixels
-int hauteurLigne = 0;                     // from one line of text to the next, pixels
-SDL_Rect panneau = {0, 0, 0, 0};          // the box, border included
-char legende[160] = "";                   // the window's caption with the extra keys
-const double* derniersAngles = nullptr;   // the last frame's angles, lent by the caller
-TexteMesures texte = {};                  // the last frame's readout
-PointTrace trace[longueurTrace] = {};     // ring of the last mass's positions, one per frame
-int debutTrace = 0;                       // index of the oldest point
-int nombrePointsTrace = 0;                // points held, up to longueurTrace
+// One chain of a frame of several, as the hooks draw it (again in a pause).
+struct FilGarde
+{
+    const double* angles; // lent by the caller
+    SDL_Color couleur;    // ignored for the first chain, which is the wire
+    bool arrete;          // marked by a cross
+};
+
+bool actif = false;                     // activeAffichageMesures succeeded, arretAffichage not yet called
+bool mesuresVisibles = false;           // toggled by toucheMesures
+bool traceVisible = false;              // toggled by toucheTrace
+Uint32* pixelsGlyphes = nullptr;        // every character's cell, allocated at activation
+Uint8* couverturesGlyphes = nullptr;    // every character's coverage, allocated with pixelsGlyphes
+Glyphe glyphes[nombreGlyphes] = {};     // each character on the box's colour, in the window's format
+int avanceGlyphe = 0;                   // pen advance from one character to the next, pixels
+int hauteurLigne = 0;                   // from one line of text to the next, pixels
+SDL_Rect panneau = {0, 0, 0, 0};        // the box, border included
+char legende[160] = "";                 // the window's caption with the extra keys
+const double* derniersAngles = nullptr; // the last frame's angles, lent by the caller
+TexteMesures texte = {};                // the last frame's readout
+PointTrace trace[longueurTrace] = {};   // ring of the last mass's positions, one per frame
+int debutTrace = 0;                     // index of the oldest point
+int nombrePointsTrace = 0;              // points held, up to longueurTrace
+FilGarde filsGardes[chainesAfficheesMax] = {}; // the last frame's chains when it had several
+int nombreFilsGardes = 0;                      // how many; 0 for a frame of one chain
+int lignesFilsMax = 0;                         // the chains' readout lines that fit in the window
+char lignesFils[chainesAfficheesMax][colonnesMesures + 1] = {}; // one per chain, under `texte`
+SDL_Color couleursLignesFils[chainesAfficheesMax] = {};         // each line's text colour
+int nombreLignesFils = 0; // lines of lignesFils shown: 0 for a frame of one chain
 
 Uint32 mappe(const SDL_Surface* ecran, SDL_Color c)
 {
@@ -99,11 +138,69 @@ void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int x, int y, const S
     }
 }
 
+// copieGlyphe in another ink: `teintes` maps each coverage to a blend of the box's colour and the
+// ink's, as the font would have shaded the character in that ink.
+void teinteGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int x, int y, const SDL_Rect& limite,
+                  const Uint32 (&teintes)[256])
+{
+    const int x0 = std::max(x, static_cast<int>(limite.x));
+    const int x1 = std::min(x + glyphe.largeur, limite.x + limite.w);
+    const int y0 = std::max(y, static_cast<int>(limite.y));
+    const int y1 = std::min(y + glyphe.hauteur, limite.y + limite.h);
+    for (int ligne = y0; ligne < y1; ++ligne)
+    {
+        const Uint8* source = glyphe.couverture + (ligne - y) * avanceGlyphe;
+        auto* cible = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ecran->pixels) + ligne * ecran->pitch);
+        for (int colonne = x0; colonne < x1; ++colonne)
+            cible[colonne] = teintes[source[colonne - x]];
+    }
+}
+
+// The 256 blends from the box's colour (coverage 0) to `encre` (255), rounded to the nearest.
+void prepareTeintes(const SDL_Surface* ecran, SDL_Color encre, Uint32 (&teintes)[256])
+{
+    const auto melange = [](Uint8 fond, Uint8 couleur, int couverture) {
+        return static_cast<Uint8>((fond * (255 - couverture) + couleur * couverture + 127) / 255);
+    };
+    for (int c = 0; c < 256; ++c)
+        teintes[c] =
+            SDL_MapRGB(ecran->format, melange(couleurFondMesures.r, encre.r, c),
+                       melange(couleurFondMesures.g, encre.g, c), melange(couleurFondMesures.b, encre.b, c));
+}
+
+// One line of text with its top at `haut`, in the font's own ink, or in the ink of `teintes`.
+void ecrisLigne(SDL_Surface* ecran, const char* ligne, int gauche, int haut, const SDL_Rect& limite,
+                const Uint32 (*teintes)[256])
+{
+    int x = gauche;
+    for (const char* c = ligne; *c != '\0'; ++c, x += avanceGlyphe)
+    {
+        if (*c < premierCaractere || *c > dernierCaractere)
+            continue;
+        const Glyphe& glyphe = glyphes[*c - premierCaractere];
+        if (teintes == nullptr)
+            copieGlyphe(ecran, glyphe, x, haut, limite);
+        else
+            teinteGlyphe(ecran, glyphe, x, haut, limite, *teintes);
+    }
+}
+
+// The box holds the readout's lines and, for several chains, one more line per chain.
+void placePanneau()
+{
+    const int cadre = 2 * (bordPanneau + interieurPanneau);
+    panneau.x = margePanneau;
+    panneau.y = margePanneau;
+    panneau.w = static_cast<Uint16>(cadre + colonnesMesures * avanceGlyphe);
+    panneau.h = static_cast<Uint16>(cadre + (lignesMesures + nombreLignesFils) * hauteurLigne);
+}
+
 // The box: border, background, then the lines of the last frame's readout.
 void dessinePanneau(SDL_Surface* ecran)
 {
     if (!mesuresVisibles || ecran->format->BytesPerPixel != 4)
         return;
+    placePanneau();
     remplisZone(ecran, panneau, mappe(ecran, couleurBord));
     SDL_Rect fond = panneau;
     fond.x = static_cast<Sint16>(fond.x + bordPanneau);
@@ -116,13 +213,14 @@ void dessinePanneau(SDL_Surface* ecran)
     limite.w = static_cast<Uint16>(std::max(0, std::min(fond.x + fond.w, ecran->w) - fond.x));
     limite.h = static_cast<Uint16>(std::max(0, std::min(fond.y + fond.h, ecran->h) - fond.y));
     const int gauche = fond.x + interieurPanneau;
+    const int haut = fond.y + interieurPanneau;
     for (int i = 0; i < lignesMesures; ++i)
+        ecrisLigne(ecran, texte.lignes[i], gauche, haut + i * hauteurLigne, limite, nullptr);
+    Uint32 teintes[256];
+    for (int i = 0; i < nombreLignesFils; ++i)
     {
-        const int haut = fond.y + interieurPanneau + i * hauteurLigne;
-        int x = gauche;
-        for (const char* c = texte.lignes[i]; *c != '\0'; ++c, x += avanceGlyphe)
-            if (*c >= premierCaractere && *c <= dernierCaractere)
-                copieGlyphe(ecran, glyphes[*c - premierCaractere], x, haut, limite);
+        prepareTeintes(ecran, couleursLignesFils[i], teintes);
+        ecrisLigne(ecran, lignesFils[i], gauche, haut + (lignesMesures + i) * hauteurLigne, limite, &teintes);
     }
 }
 
@@ -172,6 +270,63 @@ void effaceTrace()
     nombrePointsTrace = 0;
 }
 
+// A stopped chain's mark: two diagonal strokes crossing at its last mass.
+void marqueArret(SDL_Surface* ecran, const double* angles, Uint32 couleur)
+{
+    int x = 0;
+    int y = 0;
+    if (!placeDerniereMasse(angles, &x, &y))
+        return;
+    // A mark this far off could not show, and its ends could overflow.
+    if (x < -brasCroixArret || x > ecran->w + brasCroixArret || y < -brasCroixArret ||
+        y > ecran->h + brasCroixArret)
+        return;
+    SDL_ligne32(ecran, x - brasCroixArret, y - brasCroixArret, x + brasCroixArret, y + brasCroixArret,
+                couleur);
+    SDL_ligne32(ecran, x - brasCroixArret, y + brasCroixArret, x + brasCroixArret, y - brasCroixArret,
+                couleur);
+}
+
+// Over the wire: the other chains in their colours, then the marks of those that stopped, so
+// that no chain hides a mark.
+void dessineAutresFils(SDL_Surface* ecran)
+{
+    if (ecran->format->BytesPerPixel != 4)
+        return;
+    for (int i = 1; i < nombreFilsGardes; ++i)
+        traceFilAngles(filsGardes[i].angles, mappe(ecran, filsGardes[i].couleur));
+    for (int i = 0; i < nombreFilsGardes; ++i)
+        if (filsGardes[i].arrete)
+            marqueArret(ecran, filsGardes[i].angles,
+                        i == 0 ? lisCouleurFil() : mappe(ecran, filsGardes[i].couleur));
+}
+
+void dessineSurLeFil(SDL_Surface* ecran)
+{
+    dessineAutresFils(ecran);
+    dessinePanneau(ecran);
+}
+
+void gardeFils(const FilAffiche* fils, int nombre)
+{
+    for (int i = 0; i < nombre; ++i)
+        filsGardes[i] = FilGarde{fils[i].angles, fils[i].couleur, fils[i].arrete};
+    nombreFilsGardes = nombre;
+}
+
+// The readout's line of each chain that fits: the first chain's in the readout's ink, the others
+// in their own.
+void formateLignesFils(const FilAffiche* fils, int nombre)
+{
+    nombreLignesFils = std::min(nombre, lignesFilsMax);
+    for (int i = 0; i < nombreLignesFils; ++i)
+    {
+        std::snprintf(lignesFils[i], sizeof lignesFils[i], "%-*.*s % .2e", colonnesNomFil, colonnesNomFil,
+                      fils[i].nom != nullptr ? fils[i].nom : "", fils[i].mesures.ecartRelatif);
+        couleursLignesFils[i] = i == 0 ? couleurTexteMesures : fils[i].couleur;
+    }
+}
+
 // In a pause the window shows the last frame until the next key: redraw it at once.
 bool basculeSelonTouche(SDLKey touche, bool enPause)
 {
@@ -190,8 +345,10 @@ void libereGlyphes()
 {
     delete[] pixelsGlyphes;
     pixelsGlyphes = nullptr;
+    delete[] couverturesGlyphes;
+    couverturesGlyphes = nullptr;
     for (Glyphe& glyphe : glyphes)
-        glyphe = Glyphe{nullptr, 0, 0};
+        glyphe = Glyphe{nullptr, nullptr, 0, 0};
 }
 
 void desactive()
@@ -202,28 +359,67 @@ void desactive()
     traceVisible = false;
     derniersAngles = nullptr;
     effaceTrace();
+    nombreFilsGardes = 0;
+    nombreLignesFils = 0;
 }
 
-constexpr ExtensionAffichage crochets = {dessineTrace, dessinePanneau, basculeSelonTouche, effaceTrace,
+constexpr ExtensionAffichage crochets = {dessineTrace, dessineSurLeFil, basculeSelonTouche, effaceTrace,
                                          desactive};
+
+// Without the activation, only for the time of a frame of several chains: the other chains, and
+// nothing else of the extras.
+void ignoreImage(SDL_Surface*)
+{
+}
+bool ignoreTouche(SDLKey, bool)
+{
+    return false;
+}
+void ignoreEvenement()
+{
+}
+constexpr ExtensionAffichage crochetsFilsSeuls = {ignoreImage, dessineAutresFils, ignoreTouche,
+                                                  ignoreEvenement, ignoreEvenement};
+
+// How much of the text's ink a shade of the font holds, 0 (the box's colour) to 255 (the
+// text's): its projection on the line from the box's colour to the text's, rounded and bounded.
+Uint8 mesureCouverture(SDL_Color teinte)
+{
+    const int dr = couleurTexteMesures.r - couleurFondMesures.r;
+    const int dg = couleurTexteMesures.g - couleurFondMesures.g;
+    const int db = couleurTexteMesures.b - couleurFondMesures.b;
+    const int produit = (teinte.r - couleurFondMesures.r) * dr + (teinte.g - couleurFondMesures.g) * dg +
+                        (teinte.b - couleurFondMesures.b) * db;
+    const long couverture = std::lround(255.0 * produit / (dr * dr + dg * dg + db * db));
+    return static_cast<Uint8>(std::clamp(couverture, 0L, 255L));
+}
 
 // Puts a character as the font draws it into its cell, in the window's format: each palette
 // entry mapped once, as SDL's conversion of a surface to the display's format maps it (an index
-// past the palette's end shows the box's colour).
+// past the palette's end shows the box's colour). Its coverage goes into its cell of `couverture`.
 void convertisGlyphe(const SDL_PixelFormat* format, const GlyphePolice& rendu, Glyphe* glyphe,
-                     Uint32* cellule)
+                     Uint32* cellule, Uint8* couverture)
 {
     Uint32 couleurs[256];
+    Uint8 couvertures[256] = {};
     std::fill_n(couleurs, 256,
                 SDL_MapRGB(format, couleurFondMesures.r, couleurFondMesures.g, couleurFondMesures.b));
     for (int i = 0; i < std::min(rendu.nombreCouleurs, 256); ++i)
+    {
         couleurs[i] = SDL_MapRGB(format, rendu.palette[i].r, rendu.palette[i].g, rendu.palette[i].b);
+        couvertures[i] = mesureCouverture(rendu.palette[i]);
+    }
     glyphe->pixels = cellule;
+    glyphe->couverture = couverture;
     glyphe->largeur = std::min(rendu.largeur, avanceGlyphe);
     glyphe->hauteur = std::min(rendu.hauteur, hauteurLigne);
     for (int y = 0; y < glyphe->hauteur; ++y)
         for (int x = 0; x < glyphe->largeur; ++x)
-            cellule[y * avanceGlyphe + x] = couleurs[rendu.indices[y * rendu.pas + x]];
+        {
+            const Uint8 indice = rendu.indices[y * rendu.pas + x];
+            cellule[y * avanceGlyphe + x] = couleurs[indice];
+            couverture[y * avanceGlyphe + x] = couvertures[indice];
+        }
 }
 
 // Converts every character once, in the window's format. False after the font's or SDL's error.
@@ -243,8 +439,10 @@ bool rendsGlyphes(const SDL_PixelFormat* format)
         return false;
     }
     const int tailleCellule = avanceGlyphe * hauteurLigne;
-    pixelsGlyphes = new (std::nothrow) Uint32[static_cast<std::size_t>(nombreGlyphes * tailleCellule)];
-    if (pixelsGlyphes == nullptr)
+    const auto taille = static_cast<std::size_t>(nombreGlyphes * tailleCellule);
+    pixelsGlyphes = new (std::nothrow) Uint32[taille];
+    couverturesGlyphes = new (std::nothrow) Uint8[taille];
+    if (pixelsGlyphes == nullptr || couverturesGlyphes == nullptr)
     {
         SDL_SetError("pas assez de memoire pour les caracteres");
         return false;
@@ -254,7 +452,8 @@ bool rendsGlyphes(const SDL_PixelFormat* format)
         GlyphePolice rendu{};
         if (!lisGlyphePolice(static_cast<char>(premierCaractere + i), &rendu))
             return false;
-        convertisGlyphe(format, rendu, &glyphes[i], pixelsGlyphes + i * tailleCellule);
+        convertisGlyphe(format, rendu, &glyphes[i], pixelsGlyphes + i * tailleCellule,
+                        couverturesGlyphes + i * tailleCellule);
     }
     return true;
 }
@@ -272,13 +471,12 @@ bool chargePolice(const SDL_PixelFormat* format)
     return charge;
 }
 
-void placePanneau()
+// The chains' lines the window has room for under the readout's, with the box's margin below too.
+int compteLignesFilsPossibles(int hauteurFenetre)
 {
     const int cadre = 2 * (bordPanneau + interieurPanneau);
-    panneau.x = margePanneau;
-    panneau.y = margePanneau;
-    panneau.w = static_cast<Uint16>(cadre + colonnesMesures * avanceGlyphe);
-    panneau.h = static_cast<Uint16>(cadre + lignesMesures * hauteurLigne);
+    const int lignes = (hauteurFenetre - 2 * margePanneau - cadre) / hauteurLigne - lignesMesures;
+    return std::clamp(lignes, 0, chainesAfficheesMax);
 }
 } // namespace
 
@@ -307,7 +505,7 @@ int activeAffichageMesures()
                      SDL_GetError());
         return -1;
     }
-    placePanneau();
+    lignesFilsMax = compteLignesFilsPossibles(SDL_GetVideoSurface()->h);
     std::snprintf(legende, sizeof legende, "%s%s", lisLegendeFenetre(), legendeSupplementaire);
     SDL_WM_SetCaption(legende, nullptr);
     installeExtensionAffichage(&crochets);
@@ -322,8 +520,57 @@ int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures)
         return afficheFilAngles(angles);
     derniersAngles = angles;
     formateMesures(mesures, &texte);
+    nombreFilsGardes = 0;
+    nombreLignesFils = 0;
     ajoutePointTrace(angles);
     return afficheFilAngles(angles);
+}
+
+int afficheFilsMesures(const FilAffiche* fils, int nombre)
+{
+    if (fils == nullptr || nombre < 1 || nombre > chainesAfficheesMax)
+    {
+        std::fprintf(stderr, "Impossible d'afficher %d fils: de 1 a %d\n", nombre, chainesAfficheesMax);
+        return -1;
+    }
+    if (nombre == 1)
+        return afficheFilAnglesMesures(fils[0].angles, &fils[0].mesures);
+    gardeFils(fils, nombre);
+    if (!actif)
+    {
+        // Nothing is kept either: the hooks stay in place for this frame only.
+        installeExtensionAffichage(&crochetsFilsSeuls);
+        const int resultat = afficheFilAngles(fils[0].angles);
+        installeExtensionAffichage(nullptr);
+        nombreFilsGardes = 0;
+        return resultat;
+    }
+    derniersAngles = fils[0].angles;
+    formateMesures(&fils[0].mesures, &texte);
+    formateLignesFils(fils, nombre);
+    ajoutePointTrace(fils[0].angles);
+    return afficheFilAngles(fils[0].angles);
+}
+
+SDL_Color couleurComparee(int rang)
+{
+    return paletteComparee[(rang % taillePaletteComparee + taillePaletteComparee) % taillePaletteComparee];
+}
+
+SDL_Color couleurEtalee(int rang, int nombre)
+{
+    if (nombre < 2)
+        return rampeEtalee[0];
+    // Position along the ramp in halves of it: [0, 1] from black to blue, [1, 2] from blue to red.
+    const double position = 2.0 * std::clamp(rang, 0, nombre - 1) / (nombre - 1);
+    const int segment = position < 1.0 ? 0 : 1;
+    const double u = position - segment;
+    const auto canal = [u](Uint8 debut, Uint8 fin) {
+        return static_cast<Uint8>(std::lround(debut + (fin - debut) * u));
+    };
+    const SDL_Color& a = rampeEtalee[segment];
+    const SDL_Color& b = rampeEtalee[segment + 1];
+    return SDL_Color{canal(a.r, b.r), canal(a.g, b.g), canal(a.b, b.b), 0};
 }
 
 void montreMesures(bool avecMesures, bool avecTrace)

@@ -56,3 +56,43 @@ int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures);
 // Shows or hides the readout and the trail as their keys would, for frames drawn without a
 // window (fil's video). No effect before a successful activation.
 void montreMesures(bool avecMesures, bool avecTrace);
+
+// Several chains in one frame (fil's --compare and --spread): one wire per chain, all from the
+// window's centre with the rod count and rod length of initAffichage.
+#include <SDL.h> // SDL_Color
+
+struct FilAffiche
+{
+    const double* angles;  // the chain's N angles, rad (kept like afficheFilAnglesMesures's)
+    SDL_Color couleur;     // its wire's colour (the first chain's is ignored: it is the wire's own)
+    const char* nom;       // the readout's name for it, e.g. "euler" or "2" (its first 11 characters)
+    MesuresChaine mesures; // what the readout shows of it
+    bool arrete;           // it ran away or a system was not solved: drawn where it stopped, marked
+};
+
+// Most chains one frame draws.
+constexpr int chainesAfficheesMax = 256;
+
+// The mark of a stopped chain: two diagonal strokes crossing at its last mass, each reaching
+// this many pixels from it along both axes (a 9 x 9 pixel cross).
+constexpr int brasCroixArret = 4;
+
+// Draws the frame of several chains: chain 0 exactly as afficheFilAnglesMesures draws its one
+// chain (in the wire's colour: black, red when a frame was late; the trail follows its last mass;
+// the readout's first lines are its measures), then every other chain over it in its colour, then
+// the mark of each chain that has stopped, in its colour (the wire's for chain 0). The readout,
+// when shown, adds under the first chain's lines one line per chain, its name and the total's
+// relative change, in the chain's colour (chain 0's in the readout's black), as many as fit in
+// the window; its box grows to hold them. Without a successful activation the chains are drawn
+// all the same, with neither readout nor trail. The descriptions are copied and their angles kept
+// (as afficheFilAnglesMesures keeps its own) so that a toggle in a pause redraws this frame.
+// nombre is 1 to chainesAfficheesMax; with 1 the frame is afficheFilAnglesMesures's (no mark, no
+// extra line). Returns 0 or -1 as afficheFilAngles does, and -1 with a message for a nombre out
+// of range. Allocates nothing.
+int afficheFilsMesures(const FilAffiche* fils, int nombre);
+
+// Colours of the chains. For --compare: a fixed palette, cycling beyond its 8 colours, the first
+// black, the others hues far apart and dark enough to read on white. For --spread: graded along a
+// ramp from black (rang 0) through blue to red (rang nombre - 1); black when nombre < 2.
+SDL_Color couleurComparee(int rang);
+SDL_Color couleurEtalee(int rang, int nombre);

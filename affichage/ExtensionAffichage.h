@@ -33,3 +33,12 @@ const char* lisLegendeFenetre();
 // Where afficheFilAngles(angles) puts the end of the last rod, in window pixels, with the
 // same arithmetic; false when that point cannot be placed (see the rounding of the joints).
 bool placeDerniereMasse(const double* angles, int* x, int* y);
+
+// Draws a chain of angles[i] (one per rod of initAffichage) from the window's centre with the
+// arithmetic of afficheFilAngles, in `couleur` (mapped for the window) instead of the wire's:
+// another chain in the same frame. Only from a drawing hook, while the window is locked.
+// Returns 0, or -1 when the window is not 32-bit.
+int traceFilAngles(const double* angles, Uint32 couleur);
+
+// The wire's colour now, mapped for the window: black, or red after filEnRouge.
+Uint32 lisCouleurFil();

@@ -13,16 +13,12 @@ std::function<void()> actionProchainAppel; // run once at the next read
 std::vector<Uint32> attentes;              // every sleep requested, in milliseconds
 std::tm heureLocale{};                     // the local time handed out
 bool heureDisponible = true;               // false: lisHeureLocale fails
-Uint32 dureeFlip = 0;                      // ms the tick moves during each SDL_Flip
+Uint32 dureeFlip = 0;                      // ms the tick moves each time a frame is shown
 } // namespace
 
-// The display module's flips reach this function (-Wl,--wrap=SDL_Flip), then SDL's.
-extern "C" int __real_SDL_Flip(SDL_Surface* surface);
-extern "C" int __wrap_SDL_Flip(SDL_Surface* surface)
+void signaleImageMontree()
 {
-    const int resultat = __real_SDL_Flip(surface);
     tick += dureeFlip;
-    return resultat;
 }
 
 void horlogeTestReinitialise()

@@ -27,8 +27,8 @@ void horlogeTestPrevoitLectures(const std::vector<Uint32>& ticks);
 // act at a precise point of the code under test, e.g. queue an event while a pause waits.
 void horlogeTestAuProchainAppel(std::function<void()> action);
 
-// How far the tick moves during each SDL_Flip, as when a frame takes that long to show
-// (the tests are linked with the flip wrapped).
+// How far the tick moves each time the display shows a frame, as when a frame takes that long
+// to show (the display tells the clock through signaleImageMontree).
 void horlogeTestRegleDureeFlip(Uint32 millisecondes);
 
 // The sleeps requested since the last reset or clear, in milliseconds.

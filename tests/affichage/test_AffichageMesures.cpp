@@ -1,11 +1,13 @@
 // fil's energy readout and trail: the text of the readout, the frames with and without the
 // extras (exact pixels against frames of the display alone), the keys that toggle them during
-// the animation and in a pause, and the end of the activation.
+// the animation and in a pause, the end of the activation; then several chains in one frame
+// (exact pixels against frames built from their angles) and their colours.
 
 #include "AffichageMasses.h"
 #include "AffichageMesures.h"
 #include "FonctionsAffichage.h"
 #include "HorlogeTest.h"
+#include "ImageFils.h"
 #include "ToucheTest.h"
 
 #include <SDL.h>
@@ -27,21 +29,6 @@ const std::string legendeDeBase =
 constexpr Uint8 bleuTrace[3] = {0, 0, 255};
 constexpr Uint8 grisBord[3] = {160, 160, 160};
 constexpr Uint8 grisFond[3] = {240, 240, 240};
-
-using Image = std::vector<Uint32>;
-
-Image copieEcran()
-{
-    const SDL_Surface* s = SDL_GetVideoSurface();
-    Image copie;
-    for (int y = 0; y < s->h; ++y)
-    {
-        const auto* ligne =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        copie.insert(copie.end(), ligne, ligne + s->w);
-    }
-    return copie;
-}
 
 Uint32 couleur(const Uint8 (&rgb)[3])
 {
@@ -83,6 +70,18 @@ SDL_Rect zoneDesDifferences(const Image& a, const Image& b, int largeur)
 }
 
 const MesuresChaine mesuresTypiques = {12.345, 123.4567891, -98.1, 25.3567891, -1.234e-7};
+
+constexpr SDL_Color noir = {0, 0, 0, 0};
+constexpr SDL_Color filRouge = {255, 0, 0, 0};
+
+// Three chains of 2 rods of 100 pixels in the window of the programs: the fixture's wire, in
+// `couleurDuFil`, then a green one and a purple one, all clear of the readout's box.
+std::vector<FilPrevu> troisFils(SDL_Color couleurDuFil, bool premierArrete, bool deuxiemeArrete)
+{
+    return {{{0.3, -2.0}, couleurDuFil, premierArrete},
+            {{-0.7, 0.4}, {0, 128, 0, 0}, deuxiemeArrete},
+            {{-2.0, -1.2}, {200, 0, 200, 0}, false}};
+}
 
 // The window of the programs, 500 x 500, here with 2 masses, and the extras active.
 class Mesures : public testing::Test
@@ -201,6 +200,13 @@ TEST(MesuresInactives, LesHuitProgrammesNeVoientRien)
         EXPECT_EQ(gereEvenements(), 0);
         ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
         ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+        EXPECT_EQ(copieEcran(), reference);
+        // Several chains are all drawn, still without the extras; one is the wire alone.
+        const std::vector<FilPrevu> fils = troisFils(noir, false, true);
+        const std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
+        ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+        EXPECT_EQ(compteDifferences(copieEcran(), imageDesFils(fils, 100.0)), 0);
+        ASSERT_EQ(afficheFilsMesures(descriptions.data(), 1), 0);
         EXPECT_EQ(copieEcran(), reference);
         arretAffichage();
     }
@@ -338,14 +344,6 @@ Image imageAvecTrace(const std::vector<double>& chemin, const Image& fil)
     return attendue;
 }
 
-int compteDifferences(const Image& a, const Image& b)
-{
-    int differences = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        differences += a[i] != b[i] ? 1 : 0;
-    return differences + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
-}
-
 // The display alone's frame of the chain now, drawn with the trail toggled off for a moment.
 Image imageDuFilSeul(const double* angles)
 {
@@ -478,5 +476,293 @@ TEST_F(Mesures, BasculeEnPauseRedessineAussitot)
     }
     EXPECT_GT(pixelsRouges, 150);
     EXPECT_EQ(autresDifferences, 0);
+}
+// ---------------------------------------------------------------------------------------------
+// Several chains
+
+// Each chain's rods at the pixels its angles give, the first in the wire's colour whatever its
+// description says, the others over it in theirs, a cross on each stopped chain's last mass.
+TEST_F(Mesures, PlusieursFilsAuxPixelsPrevus)
+{
+    struct Cas
+    {
+        const char* nom;
+        bool filEnRouge;
+        bool premierArrete;
+        bool deuxiemeArrete;
+    };
+    const Cas cas[] = {
+        {"three running", false, false, false},
+        {"the second stopped", false, false, true},
+        {"the first stopped, after a late frame", true, true, false},
+        {"two stopped", false, true, true},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        if (c.filEnRouge)
+        {
+            ASSERT_EQ(filEnRouge(), 0);
+        }
+        const std::vector<FilPrevu> fils =
+            troisFils(c.filEnRouge ? filRouge : noir, c.premierArrete, c.deuxiemeArrete);
+        std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
+        descriptions[0].couleur = {0, 0, 255, 0};
+        ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+        EXPECT_EQ(compteDifferences(copieEcran(), imageDesFils(fils, 100.0)), 0);
+        ASSERT_EQ(reinitAffichage(), 0);
+    }
+}
+
+// One chain: afficheFilAnglesMesures's frames, byte for byte, readout and trail included; its
+// colour, name and stop change nothing.
+TEST_F(Mesures, UnSeulFilEstLeFilDesMesures)
+{
+    pousseTouches({SDLK_e, SDLK_t});
+    ASSERT_EQ(gereEvenements(), 0);
+    const auto dessine = [](int image, bool commeUnFil) {
+        static double chaine[2];
+        chaine[0] = 0.3 + 0.05 * image;
+        chaine[1] = -2.0 - 0.07 * image;
+        const MesuresChaine mesures = {0.04 * image, 1.5, -2.25, -0.75, -1e-8 * image};
+        if (!commeUnFil)
+            return afficheFilAnglesMesures(chaine, &mesures);
+        const FilAffiche seul = {chaine, filRouge, "seul", mesures, true};
+        return afficheFilsMesures(&seul, 1);
+    };
+    std::vector<Image> attendues;
+    for (int image = 0; image < 4; ++image)
+    {
+        ASSERT_EQ(dessine(image, false), 0);
+        attendues.push_back(copieEcran());
+    }
+    ASSERT_EQ(reinitAffichage(), 0); // the trail starts again
+    for (int image = 0; image < 4; ++image)
+    {
+        ASSERT_EQ(dessine(image, true), 0);
+        EXPECT_EQ(compteDifferences(copieEcran(), attendues[static_cast<std::size_t>(image)]), 0) << image;
+    }
+}
+
+// Whether a pixel of the readout can be text in `encre` shaded on the box: each channel between
+// the box's and the ink's.
+bool estDansLEncre(Uint32 pixel, SDL_Color encre)
+{
+    Uint8 rgb[3];
+    SDL_GetRGB(pixel, SDL_GetVideoSurface()->format, &rgb[0], &rgb[1], &rgb[2]);
+    const Uint8 cible[3] = {encre.r, encre.g, encre.b};
+    for (int i = 0; i < 3; ++i)
+        if (rgb[i] < std::min(grisFond[i], cible[i]) || rgb[i] > std::max(grisFond[i], cible[i]))
+            return false;
+    return true;
+}
+
+// The readout of three chains: the first chain's lines as with it alone, then one line per
+// chain in its colour, the box taller by as many lines.
+TEST_F(Mesures, LeReleveAjouteUneLigneParFil)
+{
+    const std::vector<FilPrevu> fils = troisFils(noir, false, false);
+    const std::vector<FilAffiche> descriptions = decritFils(fils, {"rk4", "euler", "verlet"});
+    pousseTouches({SDLK_e});
+    ASSERT_EQ(gereEvenements(), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(angles, &descriptions[0].mesures), 0);
+    const Image seul = copieEcran();
+    const SDL_Rect boiteSeule = zoneDesDifferences(sansExtras, seul, 500);
+    const int hauteurLigne = (boiteSeule.h - 10) / lignesMesures;
+    ASSERT_GT(hauteurLigne, 5);
+    ASSERT_EQ(boiteSeule.h, 10 + lignesMesures * hauteurLigne);
+
+    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+    const Image trois = copieEcran();
+    const SDL_Rect boite = zoneDesDifferences(imageDesFils(fils, 100.0), trois, 500);
+    EXPECT_EQ(boite.x, boiteSeule.x);
+    EXPECT_EQ(boite.y, boiteSeule.y);
+    EXPECT_EQ(boite.w, boiteSeule.w);
+    EXPECT_EQ(boite.h, boiteSeule.h + 3 * hauteurLigne);
+
+    const auto pixel = [&trois](int x, int y) { return trois[static_cast<std::size_t>(y * 500 + x)]; };
+    const int hautDuTexte = boite.y + 5;
+    int differencesEnHaut = 0;
+    for (int y = boite.y; y < hautDuTexte + lignesMesures * hauteurLigne; ++y)
+        for (int x = boite.x; x < boite.x + boite.w; ++x)
+            differencesEnHaut += pixel(x, y) != seul[static_cast<std::size_t>(y * 500 + x)] ? 1 : 0;
+    EXPECT_EQ(differencesEnHaut, 0);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(descriptions[static_cast<std::size_t>(i)].nom);
+        const SDL_Color encre = i == 0 ? noir : fils[static_cast<std::size_t>(i)].couleur;
+        const int haut = hautDuTexte + (lignesMesures + i) * hauteurLigne;
+        int pleins = 0;
+        for (int y = haut; y < haut + hauteurLigne; ++y)
+            for (int x = boite.x + 1; x < boite.x + boite.w - 1; ++x)
+            {
+                ASSERT_TRUE(estDansLEncre(pixel(x, y), encre)) << x << ", " << y;
+                pleins += pixel(x, y) == mappeCouleur(encre) ? 1 : 0;
+            }
+        EXPECT_GT(pleins, 10);
+    }
+}
+
+// The height of the box in a window (its left border, from its top left corner down).
+int mesureHauteurBoite(const Image& image, int largeur)
+{
+    int hauteur = 0;
+    while (static_cast<std::size_t>((6 + hauteur) * largeur + 6) < image.size() &&
+           image[static_cast<std::size_t>((6 + hauteur) * largeur + 6)] == couleur(grisBord))
+        ++hauteur;
+    return hauteur;
+}
+
+// More chains than lines fit: the box stops above the window's bottom margin, its last line the
+// last chain it has room for, in that chain's colour.
+TEST(MesuresPlusieursFils, LesLignesSArretentAuBasDeLaFenetre)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    horlogeTestReinitialise();
+    constexpr int largeur = 500, hauteur = 200;
+    ASSERT_EQ(initAffichage(largeur, hauteur, 2, 200), 0);
+    ASSERT_EQ(activeAffichageMesures(), 0);
+    pousseTouches({SDLK_e});
+    ASSERT_EQ(gereEvenements(), 0);
+    std::vector<FilPrevu> fils;
+    for (int i = 0; i < 40; ++i)
+        fils.push_back({{-1.0 - 0.01 * i, -0.5}, couleurComparee(i), false});
+    std::vector<const char*> noms(fils.size(), "fil");
+    const std::vector<FilAffiche> descriptions = decritFils(fils, noms);
+
+    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 1), 0);
+    const int hauteurSeule = mesureHauteurBoite(copieEcran(), largeur);
+    const int hauteurLigne = (hauteurSeule - 10) / lignesMesures;
+    ASSERT_GT(hauteurLigne, 5);
+    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 40), 0);
+    const Image image = copieEcran();
+    const int hauteurBoite = mesureHauteurBoite(image, largeur);
+    ASSERT_EQ((hauteurBoite - hauteurSeule) % hauteurLigne, 0);
+    const int lignesEnPlus = (hauteurBoite - hauteurSeule) / hauteurLigne;
+    EXPECT_GT(lignesEnPlus, 0);
+    EXPECT_LT(lignesEnPlus, 40);
+    EXPECT_LE(6 + hauteurBoite, hauteur - 6);
+    EXPECT_GT(6 + hauteurBoite + hauteurLigne, hauteur - 6);
+
+    const int haut = 6 + 5 + (lignesMesures + lignesEnPlus - 1) * hauteurLigne;
+    const Uint32 encre = mappeCouleur(couleurComparee(lignesEnPlus - 1));
+    int pleins = 0;
+    for (int y = haut; y < haut + hauteurLigne; ++y)
+        for (int x = 7; x < 200; ++x)
+            pleins += image[static_cast<std::size_t>(y * largeur + x)] == encre ? 1 : 0;
+    EXPECT_GT(pleins, 10);
+    arretAffichage();
+}
+
+// A toggle in a pause redraws every chain as it was drawn, whatever the caller did since to its
+// descriptions.
+TEST_F(Mesures, EnPauseLaBasculeRedessineLesFils)
+{
+    const std::vector<FilPrevu> fils = troisFils(noir, false, true);
+    std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
+    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+    const Image sansReleve = copieEcran();
+    ASSERT_EQ(compteDifferences(sansReleve, imageDesFils(fils, 100.0)), 0);
+    descriptions[1] = descriptions[2];
+    descriptions[2].arrete = true;
+
+    basculeEnPause({SDLK_e});
+    const Image avecReleve = copieEcran();
+    const SDL_Rect boite = zoneDesDifferences(sansReleve, avecReleve, 500);
+    EXPECT_EQ(boite.x, 6);
+    EXPECT_EQ(boite.y, 6);
+    EXPECT_GT(boite.h, 100);
+    basculeEnPause({SDLK_e});
+    EXPECT_EQ(compteDifferences(copieEcran(), sansReleve), 0);
+}
+
+TEST_F(Mesures, NombreDeFilsHorsLimites)
+{
+    const std::vector<FilPrevu> fils = troisFils(noir, false, false);
+    const std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
+    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+    const Image avant = copieEcran();
+    struct Cas
+    {
+        const FilAffiche* fils;
+        int nombre;
+    };
+    for (const Cas& c : {Cas{descriptions.data(), 0}, Cas{descriptions.data(), -1},
+                         Cas{descriptions.data(), chainesAfficheesMax + 1}, Cas{nullptr, 2}})
+    {
+        SCOPED_TRACE(c.nombre);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(afficheFilsMesures(c.fils, c.nombre), -1);
+        EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(copieEcran(), avant);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The chains' colours
+
+// Contrast with white of a colour, after WCAG 2.1's relative luminance (sRGB linearised).
+double contrasteSurBlanc(SDL_Color c)
+{
+    const auto lineaire = [](Uint8 canal) {
+        const double v = canal / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * lineaire(c.r) + 0.7152 * lineaire(c.g) + 0.0722 * lineaire(c.b);
+    return 1.05 / (luminance + 0.05);
+}
+
+double ecart(SDL_Color a, SDL_Color b)
+{
+    return std::hypot(a.r - b.r, a.g - b.g, a.b - b.b);
+}
+
+bool estNoir(SDL_Color c)
+{
+    return c.r == 0 && c.g == 0 && c.b == 0;
+}
+
+TEST(CouleursDesFils, CompareesDistinctesEtLisibles)
+{
+    EXPECT_TRUE(estNoir(couleurComparee(0)));
+    // At least five well apart before the palette comes back to black.
+    int distinctes = 1;
+    while (distinctes < 64 && !estNoir(couleurComparee(distinctes)))
+        ++distinctes;
+    EXPECT_GE(distinctes, 5);
+    for (int i = 0; i < distinctes; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_GE(contrasteSurBlanc(couleurComparee(i)), 3.0);
+        for (int j = 0; j < i; ++j)
+            EXPECT_GE(ecart(couleurComparee(i), couleurComparee(j)), 100.0) << j;
+    }
+}
+
+TEST(CouleursDesFils, EtaleesDuNoirAUneAutreCouleur)
+{
+    for (const int nombre : {1, 2, 3, 10, 100, chainesAfficheesMax})
+    {
+        SCOPED_TRACE(nombre);
+        EXPECT_TRUE(estNoir(couleurEtalee(0, nombre)));
+        if (nombre < 2)
+            continue;
+        const SDL_Color derniere = couleurEtalee(nombre - 1, nombre);
+        EXPECT_GE(ecart(derniere, couleurEtalee(0, nombre)), 200.0);
+        EXPECT_EQ(ecart(derniere, couleurEtalee(1, 2)), 0.0); // the same end whatever the count
+        // Graded: neighbours close to each other (a ramp through at most 3 x 255 of RGB in all),
+        // yet distinct when few, and every one legible on white.
+        for (int i = 1; i < nombre; ++i)
+        {
+            const double pas = ecart(couleurEtalee(i, nombre), couleurEtalee(i - 1, nombre));
+            EXPECT_LE(pas, 3 * 255.0 * 2 / (nombre - 1) + 2) << i;
+            if (nombre <= 10)
+            {
+                EXPECT_GE(pas, 20.0) << i;
+            }
+            EXPECT_GE(contrasteSurBlanc(couleurEtalee(i, nombre)), 3.0) << i;
+        }
+    }
 }
 } // namespace

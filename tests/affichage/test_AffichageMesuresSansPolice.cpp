@@ -1,9 +1,10 @@
 // fil's extras when their font cannot be loaded: one line on the standard error stream, and
-// the display goes on exactly as the eight programs have it.
+// the display goes on exactly as the eight programs have it; several chains are still drawn.
 
 #include "AffichageMasses.h"
 #include "AffichageMesures.h"
 #include "HorlogeTest.h"
+#include "ImageFils.h"
 #include "ToucheTest.h"
 
 #include <SDL.h>
@@ -61,6 +62,14 @@ TEST(MesuresSansPolice, ActivationRefuseeRienNeChange)
     const std::vector<Uint8> apres(static_cast<const Uint8*>(s->pixels),
                                    static_cast<const Uint8*>(s->pixels) + s->h * s->pitch);
     EXPECT_TRUE(apres == avant);
+
+    // Three chains, one of them stopped: all at their pixels, still without readout or trail.
+    const std::vector<FilPrevu> fils = {{{0.3, -2.0}, {0, 0, 0, 0}, false},
+                                        {{-0.7, 0.4}, couleurComparee(1), true},
+                                        {{-2.0, -1.2}, couleurComparee(2), false}};
+    const std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
+    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+    EXPECT_EQ(compteDifferences(copieEcran(), imageDesFils(fils, 100.0)), 0);
     arretAffichage();
 }
 } // namespace
