@@ -224,26 +224,28 @@ TEST(SansFenetre, LesRangeesSontLEtatDeLaChaineEtSonEnergie)
         angles[i] = (degres[i] - 90.0) * (pi / 180.0);
         vitesses[i] = degresParSeconde[i] * (pi / 180.0);
     }
-    ASSERT_EQ(prepareChaine({n, Integrateur::RK4Classique, 0.001, 628.3185307179587, g, angles, vitesses}), 0);
+    const ParametresChaine parametres{n, Integrateur::RK4Classique, 0.001, 628.3185307179587, g, angles, vitesses};
+    Chaine chaine{};
+    ASSERT_EQ(prepareChaine(&chaine, &parametres), 0);
     initResolveur(4.0, 0.0);
     double totaleDepart = 0;
     for (std::size_t r = 0; r < rangees.size(); ++r)
     {
         SCOPED_TRACE("row " + std::to_string(r));
         for (long pas = 1; r > 0 && pas <= 7; ++pas)
-            ASSERT_EQ(avancePas(static_cast<long>(7 * (r - 1)) + pas), Pas::Fait);
+            ASSERT_EQ(avancePas(&chaine, static_cast<long>(7 * (r - 1)) + pas), Pas::Fait);
         const std::vector<double>& v = rangees[r];
         ASSERT_EQ(v.size(), static_cast<std::size_t>(2 * n + 5));
-        EXPECT_TRUE(memesBits(v[0], tempsSimule()));
+        EXPECT_TRUE(memesBits(v[0], tempsSimule(&chaine)));
         for (int i = 0; i < n; ++i)
         {
-            EXPECT_TRUE(memesBits(v[static_cast<std::size_t>(1 + i)], lisPositions()[i])) << i;
-            EXPECT_TRUE(memesBits(v[static_cast<std::size_t>(1 + n + i)], lisVitesses()[i])) << i;
+            EXPECT_TRUE(memesBits(v[static_cast<std::size_t>(1 + i)], lisPositions(&chaine)[i])) << i;
+            EXPECT_TRUE(memesBits(v[static_cast<std::size_t>(1 + n + i)], lisVitesses(&chaine)[i])) << i;
         }
         // Kinetic: (1/2) sum over masses k of |sum_{i<=k} om_i (-sin th_i, cos th_i)|^2, which is
         // (1/2) sum_{i,j} (N - max(i, j)) om_i om_j cos(th_i - th_j); potential: g sum_i (N - i) sin th_i.
-        const double* th = lisPositions();
-        const double* om = lisVitesses();
+        const double* th = lisPositions(&chaine);
+        const double* om = lisVitesses(&chaine);
         double cinetique = 0, potentielle = 0;
         for (int i = 0; i < n; ++i)
         {
@@ -259,6 +261,7 @@ TEST(SansFenetre, LesRangeesSontLEtatDeLaChaineEtSonEnergie)
         EXPECT_NEAR(v[2 * n + 3], cinetique + potentielle, 1e-12 * echelle);
         EXPECT_NEAR(v[2 * n + 4], (cinetique + potentielle - totaleDepart) / echelle, 1e-12);
     }
+    libereChaine(&chaine);
 }
 
 TEST(SansFenetre, StatutsEtMessages)
@@ -298,6 +301,22 @@ TEST(SansFenetre, StatutsEtMessages)
         {"intervalle sans csv", {"--video", "film.mp4", "--every", "3"}, {}, 64, "fil: --every: only with --csv.\n"},
         {"montrer sans video", {"--csv", "run.csv", "--show", "trail"}, {}, 64,
          "fil: --show: only with --video (in the window, keys toggle the readout and the trail).\n"},
+        {"comparer un seul", {"--compare", "rk4"}, {}, 64,
+         "fil: --compare: 'rk4' is not accepted; accepted: 2 to 8 of euler, four-stage and rk4, separated by "
+         "commas.\n"},
+        {"comparer l'inconnu", {"--compare", "euler,,rk4"}, {}, 64,
+         "fil: --compare: 'euler,,rk4' is not accepted; accepted: 2 to 8 of euler, four-stage and rk4, separated by "
+         "commas.\n"},
+        {"comparer et integrateur", {"--compare", "euler,rk4", "--integrator", "rk4"}, {}, 64,
+         "fil: --integrator: not with --compare, whose list names the integrators.\n"},
+        {"etaler trop", {"--spread", "101,1"}, {}, 64,
+         "fil: --spread: '101,1' is not accepted; accepted: an integer from 2 to 100, a comma, and a number from "
+         "-360 to 360.\n"},
+        {"etaler sans ecart", {"--spread", "3"}, {}, 64,
+         "fil: --spread: '3' is not accepted; accepted: an integer from 2 to 100, a comma, and a number from -360 "
+         "to 360.\n"},
+        {"etaler et comparer", {"--spread", "3,1", "--compare", "euler,rk4"}, {}, 64,
+         "fil: --spread: not with --compare; run fil once for each.\n"},
     };
     for (const Cas& c : cas)
     {
@@ -311,6 +330,149 @@ TEST(SansFenetre, StatutsEtMessages)
         {
             EXPECT_TRUE(fs::is_empty(dossier.chemin)) << "nothing is written after a refused command line";
         }
+    }
+}
+
+namespace
+{
+// The first line of a CSV.
+std::string premiereLigne(const fs::path& chemin)
+{
+    const std::string texte = litFichier(chemin);
+    return texte.substr(0, texte.find('\n'));
+}
+
+// Columns [debut, debut + nombre) of every row.
+std::vector<std::vector<double>> colonnes(const std::vector<std::vector<double>>& rangees, std::size_t debut,
+                                          std::size_t nombre)
+{
+    std::vector<std::vector<double>> extrait;
+    for (const auto& r : rangees)
+        extrait.emplace_back(r.begin() + static_cast<long>(debut), r.begin() + static_cast<long>(debut + nombre));
+    return extrait;
+}
+
+bool memesRangees(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t r = 0; r < a.size(); ++r)
+    {
+        if (a[r].size() != b[r].size())
+            return false;
+        for (std::size_t c = 0; c < a[r].size(); ++c)
+            if (!memesBits(a[r][c], b[r][c]))
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+// Each group of columns of --compare is, bit for bit, the run of its integrator alone; the first
+// line says what the chains share and then what each one has.
+TEST(SansFenetre, ComparerDonneLesRangeesDeChaqueIntegrateurSeul)
+{
+    const std::vector<std::string> depart{"--masses", "2", "--angles", "150,120", "--duration", "2", "--every", "25"};
+    const char* integrateurs[] = {"euler", "four-stage", "rk4"};
+    DossierTemporaire dossier;
+    std::vector<std::string> arguments = depart;
+    arguments.insert(arguments.end(), {"--compare", "euler,four-stage,rk4", "--csv", "ensemble.csv"});
+    const Execution e = lance(arguments, dossier.chemin);
+    ASSERT_EQ(e.statut, 0) << e.erreurs;
+    EXPECT_EQ(e.erreurs, "");
+    const std::string entete = premiereLigne(dossier.chemin / "ensemble.csv");
+    EXPECT_EQ(entete.rfind("# chains=3 masses=2 accelerations=dense step_s=0.001 slowdown=3 ", 0), 0u) << entete;
+    EXPECT_NE(entete.find(" chain1_integrator=euler chain1_theta0_rad="), std::string::npos) << entete;
+    EXPECT_NE(entete.find(" chain3_integrator=rk4 chain3_theta0_rad="), std::string::npos) << entete;
+    const std::string texte = litFichier(dossier.chemin / "ensemble.csv");
+    const std::string noms = texte.substr(entete.size() + 1, texte.find('\n', entete.size() + 1) - entete.size() - 1);
+    EXPECT_EQ(noms.rfind("t,chain1_theta_1,chain1_theta_2,chain1_omega_1,chain1_omega_2,chain1_kinetic,", 0), 0u);
+    const std::string fin = ",chain3_total,chain3_relative_change";
+    EXPECT_EQ(noms.substr(noms.size() - fin.size()), fin) << noms;
+    const auto ensemble = litRangees(dossier.chemin / "ensemble.csv");
+    ASSERT_EQ(ensemble.size(), 81u);
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(integrateurs[k]);
+        std::vector<std::string> seul = depart;
+        seul.insert(seul.end(), {"--integrator", integrateurs[k], "--csv", "seul.csv"});
+        ASSERT_EQ(lance(seul, dossier.chemin).statut, 0);
+        const auto rangees = litRangees(dossier.chemin / "seul.csv");
+        EXPECT_TRUE(memesRangees(colonnes(ensemble, 0, 1), colonnes(rangees, 0, 1)));
+        EXPECT_TRUE(memesRangees(colonnes(ensemble, 1 + 8 * k, 8), colonnes(rangees, 1, 8)));
+    }
+}
+
+// Chain k of --spread starts with its last angle k times the spread from the command line's, the
+// others as given; each chain then moves as a run of its own from that start.
+TEST(SansFenetre, EtalerDecaleLeDernierAngle)
+{
+    const double degre = 3.14159265358979323846 / 180.0; // as the options convert degrees
+    DossierTemporaire dossier;
+    const Execution e = lance({"--masses", "2", "--angles", "150,120", "--spread", "4,0.5", "--csv", "run.csv",
+                               "--duration", "0.5", "--every", "100"},
+                              dossier.chemin);
+    ASSERT_EQ(e.statut, 0) << e.erreurs;
+    const auto rangees = litRangees(dossier.chemin / "run.csv");
+    ASSERT_EQ(rangees.size(), 6u);
+    ASSERT_EQ(rangees[0].size(), 1u + 4 * 8);
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        const std::size_t debut = 1 + 8 * static_cast<std::size_t>(k);
+        EXPECT_TRUE(memesBits(rangees[0][debut], (150.0 - 90.0) * degre));
+        EXPECT_TRUE(memesBits(rangees[0][debut + 1], (120.0 - 90.0) * degre + k * (0.5 * degre)));
+    }
+    // The first chain is the command line's own run.
+    ASSERT_EQ(lance({"--masses", "2", "--angles", "150,120", "--csv", "seul.csv", "--duration", "0.5", "--every",
+                     "100"},
+                    dossier.chemin)
+                  .statut,
+              0);
+    EXPECT_TRUE(memesRangees(colonnes(rangees, 0, 9), litRangees(dossier.chemin / "seul.csv")));
+    // The chains part ways: by the end their last angles differ by more than at the start.
+    const double ecartFin = std::fabs(rangees.back()[1 + 8 * 3 + 1] - rangees.back()[2]);
+    EXPECT_GT(ecartFin, 1.5 * degre);
+}
+
+// Euler with a large step runs away within a second while rk4 swings on: Euler's columns read
+// nan from the row after its runaway, rk4's are its run alone, and the run goes to its end.
+TEST(SansFenetre, UneChaineQuiSEmballeLaisseLesAutresContinuer)
+{
+    const std::vector<std::string> depart{"--masses", "1", "--step", "0.02", "--threshold", "15", "--duration", "3",
+                                          "--slowdown", "1"};
+    DossierTemporaire dossier;
+    std::vector<std::string> seul = depart;
+    seul.insert(seul.end(), {"--integrator", "euler", "--csv", "euler.csv"});
+    const Execution euler = lance(seul, dossier.chemin);
+    ASSERT_EQ(euler.statut, 3) << "Euler must run away for this test";
+    const auto rangeesEuler = litRangees(dossier.chemin / "euler.csv");
+    seul = depart;
+    seul.insert(seul.end(), {"--integrator", "rk4", "--csv", "rk4.csv"});
+    ASSERT_EQ(lance(seul, dossier.chemin).statut, 0);
+    const auto rangeesRk4 = litRangees(dossier.chemin / "rk4.csv");
+
+    std::vector<std::string> arguments = depart;
+    arguments.insert(arguments.end(), {"--compare", "euler,rk4", "--csv", "run.csv"});
+    const Execution e = lance(arguments, dossier.chemin);
+    ASSERT_EQ(e.statut, 0) << e.erreurs;
+    const std::size_t arret = rangeesEuler.size() - 1; // the row of Euler's runaway
+    const std::string attendu = "fil: chain 1 (euler): step " + std::to_string(arret) + " (t = ";
+    EXPECT_EQ(e.erreurs.rfind(attendu, 0), 0u) << e.erreurs;
+    EXPECT_NE(e.erreurs.find("): an angular velocity passed the runaway threshold; this chain stops there.\n"),
+              std::string::npos)
+        << e.erreurs;
+    const auto rangees = litRangees(dossier.chemin / "run.csv");
+    ASSERT_EQ(rangees.size(), rangeesRk4.size());
+    // One mass: groups of 6 columns, Euler's from 1, rk4's from 7.
+    EXPECT_TRUE(memesRangees(colonnes(rangees, 7, 6), colonnes(rangeesRk4, 1, 6)));
+    for (std::size_t r = 0; r < rangees.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        if (r <= arret)
+            EXPECT_TRUE(memesBits(rangees[r][1], rangeesEuler[r][1]));
+        else
+            EXPECT_TRUE(std::isnan(rangees[r][1]) && std::isnan(rangees[r][6]));
     }
 }
 
@@ -370,9 +532,11 @@ std::string imageDeDepartDeLaFenetre(const ParametresChaine& chaine)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string octets;
-    if (prepareChaine(chaine) != 0 || initAffichage(500, 500, chaine.masses, 200) != 0)
+    Chaine c{};
+    if (prepareChaine(&c, &chaine) != 0 || initAffichage(500, 500, chaine.masses, 200) != 0)
         return octets;
-    afficheFilAngles(lisPositions());
+    afficheFilAngles(lisPositions(&c));
+    libereChaine(&c);
     SDL_Surface* s = SDL_GetVideoSurface();
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x)

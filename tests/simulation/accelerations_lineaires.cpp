@@ -211,12 +211,15 @@ TEST(ChaineLongue, SizesAcceptedByEachMethod)
     for (const Cas& c : cas)
     {
         SCOPED_TRACE(::testing::Message() << c.masses << " masses, method " << static_cast<int>(c.methode));
-        EXPECT_EQ(prepareChaine(chaineLongue(c.masses, c.methode, 0.001)), c.acceptee ? 0 : -1);
+        Chaine chaine{};
+        const ParametresChaine parametres = chaineLongue(c.masses, c.methode, 0.001);
+        EXPECT_EQ(prepareChaine(&chaine, &parametres), c.acceptee ? 0 : -1);
         if (c.acceptee)
         {
-            EXPECT_EQ(nombreMasses(), c.masses);
-            EXPECT_EQ(avancePas(1), Pas::Fait);
+            EXPECT_EQ(nombreMasses(&chaine), c.masses);
+            EXPECT_EQ(avancePas(&chaine, 1), Pas::Fait);
         }
+        libereChaine(&chaine);
     }
 }
 
@@ -225,16 +228,19 @@ TEST(ChaineLongue, SizesAcceptedByEachMethod)
 // horizontal to the vertical gives up).
 double deriveEnergie(int masses, double intervalleTemps, double secondes)
 {
-    EXPECT_EQ(prepareChaine(chaineLongue(masses, MethodeAccelerations::Lineaire, intervalleTemps)), 0);
-    const double depart = calculeEnergies(masses, gravite, lisPositions(), lisVitesses()).totale;
+    Chaine chaine{};
+    const ParametresChaine parametres = chaineLongue(masses, MethodeAccelerations::Lineaire, intervalleTemps);
+    EXPECT_EQ(prepareChaine(&chaine, &parametres), 0);
+    const double depart = calculeEnergies(masses, gravite, lisPositions(&chaine), lisVitesses(&chaine)).totale;
     double pire = 0.0;
     const long pas = std::lround(secondes / intervalleTemps);
     for (long image = 1; image <= pas; ++image)
     {
-        EXPECT_EQ(avancePas(image), Pas::Fait) << "step " << image;
-        const double totale = calculeEnergies(masses, gravite, lisPositions(), lisVitesses()).totale;
+        EXPECT_EQ(avancePas(&chaine, image), Pas::Fait) << "step " << image;
+        const double totale = calculeEnergies(masses, gravite, lisPositions(&chaine), lisVitesses(&chaine)).totale;
         pire = std::max(pire, std::fabs(totale - depart));
     }
+    libereChaine(&chaine);
     return pire / (gravite * masses * masses / 2);
 }
 

@@ -2,9 +2,9 @@
 // are known exactly, its cost in trigonometry, what initMasses touches, and an independent
 // check of the equations against the conservation of mechanical energy.
 
-#include "ProgrammeAttendu.h"
-#include "Scenario.h"
-#include "ModuleSousTest.h" // the library under test, with the chain's arrays in reach
+#include "ChaineSousTest.h"
+#include "Trigonometrie.h"    // cosinus, sinus
+#include "UtilitesMatrices.h" // resoudSys
 
 #include <algorithm>
 #include <cmath>
@@ -14,88 +14,79 @@
 #include <random>
 #include <vector>
 
-// The C library's cos and sin are counted by wrapping their symbols at link time. This target
-// is compiled without the compiler's builtin cos and sin, so that every call written in the
-// source reaches the symbol (no constant folding, no merging of a cos and a sin into sincos).
+#ifndef FIL_TRIGONOMETRIE_COMPTEE
+#error "compile this test and its copy of Chaine.cpp with FIL_TRIGONOMETRIE_COMPTEE"
+#endif
+
+// The chain's cos and sin: this test's copy of the library calls them, and they count.
 namespace
 {
-long nbCos = 0; // calls of cos since the last raz
-long nbSin = 0; // calls of sin since the last raz
+long nbCos = 0; // calls of cosinus since the last raz
+long nbSin = 0; // calls of sinus since the last raz
 } // namespace
 
-extern "C"
+double cosinus(double x)
 {
-    double __real_cos(double x);
-    double __real_sin(double x);
-    double __wrap_cos(double x);
-    double __wrap_sin(double x);
+    ++nbCos;
+    return std::cos(x);
+}
 
-    double __wrap_cos(double x)
-    {
-        ++nbCos;
-        return __real_cos(x);
-    }
-    double __wrap_sin(double x)
-    {
-        ++nbSin;
-        return __real_sin(x);
-    }
+double sinus(double x)
+{
+    ++nbSin;
+    return std::sin(x);
 }
 
 namespace
 {
-[[maybe_unused]] constexpr double demiPi = 1.5707963267948966;  // the double nearest to pi / 2
-[[maybe_unused]] constexpr double tiersPi = 1.0471975511965979; // the double nearest to pi / 3
+constexpr double demiPi = 1.5707963267948966;  // the double nearest to pi / 2
+constexpr double tiersPi = 1.0471975511965979; // the double nearest to pi / 3
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
-// Builds systeme for the state (th, om) through the family's own entry point.
-void construit(const double* th, const double* om)
-{
-#if FIL_RK4
-    calculCoeffs(th, om);
-#else
-    std::copy(th, th + N, positions);
-    std::copy(om, om + N, vitesses);
-    calculCoeffs(positions, vitesses);
-#endif
-}
-
-double coefficient(int ligne, int colonne)
-{
-    return systeme[ligne * (N + 1) + colonne];
-}
-
-struct EtatChaine
+struct EtatTire
 {
     std::vector<double> angles;
     std::vector<double> vitesses;
 };
 
-EtatChaine tireEtat(std::mt19937_64& alea)
+EtatTire tireEtat(std::mt19937_64& alea, int n)
 {
     std::uniform_real_distribution<double> angle(-3.14159, 3.14159);
     std::uniform_real_distribution<double> vitesse(-10.0, 10.0);
-    EtatChaine e{std::vector<double>(N), std::vector<double>(N)};
-    for (int i = 0; i < N; ++i)
+    const std::size_t taille = static_cast<std::size_t>(n);
+    EtatTire e{std::vector<double>(taille), std::vector<double>(taille)};
+    for (std::size_t i = 0; i < taille; ++i)
     {
-        e.angles[static_cast<std::size_t>(i)] = angle(alea);
-        e.vitesses[static_cast<std::size_t>(i)] = vitesse(alea);
+        e.angles[i] = angle(alea);
+        e.vitesses[i] = vitesse(alea);
     }
     return e;
 }
 
-class Equations : public testing::Test
+class Equations : public ChaineDuProgramme
 {
   protected:
-    void SetUp() override
+    // Builds the chain's system for the state (th, om).
+    void construit(const double* th, const double* om)
     {
-        scenario::reinitialise(); // the solver goes straight to the real one
+        calculCoeffs(&chaine, th, om);
+    }
+
+    double coefficient(int ligne, int colonne) const
+    {
+        return chaine.systeme[ligne * (N + 1) + colonne];
+    }
+
+    std::size_t octetsSysteme() const
+    {
+        return sizeof(double) * static_cast<std::size_t>(N) * static_cast<std::size_t>(N + 1);
     }
 };
+INSTANTIATE_TEST_SUITE_P(, Equations, testing::ValuesIn(tousLesProgrammes), nomDuProgramme);
 
 // Every rod at the same angle: each pair's difference is 0, so sin(0) = 0 removes every
 // velocity term whatever the velocities, and the coefficients are the integers N - max(i, j).
-TEST_F(Equations, AnglesEgauxDonnentLesLignesDuRepos)
+TEST_P(Equations, AnglesEgauxDonnentLesLignesDuRepos)
 {
     struct Cas
     {
@@ -111,8 +102,8 @@ TEST_F(Equations, AnglesEgauxDonnentLesLignesDuRepos)
     for (const Cas& c : cas)
     {
         SCOPED_TRACE(c.nom);
-        std::vector<double> th(N, c.angle);
-        std::vector<double> om(N);
+        std::vector<double> th(static_cast<std::size_t>(N), c.angle);
+        std::vector<double> om(static_cast<std::size_t>(N));
         for (int i = 0; i < N; ++i)
             om[static_cast<std::size_t>(i)] = (i + 1) * c.vitesse;
         construit(th.data(), om.data());
@@ -127,22 +118,28 @@ TEST_F(Equations, AnglesEgauxDonnentLesLignesDuRepos)
 
 // At rest the exact solution is alpha_0 = -98.1 and alpha_j = 0 beyond: the free-falling
 // masses pull only on the first rod. The solve may differ from it by rounding.
-TEST_F(Equations, AuReposSeulLaPremiereTigeAccelere)
+TEST_P(Equations, AuReposSeulLaPremiereTigeAccelere)
 {
-    std::vector<double> zero(N, 0.0);
+    std::vector<double> zero(static_cast<std::size_t>(N), 0.0);
     construit(zero.data(), zero.data());
-    std::vector<double> alpha(N);
-    ASSERT_EQ(resoudSys(N, systeme, alpha.data()), 0);
+    std::vector<double> alpha(static_cast<std::size_t>(N));
+    ASSERT_EQ(resoudSys(N, chaine.systeme, alpha.data()), 0);
     EXPECT_NEAR(alpha[0], -98.1, 64 * N * eps * 98.1);
     for (int j = 1; j < N; ++j)
         EXPECT_NEAR(alpha[static_cast<std::size_t>(j)], 0.0, 64 * N * eps * 98.1) << j;
 }
 
-#if FIL_NB_MASSES == 2
 // Row 0: (2, cos(pi/2) | 2 (-98.1) + 1 sin(pi/2) 2^2); row 1: (cos(pi/2), 1 | -98.1 cos(pi/2)
 // - 1 sin(pi/2) 3^2). sin of the double nearest to pi/2 rounds to exactly 1, its cos is the
 // tiny positive 6.1e-17.
-TEST_F(Equations, DeuxTigesEnEquerre)
+class EquationsDeDeuxTiges : public Equations
+{
+};
+INSTANTIATE_TEST_SUITE_P(, EquationsDeDeuxTiges,
+                         testing::ValuesIn(programmesOu([](const Programme& p) { return p.masses == 2; })),
+                         nomDuProgramme);
+
+TEST_P(EquationsDeDeuxTiges, EnEquerre)
 {
     const double th[2] = {0.0, demiPi};
     const double om[2] = {3.0, 2.0};
@@ -158,10 +155,16 @@ TEST_F(Equations, DeuxTigesEnEquerre)
     EXPECT_EQ(coefficient(1, 2), cosDemiPi * -98.1 - 9.0);
     EXPECT_NEAR(coefficient(1, 2), -9.0, 1e-14);
 }
-#endif
 
-#if FIL_NB_MASSES == 1
-TEST_F(Equations, UneTigeAuTiersDeTour)
+// One rod: no pair, hence no sine at all.
+class EquationsDUneTige : public Equations
+{
+};
+INSTANTIATE_TEST_SUITE_P(, EquationsDUneTige,
+                         testing::ValuesIn(programmesOu([](const Programme& p) { return p.masses == 1; })),
+                         nomDuProgramme);
+
+TEST_P(EquationsDUneTige, AuTiersDeTour)
 {
     const double th[1] = {tiersPi};
     const double om[1] = {5.0};
@@ -172,13 +175,12 @@ TEST_F(Equations, UneTigeAuTiersDeTour)
     EXPECT_EQ(coefficient(0, 1), -98.1 * std::cos(tiersPi));
     EXPECT_NEAR(coefficient(0, 1), -98.1 / 2, 1e-13);
 }
-#endif
 
 // Each pair of rods costs one cos and one sin, each rod one cos of its own angle.
-TEST_F(Equations, UnCosinusEtUnSinusParPaire)
+TEST_P(Equations, UnCosinusEtUnSinusParPaire)
 {
     std::mt19937_64 alea(7);
-    const EtatChaine e = tireEtat(alea);
+    const EtatTire e = tireEtat(alea, N);
     nbCos = 0;
     nbSin = 0;
     construit(e.angles.data(), e.vitesses.data());
@@ -186,72 +188,64 @@ TEST_F(Equations, UnCosinusEtUnSinusParPaire)
     EXPECT_EQ(nbSin, N * (N - 1) / 2);
 }
 
-#if FIL_RK4
-// The four-stage step evaluates trial states held in its own arrays: the module's state must
-// not leak into the system, and the arguments are only read.
-TEST_F(Equations, SeulsLesArgumentsComptent)
+// The steps evaluate trial states held in their own arrays: the chain's state must not leak
+// into the system, and the arguments are only read.
+TEST_P(Equations, SeulsLesArgumentsComptent)
 {
     std::mt19937_64 alea(11);
-    const EtatChaine e = tireEtat(alea);
-    const EtatChaine copie = e;
-    std::fill(positions, positions + N, 0.0);
-    std::fill(vitesses, vitesses + N, 0.0);
-    calculCoeffs(e.angles.data(), e.vitesses.data());
-    std::vector<double> reference(systeme, systeme + N * (N + 1));
+    const EtatTire e = tireEtat(alea, N);
+    const EtatTire copie = e;
+    std::fill(chaine.positions, chaine.positions + N, 0.0);
+    std::fill(chaine.vitesses, chaine.vitesses + N, 0.0);
+    construit(e.angles.data(), e.vitesses.data());
+    std::vector<double> reference(chaine.systeme, chaine.systeme + N * (N + 1));
 
-    const EtatChaine autre = tireEtat(alea);
-    std::copy(autre.angles.begin(), autre.angles.end(), positions);
-    std::copy(autre.vitesses.begin(), autre.vitesses.end(), vitesses);
-    std::fill(systeme, systeme + N * (N + 1), 12345.0);
-    calculCoeffs(e.angles.data(), e.vitesses.data());
-    EXPECT_EQ(0, std::memcmp(reference.data(), systeme, octetsSysteme));
+    const EtatTire autre = tireEtat(alea, N);
+    std::copy(autre.angles.begin(), autre.angles.end(), chaine.positions);
+    std::copy(autre.vitesses.begin(), autre.vitesses.end(), chaine.vitesses);
+    std::fill(chaine.systeme, chaine.systeme + N * (N + 1), 12345.0);
+    construit(e.angles.data(), e.vitesses.data());
+    EXPECT_EQ(0, std::memcmp(reference.data(), chaine.systeme, octetsSysteme()));
     EXPECT_EQ(e.angles, copie.angles);
     EXPECT_EQ(e.vitesses, copie.vitesses);
 }
-#endif
 
-// initMasses puts the chain at rest and (four-stage) sets the time step; the system and the
-// accelerations keep whatever they held.
-TEST_F(Equations, InitMassesNeToucheQueLEtat)
+// initMasses puts the chain back at its start (at rest here) and restores the time step; the
+// system, the accelerations and the remembered velocities keep whatever they held.
+TEST_P(Equations, InitMassesNeToucheQueLEtat)
 {
     for (int i = 0; i < N; ++i)
     {
-        positions[i] = 1.5 + i;
-        vitesses[i] = -2.5 - i;
-#if !FIL_RK4
-        accelerations[i] = 7.0 * i + 0.25;
-#endif
+        chaine.positions[i] = 1.5 + i;
+        chaine.vitesses[i] = -2.5 - i;
+        chaine.accelerations[i] = 7.0 * i + 0.25;
+        chaine.anciennesVitesses[i] = 3.0 * i - 0.5;
     }
     for (int i = 0; i < N * (N + 1); ++i)
-        systeme[i] = 0.5 * i - 3.0;
-#if FIL_RK4
-    intervalleTemps = 0.25;
-#endif
-    initMasses();
+        chaine.systeme[i] = 0.5 * i - 3.0;
+    chaine.intervalleTemps = 0.25;
+    initMasses(&chaine);
     for (int i = 0; i < N; ++i)
     {
-        EXPECT_EQ(positions[i], 0.0);
-        EXPECT_FALSE(std::signbit(positions[i]));
-        EXPECT_EQ(vitesses[i], 0.0);
-        EXPECT_FALSE(std::signbit(vitesses[i]));
-#if !FIL_RK4
-        EXPECT_EQ(accelerations[i], 7.0 * i + 0.25);
-#endif
+        EXPECT_EQ(chaine.positions[i], 0.0);
+        EXPECT_FALSE(std::signbit(chaine.positions[i]));
+        EXPECT_EQ(chaine.vitesses[i], 0.0);
+        EXPECT_FALSE(std::signbit(chaine.vitesses[i]));
+        EXPECT_EQ(chaine.accelerations[i], 7.0 * i + 0.25);
+        EXPECT_EQ(chaine.anciennesVitesses[i], 3.0 * i - 0.5);
     }
     for (int i = 0; i < N * (N + 1); ++i)
-        EXPECT_EQ(systeme[i], 0.5 * i - 3.0) << i;
-#if FIL_RK4
-    EXPECT_EQ(intervalleTemps, 0.001);
-#endif
+        EXPECT_EQ(chaine.systeme[i], 0.5 * i - 3.0) << i;
+    EXPECT_EQ(chaine.intervalleTemps, 0.001);
+    EXPECT_EQ(tempsSimule(&chaine), 0.0);
 }
 
-// 1-norm condition number of the system's matrix, by an inversion of its own (Gauss-Jordan
-// with partial pivoting) so as not to lean on the solver under test.
-double conditionnement(const std::vector<double>& a)
+// 1-norm condition number of an n x n matrix, by an inversion of its own (Gauss-Jordan with
+// partial pivoting) so as not to lean on the solver under test.
+double conditionnement(const std::vector<double>& a, int n)
 {
-    constexpr int n = N;
     std::vector<double> m(a), inv(static_cast<std::size_t>(n * n), 0.0);
-    auto at = [](std::vector<double>& v, int r, int c) -> double& {
+    auto at = [n](std::vector<double>& v, int r, int c) -> double& {
         return v[static_cast<std::size_t>(r * n + c)];
     };
     for (int i = 0; i < n; ++i)
@@ -286,7 +280,7 @@ double conditionnement(const std::vector<double>& a)
         }
     }
     std::vector<double> copie(a);
-    auto norme1 = [&at](std::vector<double>& v) {
+    auto norme1 = [&at, n](std::vector<double>& v) {
         double meilleure = 0.0;
         for (int c = 0; c < n; ++c)
         {
@@ -312,28 +306,24 @@ double conditionnement(const std::vector<double>& a)
 // relative to that scale (a factor 64 over the first-order estimate, for the summation and
 // the trigonometry). A wrong sign or factor in any term of the equations gives an error of
 // order 1 relative to the scale on most states.
-TEST_F(Equations, ConserventLEnergieMecanique)
+TEST_P(Equations, ConserventLEnergieMecanique)
 {
     constexpr double g = 98.1;
     std::mt19937_64 alea(2024);
     for (int essai = 0; essai < 200; ++essai)
     {
-        const EtatChaine e = tireEtat(alea);
+        const EtatTire e = tireEtat(alea, N);
         construit(e.angles.data(), e.vitesses.data());
-        const std::vector<double> a = [] {
-            std::vector<double> m;
-            for (int r = 0; r < N; ++r)
-                for (int c = 0; c < N; ++c)
-                    m.push_back(systeme[r * (N + 1) + c]);
-            return m;
-        }();
-        std::vector<double> alpha(N);
-        ASSERT_EQ(resoudSys(N, systeme, alpha.data()), 0);
+        std::vector<double> a;
+        for (int r = 0; r < N; ++r)
+            for (int c = 0; c < N; ++c)
+                a.push_back(coefficient(r, c));
+        std::vector<double> alpha(static_cast<std::size_t>(N));
+        ASSERT_EQ(resoudSys(N, chaine.systeme, alpha.data()), 0);
 
         double vx = 0.0, vy = 0.0, ax = 0.0, ay = 0.0, puissance = 0.0, echelle = 0.0;
-        for (int k = 0; k < N; ++k)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i)
         {
-            const std::size_t i = static_cast<std::size_t>(k);
             const double c = std::cos(e.angles[i]), s = std::sin(e.angles[i]), w = e.vitesses[i];
             vx += -s * w;
             vy += c * w;
@@ -342,7 +332,7 @@ TEST_F(Equations, ConserventLEnergieMecanique)
             puissance += vx * ax + vy * ay + g * vy;
             echelle += std::fabs(vx * ax) + std::fabs(vy * ay) + std::fabs(g * vy);
         }
-        const double cond = conditionnement(a);
+        const double cond = conditionnement(a, N);
         const double tolerance = 64 * N * eps * cond;
         SCOPED_TRACE(testing::Message() << "essai " << essai << ", cond " << cond);
         ASSERT_LT(tolerance, 1e-6) << "state too ill-conditioned for the check to mean anything";

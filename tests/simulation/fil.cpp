@@ -171,8 +171,8 @@ const LigneRefusee lignesRefusees[] = {
      "fil: --velocities: '1,2,3' is not accepted; accepted: one number or a list of N numbers separated by commas, "
      "each from -36000 to 36000.\n"},
     {{"--masse", "3"}, "fil: unknown option '--masse'; accepted: --masses, --integrator, --accelerations, --step, "
-                       "--slowdown, --threshold, --gravity, --angles, --velocities, --csv, --video, --duration, "
-                       "--every, --show, --help, --version.\n"},
+                       "--slowdown, --threshold, --gravity, --angles, --velocities, --compare, --spread, --csv, "
+                       "--video, --duration, --every, --show, --help, --version.\n"},
     {{"5"}, "fil: unknown option '5'; "},
 };
 
@@ -240,23 +240,12 @@ TEST(OptionsFil, ProgrammeSansFenetre)
 }
 
 // fil's defaults are fil_rk4_10: its trajectory and failure dump, bit for bit.
-OptionsFil optionsParDefaut;
-
-void demarreFilParDefaut()
-{
-    scenario::reinitialise();
-    const ParametresChaine p{optionsParDefaut.masses,       optionsParDefaut.integrateur,
-                             optionsParDefaut.intervalleTemps, optionsParDefaut.seuilVitesse,
-                             optionsParDefaut.gravite,      optionsParDefaut.angles,
-                             optionsParDefaut.vitesses,     optionsParDefaut.methode};
-    ASSERT_EQ(prepareChaine(p), 0);
-    initResolveur(4.0, 0.0);
-}
-
 TEST(OptionsFil, DefautsCommeFilRk4_10)
 {
-    optionsParDefaut = lis({}).options;
-    const Mesure m = mesure(demarreFilParDefaut);
+    const Lecture defauts = lis({});
+    const OptionsFil& o = defauts.options;
+    const Mesure m = mesure(ParametresChaine{o.masses, o.integrateur, o.intervalleTemps, o.seuilVitesse, o.gravite,
+                                             o.angles, o.vitesses, o.methode});
     const determinisme::Ligne& ligne = determinisme::lignes[0];
     ASSERT_STREQ(ligne.programme, "fil_rk4_10");
     EXPECT_EQ(m.empreinte1000, ligne.empreinte1000);
@@ -308,12 +297,16 @@ std::vector<double> integre(Integrateur integrateur, double h, double duree)
     const double angles[] = {-0.3, 0.4};
     const double vitesses[] = {1.0, -2.0};
     const ParametresChaine p{2, integrateur, h, 1e6, 98.1, angles, vitesses};
-    EXPECT_EQ(prepareChaine(p), 0);
+    Chaine chaine{};
+    EXPECT_EQ(prepareChaine(&chaine, &p), 0);
     initResolveur(4.0, 0.0);
     const long pas = std::lround(duree / h);
     for (long image = 1; image <= pas; ++image)
-        EXPECT_EQ(avancePas(image), Pas::Fait);
-    return {lisPositions()[0], lisPositions()[1], lisVitesses()[0], lisVitesses()[1]};
+        EXPECT_EQ(avancePas(&chaine, image), Pas::Fait);
+    const std::vector<double> etat = {lisPositions(&chaine)[0], lisPositions(&chaine)[1], lisVitesses(&chaine)[0],
+                                      lisVitesses(&chaine)[1]};
+    libereChaine(&chaine);
+    return etat;
 }
 
 double ecart(const std::vector<double>& a, const std::vector<double>& b)

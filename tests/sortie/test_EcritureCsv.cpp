@@ -212,3 +212,34 @@ TEST(EcritureCsv, UneLigneSansEnteteEstRefusee)
     EXPECT_EQ(litFichier(chemin), "");
     std::remove(chemin.c_str());
 }
+
+// Several chains in one file: what they share once, then each one's integrator and start under
+// its group's name; a stopped chain's group reads nan; a row of another number of chains is refused.
+TEST(EcritureCsv, PlusieursChainesUnGroupeDeColonnesChacune)
+{
+    const std::string chemin = cheminTemporaire("chaines.csv");
+    const double angles[] = {0.5, -0.25};
+    const double vitesses[] = {0.0, 2.0};
+    const DescriptionCsv d[] = {{1, "euler", "dense", 0.001, 3.0, 20.0, 98.1, &angles[0], &vitesses[0], 5},
+                                {1, "rk4", "dense", 0.001, 3.0, 20.0, 98.1, &angles[1], &vitesses[1], 5}};
+    ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
+    ASSERT_EQ(ecritEnteteCsvChaines(d, 2), 0);
+    const LigneChaineCsv ligne[] = {{&angles[0], &vitesses[0], 1.0, 2.0, 3.0, 0.125, false},
+                                    {&angles[1], &vitesses[1], 4.0, 5.0, 9.0, -0.5, false}};
+    ASSERT_EQ(ecritLigneCsvChaines(0.0, ligne, 2), 0);
+    const LigneChaineCsv arretee[] = {ligne[0], {nullptr, nullptr, 0.0, 0.0, 0.0, 0.0, true}};
+    ASSERT_EQ(ecritLigneCsvChaines(0.005, arretee, 2), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ecritLigneCsvChaines(0.01, ligne, 1), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ecriture CSV: une ligne de 1 chaines pour une entete de 2\n");
+    ASSERT_EQ(fermeCsv(), 0);
+    EXPECT_EQ(litFichier(chemin),
+              "# chains=2 masses=1 accelerations=dense step_s=0.001 slowdown=3 threshold_rad_s=20 gravity_s-2=98.1 "
+              "rows_every=5 chain1_integrator=euler chain1_theta0_rad=0.5 chain1_omega0_rad_s=0 "
+              "chain2_integrator=rk4 chain2_theta0_rad=-0.25 chain2_omega0_rad_s=2\n"
+              "t,chain1_theta_1,chain1_omega_1,chain1_kinetic,chain1_potential,chain1_total,chain1_relative_change,"
+              "chain2_theta_1,chain2_omega_1,chain2_kinetic,chain2_potential,chain2_total,chain2_relative_change\n"
+              "0,0.5,0,1,2,3,0.125,-0.25,2,4,5,9,-0.5\n"
+              "0.005,0.5,0,1,2,3,0.125,nan,nan,nan,nan,nan,nan\n");
+    std::remove(chemin.c_str());
+}

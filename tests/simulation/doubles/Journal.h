@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared between the two doubles: the journal is written by both and emptied by reinitialise.
+// The display double's journal, which a test's own drawing callback may write too (the driver
+// calls it instead of afficheFilAngles); emptied by scenario::reinitialise.
 
 #include <string>
 #include <vector>

@@ -1,10 +1,9 @@
-// Scripted front of the dense solver. The test executables are linked with the solver's seam
-// (couture_resolveur): every call from the simulation lands here first and, unless a script says
-// otherwise, goes on to the real solver.
+// The scripted dense solver: a chain that is given it as its solver has every solve counted and,
+// unless a script says otherwise, solved by the real resoudSys.
 
-#include "CoutureResolveur.h"
 #include "Journal.h"
 #include "Scenario.h"
+#include "UtilitesMatrices.h" // resoudSys
 
 #include <cstddef> // std::size_t
 #include <cstdio>  // std::fprintf
@@ -29,6 +28,7 @@ void reinitialise()
     appelEnEchec = 0;
     appelEmballe = 0;
     imposees.clear();
+    dernier = DernierAppelSolveur{};
 }
 
 long appelsSolveur()
@@ -82,18 +82,12 @@ int resous(int taille, double* matrice, double* inconnues)
                                                                        : imposees.size() - 1];
         return 0;
     }
-    return reelResoudSys(taille, matrice, inconnues);
+    return resoudSys(taille, matrice, inconnues);
 }
 } // namespace
 } // namespace scenario
 
-int enveloppeResoudSys(int taille, double* matrice, double* inconnues)
+int resoudSysScripte(int taille, double* matrice, double* inconnues)
 {
     return scenario::resous(taille, matrice, inconnues);
-}
-
-void enveloppeInitResolveur(double nouvelleTolerance, double nouvelleValeur)
-{
-    scenario::enregistre("initResolveur", {nouvelleTolerance, nouvelleValeur});
-    reelInitResolveur(nouvelleTolerance, nouvelleValeur);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 // Scripted stand-ins for the display module and for the dense solver, used by the simulation
-// tests. The display double records every call in order with its arguments and answers
-// pause, gereEvenements and verifieEtTemporise from scripts; the solver double sits in front
-// of the real solver (the link wraps resoudSys and initResolveur) and can be told to fail,
-// to return fixed accelerations, or to return accelerations large enough to run away.
+// tests. The display double is linked instead of the display library: it records every call in
+// order with its arguments and answers pause, gereEvenements and verifieEtTemporise from
+// scripts. The solver double is a function with resoudSys's contract that a test puts into a
+// chain's ParametresChaine::resolveur: it solves for real through resoudSys unless a script
+// tells it to fail, to return fixed accelerations, or to return accelerations large enough to
+// run away. A chain given no solver (nullptr) solves for real whatever the scripts say.
 
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ struct Appel
 // Empties the journal and every script, and puts the solver back to plain solving.
 void reinitialise();
 
-// Every call to the display and to initResolveur since the last reinitialise, in order.
+// Every call to the display since the last reinitialise, in order.
 const std::vector<Appel>& journal();
 
 // The names of the journal's entries, in order.
@@ -35,7 +37,7 @@ void scriptePauses(std::vector<int> resultats);
 void scripteEvenements(std::vector<int> resultats);
 void scripteTemporisations(std::vector<int> resultats);
 
-// Solver calls are numbered from 1 after reinitialise.
+// Calls of the scripted solver are numbered from 1 after reinitialise, whichever chain made them.
 long appelsSolveur();
 
 // Call number `appel` writes the real solver's message for a singular matrix and returns -1
@@ -58,3 +60,6 @@ struct DernierAppelSolveur
 };
 DernierAppelSolveur dernierAppelSolveur();
 } // namespace scenario
+
+// The scripted solver, for ParametresChaine::resolveur.
+int resoudSysScripte(int taille, double* matrice, double* inconnues);
