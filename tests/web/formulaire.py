@@ -4,7 +4,8 @@ Usage: /usr/bin/python3 tests/web/formulaire.py <fil> <web/site/fil.html.in>
 
 For each field of the page's form: the option exists, the page's "Accepted" and "Default" cells
 are fil --help's texts, the field's default (the value that leaves the option off the command
-line) is the help's default value, and the field starts at it. The options of the runs without a
+line) is the help's default value (empty for an option that is off by default), and the field
+starts at it. The options of the runs without a
 window, which the browser's fil refuses, are not offered.
 """
 
@@ -49,13 +50,16 @@ class FormulaireDeFil(unittest.TestCase):
     def test_comme_l_aide(self):
         aide = options_de_l_aide(self.fil)
         champs = champs_de_la_page(self.page)
-        self.assertEqual(len(champs), 8, "masses, integrator, step, slow-down, threshold, gravity, angles, velocities")
+        self.assertEqual(len(champs), 10, "masses, integrator, step, slow-down, threshold, gravity, angles, "
+                                          "velocities, compare, spread")
         for nom, defaut, depart, acceptees, defaut_affiche in champs:
             with self.subTest(option=nom):
                 self.assertIn(nom, aide)
                 self.assertNotIn(nom, SANS_FENETRE)
                 self.assertEqual((acceptees, defaut_affiche), aide[nom])
-                self.assertEqual(defaut, aide[nom][1].split(" ")[0])
+                # An option that is off by default ("none: ...") has an empty field.
+                premier = aide[nom][1].split(" ")[0]
+                self.assertEqual(defaut, "" if premier.startswith("none") else premier)
                 self.assertEqual(depart, defaut)
 
 
