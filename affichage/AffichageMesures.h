@@ -59,7 +59,7 @@ void montreMesures(bool avecMesures, bool avecTrace);
 
 // Several chains in one frame (fil's --compare and --spread): one wire per chain, all from the
 // window's centre with the rod count and rod length of initAffichage.
-#include <SDL.h> // SDL_Color
+#include <SDL_video.h> // SDL_Color (SDL.h would declare the browser build's SDL_main as a C function)
 
 struct FilAffiche
 {

@@ -1,20 +1,29 @@
 // End-to-end tests of fil in a private X server: a start chosen on the command line drawn pixel
 // for pixel, the caption with the extra keys, the readout and the trail toggled on and off, the
-// keys of the eight programs, and a snapshot named after the chosen number of masses.
+// keys of the eight programs, and a snapshot named after the chosen number of masses. Several
+// chains (--compare, --spread): each in its colour where its own run puts it, at the start and
+// where each one ran away, with its mark and its line in the readout.
 
+#include "AffichageMesures.h" // couleurComparee, couleurEtalee, brasCroixArret
 #include "Bmp.h"
 #include "Programme.h"
 #include "ServeurX.h"
 
 #include <X11/keysym.h> // Required for: XK_Return, XK_Escape, XK_Delete, XK_space, XK_e, XK_t
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -28,11 +37,15 @@ constexpr int cote = 500;   // pixels: the window's width and height
 constexpr int centre = 250; // column and row of the hinge
 constexpr std::uint32_t blanc = 0xFFFFFF;
 constexpr std::uint32_t noir = 0x000000;
+constexpr std::uint32_t rouge = 0xFF0000; // the wire after a late frame
+constexpr int longueurFil = 200;          // pixels: the whole chain
 
 constexpr auto delaiFenetre = 5s; // the window shows its first frame
 constexpr auto delaiFin = 5s;     // the program ends once asked to
 constexpr auto delaiImage = 3s;   // an awaited frame shows
 constexpr auto delaiFichier = 5s; // a snapshot is complete on disk
+constexpr auto delaiCsv = 20s;    // a run without a window ends
+constexpr auto delaiArrets = 20s; // every chain of a short run has run away
 constexpr auto intervalleFige = 300ms;
 
 // Two rods of 100 px hanging straight down from the hinge: one black column 200 px long.
@@ -186,6 +199,286 @@ TEST_F(FilSousX, TraceToucheEtPriseDImage)
 
     appuie(XK_Delete);
     EXPECT_EQ(attendsImage(pendue), pendue) << "Delete goes back to the chosen start";
+    ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
+}
+
+// --- Several chains -------------------------------------------------------------------------
+
+std::uint32_t rvb(SDL_Color c)
+{
+    return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+}
+
+struct Point
+{
+    int x;
+    int y;
+};
+
+// Where the wire puts the last mass of a chain of these angles (rad from the horizontal,
+// counter-clockwise): rods of 200/N px from the centre, the running sums kept unrounded, then
+// + 0.5 and truncation.
+Point placeMasse(const std::vector<double>& angles)
+{
+    const double tige = static_cast<double>(longueurFil) / static_cast<double>(angles.size());
+    double x = centre;
+    double y = centre;
+    for (const double angle : angles)
+    {
+        x = x + std::cos(angle) * tige;
+        y = y - std::sin(angle) * tige;
+    }
+    return Point{static_cast<int>(x + 0.5), static_cast<int>(y + 0.5)};
+}
+
+// A chain run alone without a window: the angles of its CSV's first row (its start) and of its
+// last (where it stopped), and fil's exit status.
+struct Parcours
+{
+    std::vector<double> depart;
+    std::vector<double> fin;
+    int statut = -1;
+};
+
+std::vector<double> anglesDeLaLigne(const std::string& ligne, int masses)
+{
+    std::istringstream champs(ligne);
+    std::string champ;
+    std::getline(champs, champ, ','); // t
+    std::vector<double> angles;
+    for (int i = 0; i < masses && std::getline(champs, champ, ','); ++i)
+        angles.push_back(std::strtod(champ.c_str(), nullptr));
+    return angles;
+}
+
+Parcours parcoursSeul(const std::vector<std::string>& arguments, int masses)
+{
+    DossierTemporaire ici;
+    std::vector<std::string> commande{CHEMIN_FIL};
+    commande.insert(commande.end(), arguments.begin(), arguments.end());
+    commande.insert(commande.end(), {"--csv", "parcours.csv"});
+    Programme csv(commande, ici.chemin(), environnementX(std::nullopt));
+    Parcours p;
+    const std::optional<int> statut = csv.attendsFin(delaiCsv);
+    if (!statut || !WIFEXITED(*statut))
+        return p;
+    p.statut = WEXITSTATUS(*statut);
+    std::ifstream fichier(ici.chemin() / "parcours.csv");
+    std::vector<std::string> lignes;
+    for (std::string ligne; std::getline(fichier, ligne);)
+        if (!ligne.empty() && ligne[0] != '#' && ligne[0] != 't')
+            lignes.push_back(ligne);
+    if (!lignes.empty())
+    {
+        p.depart = anglesDeLaLigne(lignes.front(), masses);
+        p.fin = anglesDeLaLigne(lignes.back(), masses);
+    }
+    return p;
+}
+
+// A stopped chain's mark: both diagonals through the mass, brasCroixArret pixels each way, all
+// in its colour.
+bool croixEn(const Image& image, Point p, std::uint32_t couleur)
+{
+    for (int d = -brasCroixArret; d <= brasCroixArret; ++d)
+        if (image.pixel(p.x + d, p.y + d) != couleur || image.pixel(p.x + d, p.y - d) != couleur)
+            return false;
+    return true;
+}
+
+// The chain 0 of several is the wire: black, or red once a frame came late.
+bool couleurDuFil(std::uint32_t couleur)
+{
+    return couleur == noir || couleur == rouge;
+}
+
+// Three chains' colours that tell them apart on the white background: the first black (the wire),
+// the others neither the wire's colours nor white, nor each other's.
+::testing::AssertionResult distinctes(std::uint32_t premiere, std::uint32_t deuxieme, std::uint32_t troisieme)
+{
+    for (const std::uint32_t autre : {deuxieme, troisieme})
+        if (autre == blanc || couleurDuFil(autre))
+            return ::testing::AssertionFailure() << std::hex << autre << " is white or the wire's";
+    if (premiere != noir || deuxieme == troisieme)
+        return ::testing::AssertionFailure() << std::hex << premiere << ", " << deuxieme << ", " << troisieme;
+    return ::testing::AssertionSuccess();
+}
+
+// The smallest rectangle holding every pixel that differs between two pictures.
+struct Rectangle
+{
+    int x0 = cote;
+    int y0 = cote;
+    int x1 = -1; // inclusive
+    int y1 = -1;
+};
+
+Rectangle rectangleDesDifferences(const Image& a, const Image& b)
+{
+    Rectangle r;
+    for (int y = 0; y < cote; ++y)
+        for (int x = 0; x < cote; ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+            {
+                r.x0 = std::min(r.x0, x);
+                r.y0 = std::min(r.y0, y);
+                r.x1 = std::max(r.x1, x);
+                r.y1 = std::max(r.y1, y);
+            }
+    return r;
+}
+
+// The first and last rows of a rectangle holding a pixel of that colour; {-1, -1} when none.
+std::pair<int, int> rangeesDeCouleur(const Image& image, const Rectangle& r, std::uint32_t couleur)
+{
+    std::pair<int, int> rangees{-1, -1};
+    for (int y = r.y0; y <= r.y1; ++y)
+        for (int x = r.x0; x <= r.x1; ++x)
+            if (image.pixel(x, y) == couleur)
+            {
+                rangees.first = rangees.first < 0 ? y : rangees.first;
+                rangees.second = y;
+            }
+    return rangees;
+}
+
+class FilsSousX : public FilSousX
+{
+  protected:
+    // The run under test goes in a fresh X server, where its window is the only one.
+    void lanceSeul(const std::vector<std::string>& arguments)
+    {
+        programme.reset();
+        serveur = std::make_unique<ServeurX>();
+        lance(arguments);
+    }
+
+    // The start frame of one chain drawn alone, read once it shows: its last mass black at
+    // `masse` on the white background (a window not drawn yet may be all black).
+    Image departSeul(const std::vector<std::string>& arguments, Point masse)
+    {
+        lanceSeul(arguments);
+        const auto dessine = [masse](const Image& i) {
+            return i.pixel(masse.x, masse.y) == noir && i.pixel(0, 0) == blanc &&
+                   i.pixel(cote - 1, cote - 1) == blanc;
+        };
+        const std::optional<Image> depart = attends(dessine, delaiFenetre);
+        EXPECT_TRUE(depart && dessine(*depart)) << "no start frame";
+        verifieFinNormale();
+        return depart ? *depart : Image{};
+    }
+};
+
+// Runs that end in runaways at different steps: in the window each chain stops at its own step,
+// where its run alone stops, and stays drawn there, marked, while the others go on.
+const std::vector<std::string> optionsEmballement = {
+    "--masses", "2", "--step", "0.025", "--threshold", "25", "--angles", "110", "--slowdown", "1"};
+constexpr int massesEmballement = 2;
+const std::vector<std::string> integrateursCompares = {"euler", "four-stage", "rk4"};
+
+// --compare: the three chains start together, so that the last one drawn covers the others: the
+// start frame is the chain's alone, in the last colour. Each then runs away at its own step; once
+// all have, the window keeps the frame where each chain is where its run alone stopped, its last
+// mass and its mark in its colour. E adds a line per chain in the chain's colour, in order.
+TEST_F(FilsSousX, CompareLesIntegrateursJusquAuxEmballements)
+{
+    std::vector<Point> arrets;
+    std::vector<double> depart;
+    for (const std::string& integrateur : integrateursCompares)
+    {
+        std::vector<std::string> arguments = optionsEmballement;
+        arguments.insert(arguments.end(), {"--integrator", integrateur});
+        const Parcours p = parcoursSeul(arguments, massesEmballement);
+        ASSERT_EQ(p.statut, 3) << integrateur << " must run away";
+        ASSERT_EQ(p.fin.size(), static_cast<std::size_t>(massesEmballement)) << integrateur;
+        arrets.push_back(placeMasse(p.fin));
+        depart = p.depart;
+    }
+    // Apart enough that no mark covers another chain's (a mark is 2 brasCroixArret + 1 wide).
+    for (std::size_t a = 0; a < arrets.size(); ++a)
+        for (std::size_t b = a + 1; b < arrets.size(); ++b)
+            ASSERT_GT(std::max(std::abs(arrets[a].x - arrets[b].x), std::abs(arrets[a].y - arrets[b].y)),
+                      2 * brasCroixArret)
+                << "the runs stop too close together: chains " << a << " and " << b;
+
+    const std::uint32_t couleurs[] = {rvb(couleurComparee(0)), rvb(couleurComparee(1)),
+                                      rvb(couleurComparee(2))};
+    ASSERT_TRUE(distinctes(couleurs[0], couleurs[1], couleurs[2]));
+    Image attendu = departSeul(optionsEmballement, placeMasse(depart));
+    for (std::uint32_t& pixel : attendu.pixels)
+        pixel = pixel == noir ? couleurs[2] : pixel;
+
+    std::vector<std::string> arguments = optionsEmballement;
+    arguments.insert(arguments.end(), {"--compare", "euler,four-stage,rk4"});
+    ASSERT_NO_FATAL_FAILURE(lanceSeul(arguments));
+    ASSERT_EQ(attendsImage(attendu), attendu) << "the start frame: the last chain over the others";
+
+    const auto toutesArretees = [&arrets, &couleurs](const Image& i) {
+        const std::uint32_t fil = i.pixel(arrets[0].x, arrets[0].y);
+        if (!couleurDuFil(fil) || !croixEn(i, arrets[0], fil))
+            return false;
+        for (std::size_t k = 1; k < arrets.size(); ++k)
+            if (!croixEn(i, arrets[k], couleurs[k]))
+                return false;
+        return true;
+    };
+    appuie(XK_Return);
+    ASSERT_TRUE(attends(toutesArretees, delaiArrets)) << "each chain where its run alone stops, marked";
+    const std::optional<Image> fige = serveur->attendsFige(fenetre, cote, cote, delaiArrets);
+    ASSERT_TRUE(fige) << "the window waits once every chain has stopped";
+    EXPECT_TRUE(toutesArretees(*fige));
+
+    appuie(XK_e);
+    const std::optional<Image> avecMesures = attends([&fige](const Image& i) { return i != *fige; });
+    ASSERT_TRUE(avecMesures);
+    const Rectangle boite = rectangleDesDifferences(*avecMesures, *fige);
+    EXPECT_LT(boite.x1, cote / 2) << "the readout stays in the top-left quarter";
+    EXPECT_LT(boite.y1, cote / 2);
+    int derniereRangee = -1;
+    for (std::size_t k = 1; k < arrets.size(); ++k)
+    {
+        SCOPED_TRACE(integrateursCompares[k]);
+        const std::pair<int, int> rangees = rangeesDeCouleur(*avecMesures, boite, couleurs[k]);
+        EXPECT_GE(rangees.first, 0) << "a line in the chain's colour";
+        EXPECT_GT(rangees.first, derniereRangee) << "under the previous chain's";
+        derniereRangee = rangees.second;
+    }
+    appuie(XK_e);
+    EXPECT_EQ(attendsImage(*fige), *fige) << "E again hides the readout";
+    ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
+}
+
+// --spread: chain k's last rod starts k times the spread further; the start frame is the three
+// chains each drawn alone, in their graded colours, in order over one another.
+TEST_F(FilsSousX, EtaleLesDeparts)
+{
+    constexpr int chaines = 3;
+    ASSERT_TRUE(distinctes(rvb(couleurEtalee(0, chaines)), rvb(couleurEtalee(1, chaines)),
+                           rvb(couleurEtalee(2, chaines))));
+    Image attendu{cote, cote, std::vector<std::uint32_t>(static_cast<std::size_t>(cote * cote), blanc)};
+    std::vector<Point> masses;
+    for (int k = 0; k < chaines; ++k)
+    {
+        const std::vector<std::string> seule = {"--masses", "1", "--angles", std::to_string(90 + 30 * k)};
+        const Parcours p = parcoursSeul(seule, 1);
+        ASSERT_EQ(p.depart.size(), 1u);
+        masses.push_back(placeMasse(p.depart));
+        const Image depart = departSeul(seule, masses.back());
+        ASSERT_FALSE(HasFailure());
+        const std::uint32_t couleur = rvb(couleurEtalee(k, chaines));
+        for (std::size_t i = 0; i < attendu.pixels.size(); ++i)
+            if (depart.pixels[i] == noir)
+                attendu.pixels[i] = couleur;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(lanceSeul({"--masses", "1", "--angles", "90", "--spread", "3,30"}));
+    const std::optional<Image> depart = attendsImage(attendu);
+    ASSERT_TRUE(depart);
+    EXPECT_EQ(*depart, attendu) << "the start frame: each chain in its colour";
+    for (int k = 0; k < chaines; ++k)
+        EXPECT_EQ(depart->pixel(masses[static_cast<std::size_t>(k)].x, masses[static_cast<std::size_t>(k)].y),
+                  rvb(couleurEtalee(k, chaines)))
+            << "chain " << k << "'s last mass";
     ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
 }
 } // namespace

@@ -5,9 +5,9 @@ Usage: /usr/bin/python3 tests/web/pages.py <site folder> [program ...]
 Each page is loaded from a local HTTP server and driven with key presses, as a user would:
 the start frame, the animation and its frame rate, the pause (for fil_euler_20, the one that
 follows its runaway), the snapshot download, the reset by Delete and by Backspace, and the exit
-status on Escape. fil's page is started from its form: the chosen start, the readout's key, and
-the refusal of a bad value and of the options of runs without a window. Every wait polls a
-condition with a generous deadline.
+status on Escape. fil's page is started from its form: the chosen start, the readout's key,
+several chains from spread starts each in its colour, and the refusal of bad values and of the
+options of runs without a window. Every wait polls a condition with a generous deadline.
 """
 
 import math
@@ -261,12 +261,57 @@ class PagesDesProgrammes(unittest.TestCase):
         self.assertEqual(page.evalue("fil.statut"), 0)
         self.assertEqual(page.evalue("fil.messages"), [])
 
+    def test_fil_etale(self):
+        """Three chains of one rod whose starts are 30 degrees apart, from the form's spread field."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        page = self.lance_fil({"masses": "1", "angles": "90", "spread": "3,30"})
+        attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+        self.assertEqual(page.evalue("document.getElementById('commande').textContent"),
+                         "fil --masses 1 --spread 3,30", "only the fields changed, in the form's order")
+        recherche = page.evalue("location.search")
+        self.assertEqual(recherche, "?masses=1&spread=3%2C30", "the choices in the address")
+
+        # Chain k's rod ends 200 pixels from the centre, k times 30 degrees above the horizontal,
+        # placed as the wire places it: + 0.5, then truncation.
+        depart = page.pixels()
+        couleurs = []
+        for k in range(3):
+            angle = math.radians(30 * k)
+            x, y = int(250 + math.cos(angle) * 200 + 0.5), int(250 - math.sin(angle) * 200 + 0.5)
+            couleurs.append(depart[4 * (y * COTE + x): 4 * (y * COTE + x) + 4])
+        noir, bleue, rouge = couleurs
+        self.assertEqual(noir, bytes((0, 0, 0, 255)), "the first chain is the black wire")
+        self.assertGreater(bleue[2], max(bleue[0], bleue[1]), f"the middle chain is blue: {bleue.hex()}")
+        self.assertGreater(rouge[0], max(rouge[1], rouge[2]), f"the last chain is red: {rouge.hex()}")
+        presentes = {depart[i:i + 4] for i in range(0, len(depart), 4)}
+        self.assertEqual(presentes, {bytes((255, 255, 255, 255)), noir, bleue, rouge},
+                         "nothing but the three chains on white")
+
+        page.appuie("Escape")
+        attends(lambda: page.evalue("fil.statut") is not None, DELAI, quoi="the end of fil")
+        self.assertEqual(page.evalue("fil.statut"), 0)
+        self.assertEqual(page.evalue("fil.messages"), [])
+
+        # The address fills the form again: a reload or a shared link starts the same chains.
+        suite = self.navigateur.ouvre(f"{self.adresse}/fil.html{recherche}")
+        self.addCleanup(suite.ferme)
+        attends(lambda: suite.evalue("document.readyState === 'complete' && !!window.fil"), DELAI_CHARGEMENT,
+                quoi="fil's page from the address")
+        self.assertEqual(suite.evalue("['masses', 'angles', 'compare', 'spread']"
+                                      ".map(i => document.getElementById(i).value)"),
+                         ["1", "90", "", "3,30"])
+
     def test_fil_refuse(self):
         if "fil" not in self.programmes:
             self.skipTest("fil not selected")
         cas = [({"masses": "0"}, (), "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 5000."),
                ({}, (("--csv", "run.csv"),), "fil: --csv: not available in the browser; runs without a window "
-                                             "(--csv, --video) need the desktop fil.")]
+                                             "(--csv, --video) need the desktop fil."),
+               ({"compare": "rk4"}, (), "fil: --compare: 'rk4' is not accepted; accepted: 2 to 8 of euler, "
+                                        "four-stage and rk4, separated by commas."),
+               ({"spread": "1,30"}, (), "fil: --spread: '1,30' is not accepted; accepted: an integer from 2 to "
+                                        "100, a comma, and a number from -360 to 360.")]
         for valeurs, ajoutes, message in cas:
             with self.subTest(message=message):
                 page = self.lance_fil(valeurs, ajoutes)
