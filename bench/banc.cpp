@@ -120,7 +120,7 @@ void mesureCalculCoeffs(benchmark::State& etat, const ConfigurationBanc* c, cons
 void mesureResoudSys(benchmark::State& etat, const ConfigurationBanc* c, const Preparation* p)
 {
     const int n = c->masses;
-    double* a = c->systeme();
+    double a[massesMax * (massesMax + 1)];
     double x[massesMax];
     int resultat = 0;
     for (auto _ : etat)

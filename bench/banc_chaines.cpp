@@ -1,12 +1,14 @@
 // Benchmarks of long chains: the accelerations through the rods' tensions (linear in N) against
 // the dense equations of motion solved by Gaussian elimination (the programs' way, cubic in N),
-// for N from 1 to 2000, one evaluation and one four-stage step of 1 ms each. After the runs it
-// prints a table, the growth exponents, the crossover, the largest chains that each way
-// animates in real time, and the linear step against its arithmetic limit.
+// for N from 1 to 2000, one evaluation and one four-stage step of 1 ms each, both by the chain
+// library (a chain of each method per N). After the runs it prints a table, the growth
+// exponents, the crossover, the largest chains that each way animates in real time, and the
+// linear step against its arithmetic limit.
 //
 // Per N:
-//   lineaire/evaluation, dense/evaluation   the accelerations of one state;
-//   lineaire/pas, dense/pas                 one four-stage step (the state restored each time);
+//   lineaire/evaluation, dense/evaluation   the accelerations of one state (calculeAccelerations);
+//   lineaire/pas, dense/pas                 one four-stage step (avancePas, the state restored
+//                                           each time);
 //   trig, elim                              the linear evaluation's arithmetic limit: N cos and
 //                                           N sin of the same arguments, and one plain elimination
 //                                           (Thomas) of the same tridiagonal system, as tight loops;
@@ -16,28 +18,28 @@
 //   dessin                                  drawing the chain in the 500 x 500 window, with SDL's
 //                                           dummy video driver unless SDL_VIDEODRIVER names one
 //                                           (the frame without the copy to the screen).
-// The dense way stops where it stops being worth the wait: an evaluation at N = 2000 would take
-// seconds and 64 MB; see denseEvaluationMax and densePasMax.
+// The dense way stops at the library's longest dense chain (massesMaxDense): past it an
+// evaluation would take seconds and tens of MB.
 //
 //   fil_banc_chaines [--donnees=<file>] [options of the benchmark library]
 // --donnees writes the times as columns for the plot (scripts/trace-chaines.sh).
 
-#include "AccelerationsLineaires.h" // calculAccelerationsLineaires
-#include "AffichageMasses.h"        // initAffichage, afficheFilAngles, arretAffichage
+#include "AffichageMasses.h" // initAffichage, afficheFilAngles, arretAffichage
+#include "Chaine.h"
 #include "Collecteur.h"
-#include "UtilitesMatrices.h" // initResolveur, resoudSys
+#include "UtilitesMatrices.h" // initResolveur
 #include "allocations.h"
 
 #include <algorithm> // std::copy
 #include <benchmark/benchmark.h>
-#include <cmath>   // std::cos, std::sin, std::fabs, std::log, std::exp
+#include <cmath>   // std::cos, std::sin, std::log, std::exp
 #include <cstddef> // std::size_t
 #include <cstdint> // std::uint64_t
 #include <cstdio>  // std::printf, std::fopen
 #include <cstdlib> // setenv
 #include <cstring> // std::strncmp, std::strlen
 #include <string>  // std::string
-#include <vector>  // std::vector, sized once per chain before the runs
+#include <vector>  // std::vector, sized once per length before the runs
 
 extern "C"
 {
@@ -52,64 +54,59 @@ namespace
 {
 constexpr int longueurs[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000};
 constexpr int nombreLongueurs = sizeof(longueurs) / sizeof(longueurs[0]);
-constexpr int denseEvaluationMax = 1000; // N: about 0.3 s and 16 MB per dense evaluation here
-constexpr int densePasMax = 500;         // N: four dense evaluations a step
-constexpr double gravite = 98.1;         // s^-2, as in the programs
-constexpr double intervalleTemps = 0.001; // s
+constexpr double gravite = 98.1;                   // s^-2, as in the programs
+constexpr double intervalleTemps = 0.001;          // s
 constexpr double seuilVitesse = 628.3185307179587; // rad/s, 200 pi: the longer programs' runaway threshold
 constexpr double secondesEchauffement = 1.0;       // s simulated before the state that is timed
-constexpr int pasComptesAllocations = 100;          // steps over which the allocations are counted
+constexpr int pasComptesAllocations = 100;         // steps over which the allocations are counted
 
-// One chain of n masses with everything a step needs, sized once.
-struct Chaine
+// What each length is timed on, prepared once before the runs.
+struct Preparation
 {
     int n = 0;
-    std::vector<double> positions;         // rad
-    std::vector<double> vitesses;          // rad/s
-    std::vector<double> anciennesVitesses; // rad/s, at the start of the last step
-    std::vector<double> pentes;            // 4 n: the four stages
-    std::vector<double> angleEssai;        // rad
-    std::vector<double> vitesseEssai;      // rad/s
-    std::vector<double> brouillon;         // scratch of the linear evaluation
-    std::vector<double> systeme;           // n (n + 1): the dense augmented system
-    std::vector<double> tables;            // n n: cos and sin of the dense build
-    std::vector<double> carres;            // n: squared velocities of the dense build
-    std::vector<double> lapack;            // 6 n: the tensions' system for LAPACK's solvers
+    Chaine lineaire{};                 // four-stage, accelerations through the tensions
+    Chaine dense{};                    // four-stage, dense equations of motion: set up where aDense(n)
+    std::vector<double> angles;        // rad: the state reached after the warm-up
+    std::vector<double> vitesses;      // rad/s
+    std::vector<double> accelerations; // rad/s^2: what an evaluation writes
+    std::vector<double> argumentsTrig; // what the linear evaluation takes cos and sin of
+    // The tensions' system of that state, as a general tridiagonal system: sub-diagonal,
+    // diagonal, super-diagonal, right-hand side.
+    std::vector<double> sousDiagonale, diagonale, surDiagonale, secondMembre;
+    std::vector<double> brouillon;  // 6 n: the limit's and LAPACK's working copies
+    double secondesAtteintes = 0.0; // s simulated before the state (less if the chain ran away)
+    double allocationsParPas = 0.0; // heap allocations per linear step
 };
+Preparation preparations[nombreLongueurs]; // in the order of `longueurs`
 
-using Evaluation = bool (*)(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha);
-
-void dimensionne(Chaine& c, int n, bool dense)
+bool aDense(int n)
 {
-    const auto taille = static_cast<std::size_t>(n);
-    c.n = n;
-    c.positions.assign(taille, 0.0);
-    c.vitesses.assign(taille, 0.0);
-    c.anciennesVitesses.assign(taille, 0.0);
-    c.pentes.assign(4 * taille, 0.0);
-    c.angleEssai.assign(taille, 0.0);
-    c.vitesseEssai.assign(taille, 0.0);
-    c.brouillon.assign(static_cast<std::size_t>(tailleBrouillonLineaire(n)), 0.0);
-    c.lapack.assign(6 * taille, 0.0);
-    if (!dense)
-        return;
-    c.systeme.assign(taille * (taille + 1), 0.0);
-    c.tables.assign(taille * taille, 0.0);
-    c.carres.assign(taille, 0.0);
+    return n <= massesMaxDense;
 }
 
-bool evalueLineaire(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha)
+using Evaluation = bool (*)(Preparation& p, const double* angles, const double* vitessesAngulaires,
+                            double* alpha);
+
+bool evalueLineaire(Preparation& p, const double* angles, const double* vitessesAngulaires, double* alpha)
 {
-    return calculAccelerationsLineaires(c.n, gravite, angles, vitessesAngulaires, alpha, c.brouillon.data()) == 0;
+    return calculeAccelerations(&p.lineaire, angles, vitessesAngulaires, alpha) == 0;
+}
+
+bool evalueDense(Preparation& p, const double* angles, const double* vitessesAngulaires, double* alpha)
+{
+    return calculeAccelerations(&p.dense, angles, vitessesAngulaires, alpha) == 0;
 }
 
 // The linear evaluation with the tensions' system handed to LAPACK instead of the kernel's own
 // elimination: dgtsv (general, partial pivoting) or dptsv (symmetric positive definite, L D L^T).
-// Everything else is the kernel's arithmetic.
-bool evalueAvecLapack(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha, bool general)
+// The library gives no way to change the kernel's solver, so the tensions' system is set up and
+// the accelerations deduced here, with the equations of AccelerationsLineaires.cpp: this is the
+// alternative that the kernel was measured against, not the kernel.
+bool evalueAvecLapack(Preparation& p, const double* angles, const double* vitessesAngulaires, double* alpha,
+                      bool general)
 {
-    const int n = c.n;
-    double* cosinus = c.lapack.data();
+    const int n = p.n;
+    double* cosinus = p.brouillon.data();
     double* sinus = cosinus + n;
     double* d = sinus + n;
     double* e = d + n;
@@ -143,130 +140,34 @@ bool evalueAvecLapack(Chaine& c, const double* angles, const double* vitessesAng
     return info == 0;
 }
 
-bool evalueAvecDgtsv(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha)
+bool evalueAvecDgtsv(Preparation& p, const double* angles, const double* vitessesAngulaires, double* alpha)
 {
-    return evalueAvecLapack(c, angles, vitessesAngulaires, alpha, true);
+    return evalueAvecLapack(p, angles, vitessesAngulaires, alpha, true);
 }
 
-bool evalueAvecDptsv(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha)
+bool evalueAvecDptsv(Preparation& p, const double* angles, const double* vitessesAngulaires, double* alpha)
 {
-    return evalueAvecLapack(c, angles, vitessesAngulaires, alpha, false);
+    return evalueAvecLapack(p, angles, vitessesAngulaires, alpha, false);
 }
 
-// The programs' equations of motion for any n, built as their calculCoeffs builds them
-// (one cos and one sin per pair of rods), then solved by their resoudSys.
-bool evalueDense(Chaine& c, const double* angles, const double* vitessesAngulaires, double* alpha)
+// A four-stage chain of n masses with the programs' settings, at rest with every rod horizontal.
+void prepareChaineBanc(Chaine* chaine, int n, MethodeAccelerations methode)
 {
-    const int n = c.n;
-    double* t = c.tables.data();
-    double* w = c.carres.data();
-    for (int i = 0; i < n; ++i)
+    ParametresChaine parametres{
+        n, Integrateur::QuatreEtapes, intervalleTemps, seuilVitesse, gravite, nullptr, nullptr, methode};
+    if (prepareChaine(chaine, &parametres) != 0)
     {
-        for (int j = 0; j < i; ++j)
-        {
-            const double d = angles[i] - angles[j];
-            t[i * n + j] = std::cos(d);
-            t[j * n + i] = std::sin(d);
-        }
-        w[i] = vitessesAngulaires[i] * vitessesAngulaires[i];
+        std::fprintf(stderr, "The chain of %d masses was not set up\n", n);
+        std::exit(1);
     }
-    for (int i = 0; i < n; ++i)
-    {
-        const int k = n - i;
-        double* ligne = &c.systeme[static_cast<std::size_t>(i) * static_cast<std::size_t>(n + 1)];
-        ligne[n] = std::cos(angles[i]) * (k * -gravite);
-        for (int j = 0; j < i; ++j)
-        {
-            ligne[j] = k * t[i * n + j];
-            ligne[n] = ligne[n] - k * t[j * n + i] * w[j];
-        }
-        ligne[i] = k;
-        for (int j = i + 1; j < n; ++j)
-        {
-            ligne[j] = (n - j) * t[j * n + i];
-            ligne[n] = (n - j) * t[i * n + j] * w[j] + ligne[n];
-        }
-    }
-    return resoudSys(n, c.systeme.data(), alpha) == 0;
 }
 
-// One step of the programs' four-stage predictor scheme, with either evaluation. Returns false
-// when an evaluation failed or a velocity ran away.
-bool avance(Chaine& c, Evaluation evalue)
+// Puts the timed state back into a chain: angles and velocities, as the programs' step benchmark
+// does. The four-stage step's remembered velocities are then those of this state from the
+// second step on; the step's arithmetic is the same whatever they are.
+void placeEtat(Chaine* chaine, const Preparation& p)
 {
-    const int n = c.n;
-    const double h = intervalleTemps;
-    double* k1 = c.pentes.data();
-    double* k2 = k1 + n;
-    double* k3 = k2 + n;
-    double* k4 = k3 + n;
-    double* th = c.positions.data();
-    double* om = c.vitesses.data();
-    double* omAncien = c.anciennesVitesses.data();
-    double* thEssai = c.angleEssai.data();
-    double* omEssai = c.vitesseEssai.data();
-    if (!evalue(c, th, om, k1))
-        return false;
-    double coef = h / 72;
-    for (int i = 0; i < n; ++i)
-    {
-        k1[i] = k1[i] * h;
-        omEssai[i] = k1[i] / 2 + om[i];
-        thEssai[i] = (16 * omEssai[i] + 21 * om[i] - omAncien[i]) * coef + th[i];
-    }
-    if (!evalue(c, thEssai, omEssai, k2))
-        return false;
-    for (int i = 0; i < n; ++i)
-    {
-        k2[i] = k2[i] * h;
-        omEssai[i] = k1[i] / 4 + om[i] + k2[i] / 4;
-        thEssai[i] = (16 * omEssai[i] + 21 * om[i] - omAncien[i]) * coef + th[i];
-    }
-    if (!evalue(c, thEssai, omEssai, k3))
-        return false;
-    coef = h / 12;
-    for (int i = 0; i < n; ++i)
-    {
-        k3[i] = k3[i] * h;
-        omEssai[i] = om[i] - k2[i] + 2 * k3[i];
-        thEssai[i] = (5 * omEssai[i] + 8 * om[i] - omAncien[i]) * coef + th[i];
-    }
-    if (!evalue(c, thEssai, omEssai, k4))
-        return false;
-    bool emballe = false;
-    for (int i = 0; i < n; ++i)
-    {
-        k4[i] = k4[i] * h;
-        th[i] = (8 * om[i] - omAncien[i]) * coef + th[i];
-        omAncien[i] = om[i];
-        om[i] = (4 * k3[i] + k1[i] + k4[i]) / 6 + om[i];
-        th[i] = 5 * om[i] * coef + th[i];
-        emballe = emballe || !(std::fabs(om[i]) <= seuilVitesse);
-    }
-    return !emballe;
-}
-
-// What each length is timed on, prepared once before the runs.
-struct Preparation
-{
-    Chaine chaine;                        // sized for both ways where the dense one runs
-    std::vector<double> angles;           // rad: the state reached after the warm-up
-    std::vector<double> vitesses;         // rad/s
-    std::vector<double> anciennesVitesses; // rad/s
-    std::vector<double> argumentsTrig;    // what the linear evaluation takes cos and sin of
-    // The tensions' system of that state, as a general tridiagonal system: sub-diagonal,
-    // diagonal, super-diagonal, right-hand side.
-    std::vector<double> sousDiagonale, diagonale, surDiagonale, secondMembre;
-    double secondesAtteintes = 0.0; // s simulated before the state (less if the chain ran away)
-    double allocationsParPas = 0.0; // heap allocations per linear step
-};
-Preparation preparations[nombreLongueurs]; // in the order of `longueurs`
-
-void placeEtat(Chaine& c, const Preparation& p)
-{
-    c.positions = p.angles; // same sizes: copies without allocating
-    c.vitesses = p.vitesses;
-    c.anciennesVitesses = p.anciennesVitesses;
+    imposeEtat(chaine, p.angles.data(), p.vitesses.data());
 }
 
 void construitTridiagonal(Preparation& p, int n)
@@ -293,74 +194,82 @@ void construitTridiagonal(Preparation& p, int n)
     }
 }
 
-// Runs the chain from the horizontal start for the warm-up time (or up to the last step before
-// a runaway) by the linear way, and keeps that state and what is derived from it.
+void gardeEtat(Preparation& p)
+{
+    const double* angles = lisPositions(&p.lineaire);
+    const double* vitesses = lisVitesses(&p.lineaire);
+    p.angles.assign(angles, angles + p.n);
+    p.vitesses.assign(vitesses, vitesses + p.n);
+}
+
+// Runs the linear chain from the horizontal start for the warm-up time (or up to the last step
+// before a runaway), and keeps that state and what is derived from it.
 void prepare(Preparation& p, int n)
 {
-    Chaine& c = p.chaine;
-    dimensionne(c, n, n <= denseEvaluationMax);
+    p.n = n;
+    prepareChaineBanc(&p.lineaire, n, MethodeAccelerations::Lineaire);
+    if (aDense(n))
+        prepareChaineBanc(&p.dense, n, MethodeAccelerations::Dense);
+    const auto taille = static_cast<std::size_t>(n);
+    p.angles.assign(taille, 0.0);
+    p.vitesses.assign(taille, 0.0);
+    p.accelerations.assign(taille, 0.0);
+    p.brouillon.assign(6 * taille, 0.0);
     const int pas = static_cast<int>(secondesEchauffement / intervalleTemps);
     int fait = 0;
     for (; fait < pas; ++fait)
     {
-        p.angles = c.positions;
-        p.vitesses = c.vitesses;
-        p.anciennesVitesses = c.anciennesVitesses;
-        if (!avance(c, evalueLineaire))
+        gardeEtat(p);
+        if (avancePas(&p.lineaire, fait + 1) != Pas::Fait)
             break;
     }
     if (fait == pas)
-    {
-        p.angles = c.positions;
-        p.vitesses = c.vitesses;
-        p.anciennesVitesses = c.anciennesVitesses;
-    }
+        gardeEtat(p);
     p.secondesAtteintes = fait * intervalleTemps;
     construitTridiagonal(p, n);
 
     const std::uint64_t avant = compteAllocations();
     for (int k = 0; k < pasComptesAllocations; ++k)
     {
-        placeEtat(c, p);
-        avance(c, evalueLineaire);
+        placeEtat(&p.lineaire, p);
+        avancePas(&p.lineaire, k + 1);
     }
     p.allocationsParPas = static_cast<double>(compteAllocations() - avant) / pasComptesAllocations;
 }
 
 void mesureEvaluation(benchmark::State& etat, Preparation* p, Evaluation evalue)
 {
-    Chaine& c = p->chaine;
     bool resolu = true;
     for (auto _ : etat)
     {
-        resolu = evalue(c, p->angles.data(), p->vitesses.data(), c.pentes.data());
-        benchmark::DoNotOptimize(c.pentes.data());
+        resolu = evalue(*p, p->angles.data(), p->vitesses.data(), p->accelerations.data());
+        benchmark::DoNotOptimize(p->accelerations.data());
         benchmark::ClobberMemory();
     }
     if (!resolu)
         etat.SkipWithError("the accelerations were not computed");
 }
 
-void mesurePas(benchmark::State& etat, Preparation* p, Evaluation evalue)
+void mesurePas(benchmark::State& etat, Preparation* p, Chaine* chaine)
 {
-    Chaine& c = p->chaine;
-    bool fait = true;
+    Pas resultat = Pas::Fait;
+    long image = 0;
     for (auto _ : etat)
     {
-        placeEtat(c, *p);
-        fait = avance(c, evalue);
-        benchmark::DoNotOptimize(c.positions.data());
+        placeEtat(chaine, *p);
+        resultat = avancePas(chaine, ++image);
+        benchmark::DoNotOptimize(resultat);
         benchmark::ClobberMemory();
     }
-    if (!fait)
+    if (resultat != Pas::Fait)
         etat.SkipWithError("the step did not complete");
 }
 
 void mesureTrigonometrie(benchmark::State& etat, Preparation* p)
 {
-    const int n = p->chaine.n;
+    const int n = p->n;
     const double* arguments = p->argumentsTrig.data();
-    double* cosinus = p->chaine.brouillon.data();
+    double* cosinus = p->brouillon.data();
     double* sinus = cosinus + n;
     for (auto _ : etat)
     {
@@ -391,9 +300,8 @@ void mesureTrigonometrie(benchmark::State& etat, Preparation* p)
 // Each solver restores what it overwrites before each solve, as it would have to in a step.
 void mesureElimination(benchmark::State& etat, Preparation* p)
 {
-    Chaine& c = p->chaine;
-    const int n = c.n;
-    double* diag = c.brouillon.data();
+    const int n = p->n;
+    double* diag = p->brouillon.data();
     double* b = diag + n;
     double* x = b + n;
     for (auto _ : etat)
@@ -408,9 +316,8 @@ void mesureElimination(benchmark::State& etat, Preparation* p)
 
 void mesureDgtsv(benchmark::State& etat, Preparation* p)
 {
-    Chaine& c = p->chaine;
-    const int n = c.n;
-    double* dl = c.brouillon.data();
+    const int n = p->n;
+    double* dl = p->brouillon.data();
     double* d = dl + n;
     double* du = d + n;
     double* b = du + n;
@@ -432,9 +339,8 @@ void mesureDgtsv(benchmark::State& etat, Preparation* p)
 
 void mesureDptsv(benchmark::State& etat, Preparation* p)
 {
-    Chaine& c = p->chaine;
-    const int n = c.n;
-    double* d = c.brouillon.data();
+    const int n = p->n;
+    double* d = p->brouillon.data();
     double* e = d + n;
     double* b = e + n;
     const int un = 1;
@@ -455,7 +361,7 @@ void mesureDptsv(benchmark::State& etat, Preparation* p)
 // One frame as the programs draw it: white background, then the chain, then the flip.
 void mesureDessin(benchmark::State& etat, Preparation* p)
 {
-    if (initAffichage(500, 500, p->chaine.n, 200) != 0)
+    if (initAffichage(500, 500, p->n, 200) != 0)
     {
         etat.SkipWithError("the display did not open");
         return;
@@ -482,12 +388,13 @@ void enregistre()
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("lineaire/evaluation", n).c_str(), mesureEvaluation, p,
                                                    evalueLineaire));
         ajouteMinimum(
-            benchmark::RegisterBenchmark(nomme("lineaire/pas", n).c_str(), mesurePas, p, evalueLineaire));
-        if (n <= denseEvaluationMax)
+            benchmark::RegisterBenchmark(nomme("lineaire/pas", n).c_str(), mesurePas, p, &p->lineaire));
+        if (aDense(n))
+        {
             ajouteMinimum(benchmark::RegisterBenchmark(nomme("dense/evaluation", n).c_str(), mesureEvaluation, p,
                                                        evalueDense));
-        if (n <= densePasMax)
-            ajouteMinimum(benchmark::RegisterBenchmark(nomme("dense/pas", n).c_str(), mesurePas, p, evalueDense));
+            ajouteMinimum(benchmark::RegisterBenchmark(nomme("dense/pas", n).c_str(), mesurePas, p, &p->dense));
+        }
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("trig", n).c_str(), mesureTrigonometrie, p));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("elim", n).c_str(), mesureElimination, p));
         ajouteMinimum(benchmark::RegisterBenchmark(nomme("dessin", n).c_str(), mesureDessin, p));
@@ -639,8 +546,8 @@ void imprimeTableau(const Ligne* lignes)
     std::printf("\ns/lim: linear step / (4 x (trig + elim)). sim s/s: simulated seconds per second of\n"
                 "processor time by the linear way (1 ms steps). alloc: heap allocations per linear step.\n"
                 "drawing: one frame of the chain, against a budget of 40 ms a frame.\n"
-                "Dense evaluations stop at N = %d, dense steps at N = %d (0 above).\n",
-                denseEvaluationMax, densePasMax);
+                "The dense way stops at N = %d, the library's longest dense chain (0 above).\n",
+                massesMaxDense);
 
     std::printf("\nThe tensions' solver: one solve alone (restoring what it overwrites), and the whole linear\n"
                 "evaluation with the kernel's own elimination or with LAPACK's solver in its place.\n\n");
@@ -721,7 +628,7 @@ int main(int argc, char** argv)
     const char* donnees = retireDonnees(&argc, argv);
     if (!initialiseBanc(argc, argv))
         return 1;
-    initResolveur(4.0, 0.0);                  // as the programs set it
+    initResolveur(4.0, 0.0);               // as the programs set it
     setenv("SDL_VIDEODRIVER", "dummy", 0);    // no window, unless asked for
     for (int k = 0; k < nombreLongueurs; ++k)
         prepare(preparations[k], longueurs[k]);
@@ -736,5 +643,10 @@ int main(int argc, char** argv)
     imprimeSynthese(lignes);
     if (donnees != nullptr)
         ecritDonnees(donnees, lignes);
+    for (Preparation& p : preparations)
+    {
+        libereChaine(&p.lineaire);
+        libereChaine(&p.dense);
+    }
     return 0;
 }

@@ -1,76 +1,68 @@
-// The eight programs seen from the benchmark: the simulation library set up with each row of
-// programmes.def. The library holds one chain; each entry below first sets it up for its own
-// program when another one ran last, outside the timed loops.
+// The eight programs seen from the benchmark: one chain per row of programmes.def, each set up
+// as the program sets up its own, and kept for the whole run.
 
 #include "configuration.h"
 
 #include "Chaine.h"
-#include "EtatChaine.h" // the chain's arrays: the state that the step benchmark puts back, the system
 #include "Programmes.h"
 #include "UtilitesMatrices.h" // initResolveur
 
+#include <cstdio>  // std::fprintf
+#include <cstdlib> // std::exit
 #include <cstring> // std::strcmp
 
 namespace
 {
-int rangPrepare = -1; // the program the chain is set up for
-EtatChaine etat;      // its arrays
-
-template <int rang> void assureChaine()
-{
-    if (rangPrepare == rang)
-        return;
-    prepareChaine(chaineDuProgramme(programmes[rang]));
-    rangPrepare = rang;
-    etat = etatChaine();
-}
+Chaine chaines[nombreProgrammes]; // in the order of programmes.def; zero: not set up yet
 
 template <int rang> void demarre()
 {
-    assureChaine<rang>();
+    Chaine* chaine = &chaines[rang];
+    if (nombreMasses(chaine) == 0)
+    {
+        const ParametresChaine parametres = chaineDuProgramme(programmes[rang]);
+        if (prepareChaine(chaine, &parametres) != 0)
+        {
+            std::fprintf(stderr, "%s: the chain was not set up\n", programmes[rang].nom);
+            std::exit(1);
+        }
+    }
     initResolveur(4.0, 0.0); // as the program's start-up does
-    initMasses();
+    initMasses(chaine);
 }
 
-// Timed with every step: the state is copied straight into the chain's arrays, as the
-// programs' own modules did before they shared the library, so that the step's figure compares
-// steps and not two ways of putting the state back.
+// Timed with every step, as the step benchmark has always put the state back: the angles and
+// velocities only. The four-stage step's remembered velocities are then those of the state put
+// back, from the second step on.
 template <int rang> void placeEtat(const double* angles, const double* vitessesAngulaires)
 {
-    assureChaine<rang>();
-    for (int i = 0; i < programmes[rang].masses; ++i)
-    {
-        etat.positions[i] = angles[i];
-        etat.vitesses[i] = vitessesAngulaires[i];
-    }
+    imposeEtat(&chaines[rang], angles, vitessesAngulaires);
 }
 
 template <int rang> void lisEtat(double* angles, double* vitessesAngulaires)
 {
-    assureChaine<rang>();
-    for (int i = 0; i < nombreMasses(); ++i)
+    const Chaine* chaine = &chaines[rang];
+    for (int i = 0; i < nombreMasses(chaine); ++i)
     {
-        angles[i] = lisPositions()[i];
-        vitessesAngulaires[i] = lisVitesses()[i];
+        angles[i] = lisPositions(chaine)[i];
+        vitessesAngulaires[i] = lisVitesses(chaine)[i];
     }
 }
 
 template <int rang> void construitSysteme()
 {
-    assureChaine<rang>();
-    calculCoeffs(lisPositions(), lisVitesses());
+    Chaine* chaine = &chaines[rang];
+    calculCoeffs(chaine, lisPositions(chaine), lisVitesses(chaine));
 }
 
-template <int rang> double* systeme()
+template <int rang> const double* systeme()
 {
-    assureChaine<rang>();
-    return etat.systeme;
+    return chaines[rang].systeme;
 }
 
-// The program's step; the chain is set up for it by the entry called before (demarre or placeEtat).
 template <int rang> Pas avance(long image)
 {
-    return avancePas(image);
+    return avancePas(&chaines[rang], image);
 }
 
 template <int rang> constexpr ConfigurationBanc configuration()

@@ -32,7 +32,7 @@ TOUS_LES_PAS = 1_000_000_000  # rows every so many steps: only the start (and a 
 def programmes():
     """The eight programs' rows: (name, masses, integrator option, slow-down, threshold)."""
     motif = re.compile(r"^FIL_PROGRAMME\((\w+),\s*(\d+),\s*(\w+),\s*([\d.]+),\s*([\d.]+)\)")
-    with open(os.path.join(RACINE, "simulation", "include", "programmes.def"), encoding="ascii") as f:
+    with open(os.path.join(RACINE, "programmes", "include", "programmes.def"), encoding="ascii") as f:
         for ligne in f:
             m = motif.match(ligne)
             if m:
@@ -96,7 +96,7 @@ def meilleurs(fonctions):
 def main(arguments):
     construction = arguments[0] if arguments else os.path.join(RACINE, "build", "test")
     secondes = float(arguments[1]) if len(arguments) > 1 else 20.0
-    fil = os.path.join(construction, "simulation", "fil")
+    fil = os.path.join(construction, "programmes", "fil")
     if not os.access(fil, os.X_OK):
         sys.exit(f"debit.py: {fil} is missing; build the project first")
     secondes_numpy = secondes / 10

@@ -1,7 +1,8 @@
-// Fuzz target: a series of steps of the simulation library in the configuration of any of the
-// eight programs (the first byte chooses its row of programmes.def), from any state: NaN,
-// infinities, huge and tiny angles and velocities. A step whose system is not solved must leave
-// the state as it was; results must be those the driver expects.
+// Fuzz target: a series of steps of a chain of the simulation library in the configuration of
+// any of the eight programs (the first byte chooses its row of programmes.def), from any state:
+// NaN, infinities, huge and tiny angles and velocities. A step whose system is not solved must
+// leave the state as it was; results must be those the driver expects. The one chain is set up
+// again for each input, so that inputs also take it from one program's size to another's.
 
 #include "Chaine.h"
 #include "Lecteur.h"
@@ -14,27 +15,45 @@
 
 namespace
 {
-// The state a failed step must leave unchanged.
+Chaine chaine{}; // set up again by each input
+
+constexpr int massesLesPlusNombreuses()
+{
+    int plus = 0;
+    for (const Programme& p : programmes)
+        plus = p.masses > plus ? p.masses : plus;
+    return plus;
+}
+constexpr int massesProgrammesMax = massesLesPlusNombreuses(); // N of the longest program's chain
+
+// The state a failed step must leave unchanged: angles, velocities, the four-stage step's
+// remembered velocities and the count of steps since the start.
 struct Instantane
 {
-    double angles[massesMax];
-    double vitesses[massesMax];
+    double angles[massesProgrammesMax];
+    double vitesses[massesProgrammesMax];
+    double anciennesVitesses[massesProgrammesMax];
+    long pas;
 };
 
 Instantane litEtat()
 {
     Instantane etat;
-    const std::size_t octets = sizeof(double) * static_cast<std::size_t>(nombreMasses());
-    std::memcpy(etat.angles, lisPositions(), octets);
-    std::memcpy(etat.vitesses, lisVitesses(), octets);
+    const std::size_t octets = sizeof(double) * static_cast<std::size_t>(nombreMasses(&chaine));
+    std::memcpy(etat.angles, lisPositions(&chaine), octets);
+    std::memcpy(etat.vitesses, lisVitesses(&chaine), octets);
+    std::memcpy(etat.anciennesVitesses, chaine.anciennesVitesses, octets);
+    etat.pas = chaine.pasDepuisDepart;
     return etat;
 }
 
 bool etatInchange(const Instantane& avant)
 {
-    const std::size_t octets = sizeof(double) * static_cast<std::size_t>(nombreMasses());
-    return std::memcmp(avant.angles, lisPositions(), octets) == 0 &&
-           std::memcmp(avant.vitesses, lisVitesses(), octets) == 0;
+    const std::size_t octets = sizeof(double) * static_cast<std::size_t>(nombreMasses(&chaine));
+    return std::memcmp(avant.angles, lisPositions(&chaine), octets) == 0 &&
+           std::memcmp(avant.vitesses, lisVitesses(&chaine), octets) == 0 &&
+           std::memcmp(avant.anciennesVitesses, chaine.anciennesVitesses, octets) == 0 &&
+           chaine.pasDepuisDepart == avant.pas;
 }
 
 // The four-stage step also remembers the velocities from before its last step. One step from
@@ -47,17 +66,20 @@ void choisisAnciennesVitesses(Lecteur& lecteur, const Programme& programme)
     Instantane etat{};
     for (int i = 0; i < programme.masses; ++i)
         etat.vitesses[i] = lecteur.reel();
-    initMasses();
-    imposeEtat(etat.angles, etat.vitesses);
-    avancePas(1);
+    initMasses(&chaine);
+    imposeEtat(&chaine, etat.angles, etat.vitesses);
+    avancePas(&chaine, 1);
 }
 
 // Carries on or stops the series as the driver would; a failed step must change nothing.
 bool avance(long image)
 {
     const Instantane avant = litEtat();
-    const Pas pas = avancePas(image);
+    const Pas pas = avancePas(&chaine, image);
     if (pas == Pas::Echec && !etatInchange(avant))
+        std::abort();
+    // A completed step, run away or not, counts in the simulated time.
+    if (pas != Pas::Echec && chaine.pasDepuisDepart != avant.pas + 1)
         std::abort();
     return pas == Pas::Fait;
 }
@@ -68,18 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
 {
     Lecteur lecteur(octets, taille);
     const Programme& programme = programmes[lecteur.octet() % nombreProgrammes];
-    if (prepareChaine(chaineDuProgramme(programme)) != 0)
+    const ParametresChaine parametres = chaineDuProgramme(programme);
+    if (prepareChaine(&chaine, &parametres) != 0)
         std::abort();
     initResolveur(4.0, 0.0);
     choisisAnciennesVitesses(lecteur, programme);
-    initMasses();
+    initMasses(&chaine);
     Instantane etat{};
     for (int i = 0; i < programme.masses; ++i)
     {
         etat.angles[i] = lecteur.reel();
         etat.vitesses[i] = lecteur.reel();
     }
-    imposeEtat(etat.angles, etat.vitesses);
+    imposeEtat(&chaine, etat.angles, etat.vitesses);
     const long nbPas = lecteur.entier(1, 200);
     for (long image = 1; image <= nbPas && avance(image); ++image)
     {

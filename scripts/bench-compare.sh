@@ -6,19 +6,29 @@
 # processor time: on a virtual machine whose neighbours come and go, the fastest is the figure that
 # other load disturbs least. With valgrind present it then counts the instructions of one step and
 # of putting the state back, which no load changes.
-# Usage: scripts/bench-compare.sh <commit> [rounds, default 10]
+# Each side is measured by its own benchmark, built from its own sources, so that the comparison
+# holds across a change of the library's interface (3c8e38d: the last commit with the library's
+# one chain in module state). What the two benchmarks must share: the loop mesurePas in
+# bench/banc.cpp, and the program's step and putting its state back in functions of
+# bench/configuration.cpp named avance... and placeEtat..., which the instruction count reads.
+# Usage: scripts/bench-compare.sh <commit> [rounds, default 10] [source tree, default this one]
+# (another source tree: a copy of the project with a change to try, compared in the same way).
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
-commit=${1:?usage: scripts/bench-compare.sh <commit> [rounds]}
+commit=${1:?usage: scripts/bench-compare.sh <commit> [rounds] [source tree]}
 tours=${2:-10}
+sources=$(cd "${3:-$racine}" && pwd)
 temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT
 
+# Two builds at a time unless told otherwise: the machine's cores are shared.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
 mkdir "$temp/ancien"
 git -C "$racine" archive "$commit" | tar -x -C "$temp/ancien"
-cmake -S "$temp/ancien" -B "$temp/ancien/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIL_TESTS=OFF >/dev/null
+cmake -S "$temp/ancien" -B "$temp/ancien/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIL_TESTS=OFF \
+  -DFIL_BENCH=ON >/dev/null
 cmake --build "$temp/ancien/build" --target fil_banc >/dev/null
-cmake -S "$racine" -B "$temp/nouveau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIL_TESTS=OFF >/dev/null
+cmake -S "$sources" -B "$temp/nouveau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIL_TESTS=OFF -DFIL_BENCH=ON >/dev/null
 cmake --build "$temp/nouveau" --target fil_banc >/dev/null
 declare -A banc=([ancien]="$temp/ancien/build/bench/fil_banc" [nouveau]="$temp/nouveau/bench/fil_banc")
 
@@ -83,5 +93,7 @@ print(f"{'step':<20}{'before, step':>14}{'after, step':>13}{'ratio':>8}{'before,
 for chemin in sorted(glob.glob(f"{dossier}/ir-ancien-*")):
     programme = os.path.basename(chemin)[len("ir-ancien-"):]
     a, n = instructions(chemin), instructions(f"{dossier}/ir-nouveau-{programme}")
+    if not (a[0] > 0 and n[0] > 0):
+        sys.exit(f"{programme}: the step's function (configuration.cpp's avance...) was not found in callgrind's output")
     print(f"{programme + '/pas':<20}{a[0]:>14.0f}{n[0]:>13.0f}{n[0] / a[0]:>8.3f}{a[1]:>17.0f}{n[1]:>16.0f}")
 PY

@@ -5,6 +5,7 @@
 # growing from one campaign to the next). Inputs that fail land in build/fuzz/trouvailles/: copy
 # such an input into fuzz/regressions/<target>/ under a name that says what it taught.
 # Usage: scripts/fuzz-long.sh [seconds per target, default 3600] [target...]
+# FIL_CONSTRUCTION_FUZZ names another build folder than build/fuzz (configured by the preset "fuzz").
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 secondes=${1:-3600}
@@ -14,9 +15,9 @@ cibles=("$@")
                                    cible_afficheFilAngles cible_integrateurs)
 
 "$racine/scripts/setup.sh" test
-construction="$racine/build/fuzz"
+construction=${FIL_CONSTRUCTION_FUZZ:-$racine/build/fuzz}
 if [ ! -f "$construction/build.ninja" ]; then
-  (cd "$racine" && cmake --preset fuzz >/dev/null)
+  (cd "$racine" && cmake --preset fuzz -B "$construction" >/dev/null)
 fi
 cmake --build "$construction" --target "${cibles[@]}"
 

@@ -18,11 +18,11 @@ animation=${2:-20}
 pause=${3:-5}
 bibliotheque=${4:-classique}
 mesure="$build/bench/mesure_fenetre"
-programmes=$(sed -n 's/^FIL_PROGRAMME(\([a-z0-9_]*\),.*/\1/p' "$(dirname "$0")/../simulation/include/programmes.def" | tr '\n' ' ')
+programmes=$(sed -n 's/^FIL_PROGRAMME(\([a-z0-9_]*\),.*/\1/p' "$(dirname "$0")/../programmes/include/programmes.def" | tr '\n' ' ')
 
 for p in $programmes; do
-    if [ ! -x "$build/simulation/$p" ]; then
-        echo "perf-window.sh: $build/simulation/$p is missing; build the project first" >&2
+    if [ ! -x "$build/programmes/$p" ]; then
+        echo "perf-window.sh: $build/programmes/$p is missing; build the project first" >&2
         exit 1
     fi
 done
@@ -76,7 +76,7 @@ echo "SDL 1.2 library: $bibliotheque${LD_LIBRARY_PATH:+ (LD_LIBRARY_PATH=$LD_LIB
 # The programs run in an empty directory: nothing they might write stays behind.
 cd "$dossier"
 for p in $programmes; do
-    DISPLAY=":$ecran" "$mesure" "$racine/simulation/$p" "$animation" "$pause" 2>"$dossier/$p.err" ||
+    DISPLAY=":$ecran" "$mesure" "$racine/programmes/$p" "$animation" "$pause" 2>"$dossier/$p.err" ||
         { echo "$p: measure failed"; cat "$dossier/$p.err" >&2; }
 done
 echo "Reference for the pause: SDL 1.2's SDL_WaitEvent looks at the queue every 10 ms;"

@@ -155,13 +155,15 @@ template <int NF> void ecritLignes(Chaine* c, const double* angles, const double
 {
     const int N = masses<NF>(c);
     const double gravite = c->reglages.gravite;
-    double* const systeme = c->systeme;
     for (int i = 0; i < N; ++i)
     {
         const int k = N - i; // masses from mass i to the free end
-        double* ligne = &systeme[i * (N + 1)];
         const double g = k * (-gravite);
-        ligne[N] = cosinus(angles[i]) * g;
+        // The system's address is read after the cosine: read before, it would be kept across
+        // the call in a saved register, which the one-mass step pays for.
+        const double droite = cosinus(angles[i]) * g;
+        double* ligne = &c->systeme[i * (N + 1)];
+        ligne[N] = droite;
         for (int j = 0; j < i; ++j)
         {
             ligne[j] = k * t[i * N + j];
@@ -177,11 +179,11 @@ template <int NF> void ecritLignes(Chaine* c, const double* angles, const double
     }
 }
 
-// The dense solve of the chain's system, by the solver the chain was given.
+// The dense solve of the chain's system, by the solver the chain was given (resoudSys when none,
+// settled by prepareChaine).
 int resoudSysteme(Chaine* c, int N, double* resultat)
 {
-    const Resolveur resolveur = c->reglages.resolveur;
-    return resolveur != nullptr ? resolveur(N, c->systeme, resultat) : resoudSys(N, c->systeme, resultat);
+    return c->reglages.resolveur(N, c->systeme, resultat);
 }
 
 // The one place where the accelerations of a state are evaluated: through the rods' tensions in
@@ -451,6 +453,9 @@ int prepareChaine(Chaine* c, const ParametresChaine* parametres)
     c->reglages = *parametres;
     c->reglages.anglesDepart = nullptr;
     c->reglages.vitessesDepart = nullptr;
+    // The solver is settled here once, as the step is, so that a step calls it without a test.
+    if (c->reglages.resolveur == nullptr)
+        c->reglages.resolveur = resoudSys;
     c->nMasses = parametres->masses;
     repartitBloc(c);
     c->pas = choisitPas(c);
@@ -510,11 +515,6 @@ int approxRK4(Chaine* c, long image)
 int approxRK4Classique(Chaine* c, long image)
 {
     return selonMasses(c, [c, image](auto n) { return pasRK4Classique<decltype(n)::value>(c, image); });
-}
-
-Pas avancePas(Chaine* c, long image)
-{
-    return c->pas(c, image);
 }
 
 void ecritEtatEchec(const Chaine* c, long image)

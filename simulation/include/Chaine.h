@@ -78,7 +78,7 @@ using FonctionPas = Pas (*)(Chaine* chaine, long image);
 //         | dense: systeme (N x (N + 1)), tables (N x N), carres | linear: its scratch |
 struct Chaine
 {
-    ParametresChaine reglages; // as set up; the start pointers are not kept (nullptr)
+    ParametresChaine reglages; // as set up; the start pointers are not kept (nullptr), a null solver is resoudSys
     int nMasses;               // N: masses, hence rods
     double* bloc;              // every array below
     long capacite;             // doubles in the block
@@ -114,8 +114,11 @@ void libereChaine(Chaine* chaine);
 void initMasses(Chaine* chaine);
 
 // One step of the chosen integrator. `image` counts the steps since the last start (from 1);
-// the failure messages name it.
-Pas avancePas(Chaine* chaine, long image);
+// the failure messages name it. Inline: the caller reaches the chosen step in one indirect call.
+inline Pas avancePas(Chaine* chaine, long image)
+{
+    return chaine->pas(chaine, image);
+}
 
 // Writes the state of a step that failed on the standard error stream, in the form of the
 // chosen integrator's family (the Euler dump names `image`, the others' steps already did).
