@@ -5,12 +5,15 @@
 
 Writes PREFIX-energy.png/.svg: the magnitude of the total energy's relative change against the
 simulated time, one curve per run, on a logarithmic axis; and PREFIX-phase.png/.svg: the phase
-portrait of rod K (angle against angular velocity), one panel per run. With --data, the series
-drawn (taken back from the figures) are written to FILE.json as well.
+portrait of rod K (angle against angular velocity), one panel per run. Each run is labelled by its
+integrator and step, and its number of masses when the runs differ in it (its file's name too when
+two would still read alike). With --data, the series drawn (taken back from the figures) are
+written to FILE.json as well.
 """
 
 import argparse
 import json
+import os
 import sys
 
 import numpy as np
@@ -82,25 +85,46 @@ def nom_run(parametres):
     return f"{nom}, h = {parametres.get('step_s', '?')} s"
 
 
+def masses_communes(runs):
+    """The number of masses of every run when they all have the same, else None."""
+    masses = {parametres.get("masses", "?") for parametres, _, _ in runs}
+    return masses.pop() if len(masses) == 1 else None
+
+
+def legendes(runs, chemins):
+    """Each run's own legend: its integrator and step, with its number of masses when the runs do not
+    all have the same, and its file's name when two runs would still read alike."""
+    communes = masses_communes(runs)
+    noms = []
+    for parametres, _, _ in runs:
+        nom = nom_run(parametres)
+        if communes is None:
+            nom = f"N = {parametres.get('masses', '?')}, {nom}"
+        noms.append(nom)
+    return [f"{nom} ({os.path.basename(chemin)})" if noms.count(nom) > 1 else nom
+            for nom, chemin in zip(noms, chemins)]
+
+
 def colonne(colonnes, valeurs, nom):
     return valeurs[:, colonnes.index(nom)]
 
 
-def figure_energie(runs):
+def figure_energie(runs, noms):
     """|relative change of the total energy| against time, one curve per run."""
     fig, axe = pyplot().subplots(figsize=(8, 4.5), layout="constrained")
     logarithmique = False
-    for parametres, colonnes, valeurs in runs:
+    for (_, colonnes, valeurs), nom in zip(runs, noms):
         t = colonne(colonnes, valeurs, "t")
         ecart = np.abs(colonne(colonnes, valeurs, "relative_change"))
         # A logarithmic axis cannot show an exact zero (the first row always is one).
         garde = ecart > 0
         logarithmique = logarithmique or bool(garde.any())
-        axe.plot(t[garde], ecart[garde], label=nom_run(parametres), linewidth=1)
+        axe.plot(t[garde], ecart[garde], label=nom, linewidth=1)
     if logarithmique:
         axe.set_yscale("log")
-    masses = runs[0][0].get("masses", "?")
-    axe.set_title(f"Chain of {masses} masses: drift of the total energy")
+    masses = masses_communes(runs)
+    axe.set_title(f"Chain of {masses} masses: drift of the total energy" if masses is not None
+                  else "Drift of the total energy")
     axe.set_xlabel("simulated time (s)")
     axe.set_ylabel("|relative change of the total energy|")
     axe.grid(True, which="major", alpha=0.4)
@@ -108,14 +132,14 @@ def figure_energie(runs):
     return fig
 
 
-def figure_phase(runs, tige):
+def figure_phase(runs, noms, tige):
     """Angle of rod `tige` against its angular velocity, one panel per run."""
     fig, axes = pyplot().subplots(1, len(runs), figsize=(4.5 * len(runs), 4.5), layout="constrained", squeeze=False)
-    for axe, (parametres, colonnes, valeurs) in zip(axes[0], runs):
+    for axe, (_, colonnes, valeurs), nom in zip(axes[0], runs, noms):
         angle = colonne(colonnes, valeurs, f"theta_{tige}")
         vitesse = colonne(colonnes, valeurs, f"omega_{tige}")
-        axe.plot(angle, vitesse, linewidth=0.6, label=nom_run(parametres))
-        axe.set_title(nom_run(parametres))
+        axe.plot(angle, vitesse, linewidth=0.6, label=nom)
+        axe.set_title(nom)
         axe.set_xlabel(f"angle of rod {tige} (rad)")
         axe.set_ylabel(f"angular velocity of rod {tige} (rad/s)")
         axe.grid(True, alpha=0.4)
@@ -138,6 +162,12 @@ def main(arguments):
     lecteur.add_argument("--out", default="fil", help="prefix of the figure files (default fil)")
     lecteur.add_argument("--data", help="also write the series drawn to this JSON file")
     options = lecteur.parse_args(arguments)
+    # Where the files go, before the runs are read: a folder that is not there is said at once.
+    for chemin in (f"{options.out}-energy.png", options.data):
+        dossier = os.path.dirname(chemin) if chemin else ""
+        if dossier and not os.path.isdir(dossier):
+            print(f"trace.py: cannot write {chemin}: no folder {dossier}", file=sys.stderr)
+            return 1
 
     runs = []
     for chemin in options.runs:
@@ -152,16 +182,21 @@ def main(arguments):
             print(f"trace.py: {chemin}: no rod {options.rod} in a chain of {masses} masses", file=sys.stderr)
             return 1
 
-    figures = {"energy": figure_energie(runs), "phase": figure_phase(runs, options.rod)}
+    noms = legendes(runs, options.runs)
+    figures = {"energy": figure_energie(runs, noms), "phase": figure_phase(runs, noms, options.rod)}
     donnees = {}
-    for nom, fig in figures.items():
-        for extension in ("png", "svg"):
-            fig.savefig(f"{options.out}-{nom}.{extension}", dpi=100)
-        donnees[nom] = series_tracees(fig)
-        pyplot().close(fig)
-    if options.data:
-        with open(options.data, "w", encoding="ascii") as f:
-            json.dump(donnees, f)
+    try:
+        for nom, fig in figures.items():
+            for extension in ("png", "svg"):
+                fig.savefig(f"{options.out}-{nom}.{extension}", dpi=100)
+            donnees[nom] = series_tracees(fig)
+            pyplot().close(fig)
+        if options.data:
+            with open(options.data, "w", encoding="ascii") as f:
+                json.dump(donnees, f)
+    except OSError as e:
+        print(f"trace.py: cannot write {e.filename}: {e.strerror}", file=sys.stderr)
+        return 1
     for nom in figures:
         print(f"{options.out}-{nom}.png {options.out}-{nom}.svg")
     return 0

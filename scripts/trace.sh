@@ -34,6 +34,15 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# A folder that is not there for the figures or the data is said before anything runs.
+for ((i = 0; i < ${#trace[@]}; i += 2)); do
+  case "${trace[i]}" in
+    --out|--data)
+      dossier=$(dirname -- "${trace[i + 1]}")
+      [ -d "$dossier" ] || { echo "trace.sh: ${trace[i]} ${trace[i + 1]}: no folder $dossier" >&2; exit 64; } ;;
+  esac
+done
+
 "$racine/scripts/setup.sh" trace
 if [ ${#fichiers[@]} -eq 0 ]; then
   construction="$racine/build/run"

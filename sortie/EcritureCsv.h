@@ -4,8 +4,12 @@
 // with '#', records the run's parameters; the second names the columns:
 //   t, theta_1 .. theta_N, omega_1 .. omega_N, kinetic, potential, total, relative_change
 // Numbers are written in their shortest form that reads back as the same double.
-// Every function returns 0, or -1 after writing one line on the standard error stream; once a
-// write has failed, the later calls return -1 without a further message.
+// Every function returns 0, or -1 after writing one line on the standard error stream ("fil: ...",
+// in the user's language); once a write has failed, the later calls return -1 without a further
+// message. A file that cannot be written to the end is cut back to its last complete line, which
+// the message names, so that it always reads as a table. Two failures write no message: the
+// reader of a pipe went away (lecteurCsvParti: a program in a pipeline then ends quietly), and a
+// signal of Interruption.h came while the output would not take more (the caller says so).
 
 // The parameters of a run, as the first line records them.
 struct DescriptionCsv
@@ -20,12 +24,24 @@ struct DescriptionCsv
     const double* anglesInitiaux;    // rad: the N angles of the start
     const double* vitessesInitiales; // rad/s: the N angular velocities of the start
     long intervalleLignes;           // steps between two rows
+    double duree;                    // s: the simulated time asked for
+    long nombrePas;                  // the steps that make it: duree over the step, to the nearest
+    // One chain only: the integrator's memory after its other columns (fil --resumable), in
+    // groupesMemoire groups of N columns named prefix1 .. prefixN ("omega_prev_"; "x_", "y_", ...).
+    int groupesMemoire = 0;
+    const char* const* prefixesMemoire = nullptr;
+    // What fil chose itself for a long chain ("integrator,step,threshold"), with the angular
+    // frequency by which it chose, written as picked= and fastest_mode_rad_s=; or nullptr.
+    const char* choisis = nullptr;
+    double modeLePlusRapide = 0.0;
 };
 
 // Opens the output: the file at chemin (created or emptied), or the standard output for "-".
+// Any kind of file is taken (a FIFO, a device): the rows are a stream.
 int ouvreCsv(const char* chemin);
 
-// Writes the parameter line and the column names; fixes N for the rows that follow.
+// Writes the parameter line (..., rows_every=, duration_s=, steps=) and the column names; fixes
+// N for the rows that follow.
 int ecritEnteteCsv(const DescriptionCsv* description);
 
 // Writes one row: simulated time (s), the N angles (rad) and N angular velocities (rad/s), the
@@ -53,6 +69,7 @@ struct LigneChaineCsv
     double totale;
     double ecartRelatif;
     bool arretee; // the chain has stopped: its group reads nan
+    const double* memoire = nullptr; // groupesMemoire x N doubles, for a chain that has them
 };
 
 // One row of the chains of ecritEnteteCsvChaines, in their order.
@@ -60,3 +77,10 @@ int ecritLigneCsvChaines(double temps, const LigneChaineCsv* chaines, int nombre
 
 // Writes what is buffered and closes the output; a failure to write it is reported here.
 int fermeCsv();
+
+// After fermeCsv: true when the output was a pipe whose reader had gone (EPIPE), with no message.
+bool lecteurCsvParti();
+
+// After fermeCsv: the time (the first column) of the last row that the output holds whole,
+// written as it is in the file, or nullptr when it holds none.
+const char* tempsDerniereLigneCsv();

@@ -83,6 +83,35 @@ class TestTrace(unittest.TestCase):
                 self.assertEqual(r.stderr.count("\n"), 1, r.stderr)
                 self.assertFalse(os.path.exists(prefixe + "-energy.png"))
 
+    def test_chaque_serie_porte_son_run(self):
+        """Runs of different chains: each legend says its number of masses and the title none; two
+        runs that would still read alike are told apart by their files."""
+        un = RK4.replace("masses=2", "masses=1", 1)
+        un = un.split("\n", 2)[0] + "\nt,theta_1,omega_1,kinetic,potential,total,relative_change\n" + (
+            "0,0,0,0,0,0,0\n0.001,-1e-4,-0.1,0.01,-0.01,1e-12,3e-9\n")
+        prefixe = os.path.join(self.dossier.name, "melange")
+        donnees = os.path.join(self.dossier.name, "melange.json")
+        r = self.lance("--out", prefixe, "--data", donnees, self.ecrit("double.csv", RK4),
+                       self.ecrit("simple.csv", un), self.ecrit("double-bis.csv", RK4))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(donnees, encoding="ascii") as f:
+            series = json.load(f)
+        self.assertEqual([s["label"] for s in series["energy"]], [
+            "N = 2, rk4, h = 0.001 s (double.csv)",
+            "N = 1, rk4, h = 0.001 s",
+            "N = 2, rk4, h = 0.001 s (double-bis.csv)",
+        ])
+
+    def test_un_dossier_absent_est_dit_avant_tout(self):
+        """An --out or --data in a folder that is not there: one line, before any run is read."""
+        absent = os.path.join(self.dossier.name, "absent")
+        for arguments, chemin in ((["--out", os.path.join(absent, "fig")], os.path.join(absent, "fig-energy.png")),
+                                  (["--data", os.path.join(absent, "s.json")], os.path.join(absent, "s.json"))):
+            with self.subTest(arguments[0]):
+                r = self.lance(*arguments, "ce-run-n-existe-pas.csv")
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr, f"trace.py: cannot write {chemin}: no folder {absent}\n")
+
 
 if __name__ == "__main__":
     unittest.main()

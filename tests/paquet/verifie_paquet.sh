@@ -3,10 +3,13 @@
 # package and, once built, its files unpacked under <dossier>/racine as dpkg would install them.
 #
 #   verifie_paquet.sh construit <CPackConfig.cmake> <dossier>   builds the package, unpacks it
-#   verifie_paquet.sh lintian <dossier>                          no error, no warning
-#   verifie_paquet.sh contenu <dossier> <expected list>...       files, modes, links, control
+#   verifie_paquet.sh lintian <dossier> [durci]                  no error, no warning (durci: and no
+#                                                                hardening tag, of any level)
+#   verifie_paquet.sh contenu <dossier> <changelog> <expected list>...
+#                                                                files, modes, links, control
 #   verifie_paquet.sh bureau <dossier>                           the menu entries
 #   verifie_paquet.sh manuels <dossier>                          the manual pages
+#   verifie_paquet.sh documentation <dossier>                    the installed README's links
 set -euo pipefail
 
 echoue() {
@@ -29,20 +32,25 @@ construit() {
 }
 
 # Accepted tags, all of them informational (lintian's "I:"), shown but never failing:
-#   hardening-no-bindnow, hardening-no-fortify-functions: the programs are built with the
-#     project's flags, not Debian's hardening flags;
 #   binary-has-unneeded-section: CPack strips the debugging symbols, not the .comment section;
 #   spelling-error-in-binary: the programs' messages are in French ("excede").
+# A build with Debian's hardening flags (FIL_DURCISSEMENT, as the package's) must draw no
+# hardening-* tag at all, informational ones included (hardening-no-bindnow, -no-fortify-functions).
 verifieLintian() {
-  local dossier=$1
+  local dossier=$1 durci=${2:-} sortie
   # lintian warns on its standard error stream when run as root, as in CI: not a finding.
-  lintian --display-info --fail-on error,warning "$(paquet "$dossier")" 2> >(grep -v 'root privileges' >&2)
+  sortie=$(lintian --display-info --fail-on error,warning "$(paquet "$dossier")" 2> >(grep -v 'root privileges' >&2)) ||
+    { echo "$sortie"; echoue "lintian found errors or warnings"; }
+  echo "$sortie"
+  if [ "$durci" = durci ] && grep -q ' hardening-' <<<"$sortie"; then
+    echoue "the programs lack Debian's hardening flags"
+  fi
 }
 
 # The files (not the folders) with their modes, and where each link leads, against the list.
 contenu() {
-  local dossier=$1
-  shift
+  local dossier=$1 changelog=$2
+  shift 2
   local racine=$dossier/racine paquet_
   paquet_=$(paquet "$dossier")
   diff -u <(sort "$@") <(cd "$racine" && { find . ! -type d ! -type l -printf '%m %P\n'
@@ -61,6 +69,17 @@ contenu() {
   for exigence in "${exigences[@]}"; do
     grep -Eq "(^|, )$exigence(,|$)" <<<"$depends" || echoue "Depends lacks $exigence: $depends"
   done
+  # fil makes its videos with ffmpeg, which the package suggests; its description names fil.
+  if grep -q ' usr/bin/fil$' "$@"; then
+    grep -Eq '(^|, )ffmpeg(,|$)' <<<"$(dpkg-deb -f "$paquet_" Suggests)" || echoue "Suggests lacks ffmpeg"
+    dpkg-deb -f "$paquet_" Description | grep -q '^ fil takes every parameter' ||
+      echoue "the description does not describe fil"
+  fi
+  # The version is the changelog's latest, Debian revision included.
+  local version
+  version=$(sed -n '1s/^fil-pendulaire (\([^)]*\)).*/\1/p' "$changelog")
+  [ "$(dpkg-deb -f "$paquet_" Version)" = "$version" ] ||
+    echoue "Version $(dpkg-deb -f "$paquet_" Version) is not the changelog's $version"
 }
 
 # Every entry valid (desktop-file-validate's hints allowed: see below), its programs and its
@@ -85,12 +104,15 @@ bureau() {
   done
 }
 
-# Every page, and every link to one, renders without a warning from groff, and names its
-# program in a NAME section that whatis can read.
+# Every page, and every link to one, in English and in the other languages, renders without a
+# warning from groff, and names its program in a NAME section that whatis can read; the English
+# NAME lines say "pendulum", for apropos.
 manuels() {
-  local racine=$1/racine pages=("$1"/racine/usr/share/man/man1/*.1.gz) avertissements
+  local racine=$1/racine pages=("$1"/racine/usr/share/man/man1/*.1.gz "$1"/racine/usr/share/man/*/man1/*.1.gz)
+  local avertissements
   [ -e "${pages[0]}" ] || echoue "no manual page"
   for page in "${pages[@]}"; do
+    [ -e "$page" ] || continue
     avertissements=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) ||
       echoue "$page does not render: $avertissements"
     [ -z "$avertissements" ] || echoue "$page: $avertissements"
@@ -98,8 +120,24 @@ manuels() {
     programme=$(basename "$page" .1.gz)
     [ -x "$racine/usr/bin/$programme" ] || echoue "$page: no program $programme"
     lexgrog "$page" | grep -q "\"$programme - " || echoue "$page: NAME does not name $programme"
+    case "$page" in
+      */man/man1/*) lexgrog "$page" | grep -q "pendulum" || echoue "$page: NAME does not say pendulum" ;;
+    esac
   done
   optionsDocumentees "$racine"
+}
+
+# The installed README and the notes it links to: every relative link (a picture, a page) leads to
+# a file installed beside it.
+documentation() {
+  local doc=$1/racine/usr/share/doc/fil-pendulaire page lien
+  [ -f "$doc/README.md" ] || echoue "no README"
+  for page in "$doc/README.md" "$doc"/docs/*.md; do
+    [ -e "$page" ] || continue
+    for lien in $(grep -o '](\([^)#:]*\))' "$page" | sed 's/^](\(.*\))$/\1/' | sort -u); do
+      [ -e "$(dirname "$page")/$lien" ] || echoue "$page links to $lien, which is not installed"
+    done
+  done
 }
 
 # Every option that the installed fil lists in its --help is described in its manual page.
@@ -121,5 +159,6 @@ case "$commande" in
   contenu) contenu "$@" ;;
   bureau) bureau "$@" ;;
   manuels) manuels "$@" ;;
-  *) sed -n '2,10p' "$0" >&2; exit 64 ;;
+  documentation) documentation "$@" ;;
+  *) sed -n '2,13p' "$0" >&2; exit 64 ;;
 esac

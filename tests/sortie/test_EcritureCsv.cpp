@@ -3,12 +3,15 @@
 #include <charconv> // std::from_chars
 #include <cmath>    // std::isnan
 #include <cstdint>  // std::uint64_t
+#include <csignal>  // std::signal, SIGXFSZ, SIGPIPE
 #include <cstdio>   // std::remove
 #include <cstring>  // std::memcpy
 #include <fstream>  // std::ifstream
 #include <gtest/gtest.h>
 #include <limits>  // numeric_limits
 #include <random>  // std::mt19937_64
+#include <sys/resource.h> // setrlimit, RLIMIT_FSIZE: a file that cannot grow past a size
+#include <unistd.h>       // pipe, close
 #include <sstream> // std::stringstream
 #include <string>  // std::string
 #include <vector>  // std::vector
@@ -68,7 +71,7 @@ bool memesBits(double a, double b)
 
 DescriptionCsv description(int n, const std::vector<double>& zeros)
 {
-    return {n, "rk4", "dense", 0.001, 3.0, 62.83185307179586, 98.1, zeros.data(), zeros.data(), 1};
+    return {n, "rk4", "dense", 0.001, 3.0, 62.83185307179586, 98.1, zeros.data(), zeros.data(), 1, 10.0, 10000};
 }
 } // namespace
 
@@ -77,13 +80,14 @@ TEST(EcritureCsv, EnteteListeLesParametresEtNommeLesColonnes)
     const std::string chemin = cheminTemporaire("entete.csv");
     const double angles[] = {1.5707963267948966, 0.0};
     const double vitesses[] = {0.0, -0.5};
-    const DescriptionCsv d{2, "rk4", "linear", 0.001, 3.0, 62.83185307179586, 98.1, angles, vitesses, 10};
+    const DescriptionCsv d{2, "rk4", "linear", 0.001, 3.0, 62.83185307179586, 98.1, angles, vitesses, 10, 2.5, 2500};
     ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
     ASSERT_EQ(ecritEnteteCsv(&d), 0);
     ASSERT_EQ(fermeCsv(), 0);
     EXPECT_EQ(litFichier(chemin), "# masses=2 integrator=rk4 accelerations=linear step_s=0.001 slowdown=3 "
                                   "threshold_rad_s=62.83185307179586 gravity_s-2=98.1 "
-                                  "theta0_rad=1.5707963267948966,0 omega0_rad_s=0,-0.5 rows_every=10\n"
+                                  "theta0_rad=1.5707963267948966,0 omega0_rad_s=0,-0.5 rows_every=10 "
+                                  "duration_s=2.5 steps=2500\n"
                                   "t,theta_1,theta_2,omega_1,omega_2,kinetic,potential,total,relative_change\n");
     std::remove(chemin.c_str());
 }
@@ -171,12 +175,12 @@ TEST(EcritureCsv, UneEcritureRateeEstSignaleeUneFois)
     };
     const Cas cas[] = {
         {"disque plein, a la fermeture", "/dev/full", 3, 0, -1,
-         "Ecriture CSV: impossible d'ecrire dans /dev/full: No space left on device\n"},
-        {"disque plein, en cours d'ecriture", "/dev/full", 20000, 0, -1,
-         "Ecriture CSV: impossible d'ecrire dans /dev/full: No space left on device\n"},
+         "fil: cannot write /dev/full: No space left on device.\n"},
+        {"disque plein, en cours d'ecriture", "/dev/full", 100000, 0, -1,
+         "fil: cannot write /dev/full: No space left on device.\n"},
         {"dossier absent", "/dossier-absent/trajectoire.csv", 0, -1, -1,
-         "Ecriture CSV: impossible d'ouvrir /dossier-absent/trajectoire.csv: No such file or directory\n"},
-        {"un dossier", "/", 0, -1, -1, "Ecriture CSV: impossible d'ouvrir /: Is a directory\n"},
+         "fil: cannot write /dossier-absent/trajectoire.csv: No such file or directory.\n"},
+        {"un dossier", "/", 0, -1, -1, "fil: cannot write /: Is a directory.\n"},
     };
     const std::vector<double> zeros(4, 0.0);
     const DescriptionCsv d = description(4, zeros);
@@ -207,7 +211,7 @@ TEST(EcritureCsv, UneLigneSansEnteteEstRefusee)
     ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ecritLigneCsv(0, &zero, &zero, 0, 0, 0, 0), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ecriture CSV: une ligne avant l'entete\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fil: a CSV row before the header.\n");
     EXPECT_EQ(fermeCsv(), 0);
     EXPECT_EQ(litFichier(chemin), "");
     std::remove(chemin.c_str());
@@ -220,8 +224,8 @@ TEST(EcritureCsv, PlusieursChainesUnGroupeDeColonnesChacune)
     const std::string chemin = cheminTemporaire("chaines.csv");
     const double angles[] = {0.5, -0.25};
     const double vitesses[] = {0.0, 2.0};
-    const DescriptionCsv d[] = {{1, "euler", "dense", 0.001, 3.0, 20.0, 98.1, &angles[0], &vitesses[0], 5},
-                                {1, "rk4", "dense", 0.001, 3.0, 20.0, 98.1, &angles[1], &vitesses[1], 5}};
+    const DescriptionCsv d[] = {{1, "euler", "dense", 0.001, 3.0, 20.0, 98.1, &angles[0], &vitesses[0], 5, 0.01, 10},
+                                {1, "rk4", "dense", 0.001, 3.0, 20.0, 98.1, &angles[1], &vitesses[1], 5, 0.01, 10}};
     ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
     ASSERT_EQ(ecritEnteteCsvChaines(d, 2), 0);
     const LigneChaineCsv ligne[] = {{&angles[0], &vitesses[0], 1.0, 2.0, 3.0, 0.125, false},
@@ -231,15 +235,98 @@ TEST(EcritureCsv, PlusieursChainesUnGroupeDeColonnesChacune)
     ASSERT_EQ(ecritLigneCsvChaines(0.005, arretee, 2), 0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ecritLigneCsvChaines(0.01, ligne, 1), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ecriture CSV: une ligne de 1 chaines pour une entete de 2\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fil: a CSV row of 1 chains under a header of 2.\n");
     ASSERT_EQ(fermeCsv(), 0);
     EXPECT_EQ(litFichier(chemin),
               "# chains=2 masses=1 accelerations=dense step_s=0.001 slowdown=3 threshold_rad_s=20 gravity_s-2=98.1 "
-              "rows_every=5 chain1_integrator=euler chain1_theta0_rad=0.5 chain1_omega0_rad_s=0 "
+              "rows_every=5 duration_s=0.01 steps=10 chain1_integrator=euler chain1_theta0_rad=0.5 "
+              "chain1_omega0_rad_s=0 "
               "chain2_integrator=rk4 chain2_theta0_rad=-0.25 chain2_omega0_rad_s=2\n"
               "t,chain1_theta_1,chain1_omega_1,chain1_kinetic,chain1_potential,chain1_total,chain1_relative_change,"
               "chain2_theta_1,chain2_omega_1,chain2_kinetic,chain2_potential,chain2_total,chain2_relative_change\n"
               "0,0.5,0,1,2,3,0.125,-0.25,2,4,5,9,-0.5\n"
               "0.005,0.5,0,1,2,3,0.125,nan,nan,nan,nan,nan,nan\n");
     std::remove(chemin.c_str());
+}
+
+// A file that cannot take more (here a size limit, as a full disk would) is cut back to its last
+// whole row, which the one message names: it still reads as a table, every row complete. Rows
+// of a few masses end many times in a buffer; rows of thousands span several buffers.
+TEST(EcritureCsv, UnFichierQuiNePeutPlusGrandirFinitSurUneLigneComplete)
+{
+    struct Cas
+    {
+        const char* nom;
+        int masses;
+        int lignes;
+        rlim_t limite; // bytes
+    };
+    const Cas cas[] = {{"lignes courtes", 3, 200000, 300000}, {"lignes plus longues que le tampon", 6000, 40, 800000}};
+    struct rlimit avant;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &avant), 0);
+    const auto ancienGestionnaire = std::signal(SIGXFSZ, SIG_IGN); // EFBIG rather than the signal
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        const std::vector<double> valeurs(static_cast<std::size_t>(c.masses), 1.0 / 3.0);
+        const DescriptionCsv d = description(c.masses, valeurs);
+        const std::string chemin = cheminTemporaire("limite.csv");
+        const struct rlimit limite{c.limite, avant.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+        ::testing::internal::CaptureStderr();
+        ASSERT_EQ(ouvreCsv(chemin.c_str()), 0);
+        ASSERT_EQ(ecritEnteteCsv(&d), 0);
+        for (int l = 0; l < c.lignes && ecritLigneCsv(0.25 * l, valeurs.data(), valeurs.data(), 1, 2, 3, 4) == 0; ++l)
+        {
+        }
+        EXPECT_EQ(fermeCsv(), -1);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &avant), 0);
+        const std::string texte = litFichier(chemin);
+        ASSERT_FALSE(texte.empty());
+        EXPECT_EQ(texte.back(), '\n') << "the file ends on a whole line";
+        const std::vector<std::vector<double>> lues = litLignes(texte);
+        ASSERT_FALSE(lues.empty());
+        for (const auto& ligne : lues)
+            ASSERT_EQ(ligne.size(), static_cast<std::size_t>(2 * c.masses + 5));
+        char dernier[32];
+        std::snprintf(dernier, sizeof dernier, "%g", lues.back()[0]);
+        EXPECT_EQ(message, "fil: cannot write " + chemin + ": File too large; it ends on the row of t = " + dernier +
+                               " s.\n");
+        EXPECT_EQ(tempsDerniereLigneCsv(), std::string(dernier));
+        std::remove(chemin.c_str());
+    }
+    std::signal(SIGXFSZ, ancienGestionnaire);
+}
+
+// The reader of a pipe has gone: no message (the program ends as a pipeline's tools do), and the
+// writer says so. SIGPIPE is ignored, as fil's entry ignores it.
+TEST(EcritureCsv, UnTubeSansLecteurNeDitRien)
+{
+    const auto ancienGestionnaire = std::signal(SIGPIPE, SIG_IGN);
+    int tuyau[2];
+    ASSERT_EQ(::pipe(tuyau), 0);
+    ::close(tuyau[0]);
+    const int sortie = ::dup(STDOUT_FILENO);
+    std::fflush(stdout);
+    ::dup2(tuyau[1], STDOUT_FILENO);
+    const std::vector<double> zeros(2, 0.0);
+    const DescriptionCsv d = description(2, zeros);
+    ::testing::internal::CaptureStderr();
+    const int ouverture = ouvreCsv("-");
+    const int entete = ecritEnteteCsv(&d);
+    for (int l = 0; l < 20000 && ecritLigneCsv(l, zeros.data(), zeros.data(), 0, 0, 0, 0) == 0; ++l)
+    {
+    }
+    const int fermeture = fermeCsv();
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    ::dup2(sortie, STDOUT_FILENO);
+    ::close(sortie);
+    ::close(tuyau[1]);
+    EXPECT_EQ(ouverture, 0);
+    EXPECT_EQ(entete, 0);
+    EXPECT_EQ(fermeture, -1);
+    EXPECT_TRUE(lecteurCsvParti());
+    EXPECT_EQ(message, "");
+    std::signal(SIGPIPE, ancienGestionnaire);
 }

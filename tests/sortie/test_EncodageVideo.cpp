@@ -1,8 +1,12 @@
 #include "EncodageVideo.h"
 
-#include <cstdio>  // popen, std::remove
-#include <cstdlib> // setenv, getenv
-#include <fstream> // std::ifstream
+#include <algorithm>  // std::sort, std::count
+#include <cstdio>     // popen, std::remove
+#include <cstdlib>    // setenv, getenv, mkdtemp
+#include <cstring>    // std::strlen
+#include <filesystem> // the test's folders, links and listings
+#include <fstream>    // std::ifstream, std::ofstream
+#include <sys/stat.h> // mkfifo
 #include <gtest/gtest.h>
 #include <string> // std::string
 #include <vector> // std::vector
@@ -102,40 +106,163 @@ TEST(EncodageVideo, LesImagesSontToutesDansLeFichier)
     }
 }
 
-TEST(EncodageVideo, LesEchecsSontSignales)
+namespace
+{
+// A folder of the test's own, emptied and removed at the end.
+struct Dossier
+{
+    std::filesystem::path chemin;
+    Dossier()
+    {
+        std::string modele = ::testing::TempDir() + "video-XXXXXX";
+        chemin = mkdtemp(modele.data());
+    }
+    ~Dossier()
+    {
+        std::filesystem::remove_all(chemin);
+    }
+    std::vector<std::string> noms() const
+    {
+        std::vector<std::string> n;
+        for (const auto& f : std::filesystem::directory_iterator(chemin))
+            n.push_back(f.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+};
+
+// An ffmpeg of the test's own in `dossier`: it takes the frames, writes `contenu` where its last
+// argument (file:PATH) says, writes `message` on its error stream (when not empty) and ends with
+// status 0, as ffmpeg 5.1 ends after a trailer it could not write on a full disk.
+void fauxFfmpeg(const std::filesystem::path& dossier, const char* contenu, const char* message)
+{
+    std::ofstream script(dossier / "ffmpeg");
+    script << "#!/bin/sh\nfor a; do sortie=$a; done\nsortie=${sortie#file:}\ncat > /dev/null\n"
+           << "printf '%s' '" << contenu << "' > \"$sortie\"\n";
+    if (*message != '\0')
+        script << "echo \"" << message << "\" >&2\n";
+    script << "exit 0\n";
+    script.close();
+    std::filesystem::permissions(dossier / "ffmpeg", std::filesystem::perms::owner_all);
+}
+
+int encodeEn(const std::string& chemin, int images)
+{
+    std::string premiere;
+    return encode(chemin, images, &premiere);
+}
+} // namespace
+
+// Every failure: one line, and the target as it was (an old file kept whole, a missing one still
+// missing), no temporary file left beside it. An ffmpeg that ends with status 0 after an error
+// (its trailer on a full disk) or after writing a file that ffprobe cannot read is a failure too.
+TEST(EncodageVideo, UnEchecLaisseLaCibleTelleQuelle)
 {
     struct Cas
     {
         const char* nom;
-        std::string chemin;
-        const char* path; // the PATH the encoder is looked up in
-        const char* message;
+        const char* fichier;   // in the test's folder
+        const char* faux;      // the fake ffmpeg's file content, or nullptr for the real ffmpeg
+        const char* ennuiFaux; // what the fake writes on its error stream
+        const char* path;      // PATH, or nullptr for the test's own (after the fake's folder)
+        const char* debut;     // the message's start ({} the target's path), then anything, then
+        const char* fin;       // its end
     };
-    const std::string dossier = ::testing::TempDir();
     const Cas cas[] = {
-        {"extension inconnue", dossier + "video.avi", nullptr,
-         "Video: extension de {} inconnue; possibles: .mp4, .gif, .mkv\n"},
-        {"dossier absent", "/dossier-absent/video.mp4", nullptr,
-         "Video: impossible d'ouvrir {}: No such file or directory\n"},
-        {"pas d'encodeur", dossier + "sans-encodeur.mp4", "/dossier-absent",
-         "Video: impossible de lancer ffmpeg (No such file or directory); installez-le (paquet Debian ffmpeg)\n"},
+        {"pas d'encodeur", "video.mp4", nullptr, "", "/dossier-absent", "fil: cannot start ffmpeg (No such file or "
+         "directory); install it (Debian package ffmpeg).\n", ""},
+        {"remorque non ecrite", "video.mp4", "partiel", "Error writing trailer of file:x: No space left on device",
+         nullptr, "fil: ffmpeg could not make {}: Error writing trailer of file:x: No space left on device.\n", ""},
+        {"gif, premiere passe", "video.gif", "partiel", "Error closing file: No space left on device", nullptr,
+         "fil: ffmpeg could not make {}: Error closing file: No space left on device.\n", ""},
+        {"fichier illisible", "video.mkv", "pas une video", "", nullptr,
+         "fil: ffmpeg could not make {}: ffprobe cannot read the file it wrote (", ").\n"},
     };
     const std::string pathAvant = std::getenv("PATH");
     for (const Cas& c : cas)
     {
         SCOPED_TRACE(c.nom);
-        if (c.path != nullptr)
-            setenv("PATH", c.path, 1);
+        Dossier dossier;
+        const std::string cible = (dossier.chemin / c.fichier).string();
+        std::ofstream(cible) << "ancienne video";
+        if (c.faux != nullptr)
+            fauxFfmpeg(dossier.chemin, c.faux, c.ennuiFaux);
+        setenv("PATH", c.path != nullptr ? c.path : (dossier.chemin.string() + ":" + pathAvant).c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        const int resultat = encodeEn(cible, 5);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        setenv("PATH", pathAvant.c_str(), 1);
+        EXPECT_EQ(resultat, -1);
+        std::string debut = c.debut;
+        if (debut.find("{}") != std::string::npos)
+            debut.replace(debut.find("{}"), 2, cible);
+        EXPECT_EQ(message.rfind(debut, 0), 0u) << message;
+        EXPECT_GE(message.size(), debut.size() + std::strlen(c.fin));
+        EXPECT_EQ(message.substr(message.size() - std::strlen(c.fin)), c.fin) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_EQ(sortieDe("cat '" + cible + "'"), "ancienne video");
+        std::vector<std::string> attendus{c.fichier};
+        if (c.faux != nullptr)
+            attendus.insert(attendus.begin(), "ffmpeg");
+        EXPECT_EQ(dossier.noms(), attendus) << "no temporary file is left";
+    }
+}
+
+// Only a regular file, or a name not used yet, is a target: a FIFO is not opened (its reader would
+// get nothing), a link to a device is refused. A link to a regular file leads the video there,
+// and stays a link.
+TEST(EncodageVideo, SeulUnFichierOrdinaireEstUneCible)
+{
+    Dossier dossier;
+    const std::string fifo = (dossier.chemin / "tube.mkv").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plein = (dossier.chemin / "plein.gif").string();
+    std::filesystem::create_symlink("/dev/full", plein);
+    for (const std::string& cible : {fifo, plein})
+    {
+        SCOPED_TRACE(cible);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ouvreVideo(cible.c_str(), largeur, hauteur, 25), -1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "fil: " + cible + " is not a regular file; a video is written to a regular file only.\n");
+        EXPECT_EQ(fermeVideo(), -1);
+    }
+    const std::string vraie = (dossier.chemin / "vraie.mkv").string();
+    const std::string lien = (dossier.chemin / "lien.mkv").string();
+    std::ofstream(vraie) << "ancienne video";
+    std::filesystem::create_symlink(vraie, lien);
+    ASSERT_EQ(encodeEn(lien, 3), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(lien));
+    EXPECT_EQ(sortieDe("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of "
+                       "csv=p=0 '" + vraie + "'"),
+              "3\n");
+    EXPECT_EQ(dossier.noms(), (std::vector<std::string>{"lien.mkv", "plein.gif", "tube.mkv", "vraie.mkv"}));
+}
+
+// An unknown extension, a folder that is not there.
+TEST(EncodageVideo, LesEchecsDOuvertureSontSignales)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::string chemin;
+        const char* message;
+    };
+    const Cas cas[] = {
+        {"extension inconnue", ::testing::TempDir() + "video.avi",
+         "fil: {}: unknown video format; the name ends in .mp4, .gif or .mkv.\n"},
+        {"dossier absent", "/dossier-absent/video.mp4", "fil: cannot write {}: No such file or directory.\n"},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(ouvreVideo(c.chemin.c_str(), largeur, hauteur, 25), -1);
         std::string attendu = c.message;
-        if (attendu.find("{}") != std::string::npos)
-            attendu.replace(attendu.find("{}"), 2, c.chemin);
+        attendu.replace(attendu.find("{}"), 2, c.chemin);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), attendu);
         EXPECT_EQ(fermeVideo(), -1);
         EXPECT_FALSE(std::ifstream(c.chemin).good()) << "no file is left behind";
-        setenv("PATH", pathAvant.c_str(), 1);
-        std::remove(c.chemin.c_str());
     }
 }
 
@@ -147,10 +274,9 @@ TEST(EncodageVideo, UneImageDUneAutreTailleEstRefusee)
     ASSERT_EQ(ouvreVideo(chemin.c_str(), largeur, hauteur, 25), 0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ajouteImageVideo(autre), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Video: image de 65x48 en 32 bits, attendue 64x48 en 32 bits\n");
-    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "fil: a frame of 65x48 at 32 bits for a video of 64x48 at 32 bits.\n");
     EXPECT_EQ(fermeVideo(), -1);
-    ::testing::internal::GetCapturedStderr(); // what ffmpeg says of an empty stream
+    EXPECT_FALSE(std::ifstream(chemin).good()) << "no video is made without its frames";
     SDL_FreeSurface(autre);
-    std::remove(chemin.c_str());
 }

@@ -23,8 +23,32 @@
     premiereImage: null, // performance.now() of the first frame
     messages: [],     // lines written by the program, as [stream, text]
     fichiers: [],     // names of the snapshots offered
-    statut: null      // exit status once the program has ended
+    statut: null,     // exit status once the program has ended
+    erreurs: []       // errors no handler took: uncaught exceptions and rejected promises
   };
+
+  // A program that quits from a pause ends inside a wait that ASYNCIFY resumed from a promise:
+  // the runtime's exit unwinds it by throwing ExitStatus, which that promise then rejects with.
+  // The program has ended as it meant to (onExit has its status): that rejection is no error.
+  // Anything else is recorded, and still reaches the console.
+  function estFinDuProgramme(raison) {
+    return raison !== null && typeof raison === 'object' && raison.name === 'ExitStatus';
+  }
+  window.addEventListener('unhandledrejection', function (evenement) {
+    if (estFinDuProgramme(evenement.reason)) {
+      evenement.preventDefault();
+      return;
+    }
+    var raison = evenement.reason;
+    fil.erreurs.push(raison && raison.message ? raison.message : String(raison));
+  });
+  window.addEventListener('error', function (evenement) {
+    if (estFinDuProgramme(evenement.error)) {
+      evenement.preventDefault();
+      return;
+    }
+    fil.erreurs.push(String(evenement.message));
+  });
 
   function ajouteMessage(flux, texte) {
     fil.messages.push([flux, texte]);
