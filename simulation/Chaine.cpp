@@ -1,9 +1,10 @@
-// The chain's state, its equations of motion and its three time integrators. Every function
-// works on the chain it is given; the library keeps nothing of its own.
+// The chain's state, its equations of motion and its time integrators (the RATTLE family in
+// Rattle.cpp). Every function works on the chain it is given; the library keeps nothing of its own.
 
 #include "Chaine.h"
 
 #include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
+#include "Rattle.h"                 // pasRattle, pasRattle4, their state and its angles
 #include "Trigonometrie.h"          // cosinus, sinus
 #include "UtilitesMatrices.h"       // resoudSys
 
@@ -26,11 +27,12 @@ bool estEmballee(double vitesse, double seuil)
 bool parametresValides(const ParametresChaine& p)
 {
     const bool integrateurConnu = p.integrateur == Integrateur::Euler || p.integrateur == Integrateur::QuatreEtapes ||
-                                  p.integrateur == Integrateur::RK4Classique;
+                                  p.integrateur == Integrateur::RK4Classique || estRattle(p.integrateur);
     const bool dense = p.methode == MethodeAccelerations::Dense;
     const bool methodeConnue = dense || p.methode == MethodeAccelerations::Lineaire;
     return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
-           p.intervalleTemps > 0.0 && std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 && std::isfinite(p.gravite);
+           p.intervalleTemps > 0.0 && std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 &&
+           std::isfinite(p.gravite) && p.pasDepart >= 0;
 }
 
 bool estDense(const ParametresChaine& p)
@@ -39,8 +41,8 @@ bool estDense(const ParametresChaine& p)
 }
 
 // Lays the arrays out in the block: 12 N for the state and the steps, then the dense method's
-// system and tables, 2 N^2 + 2 N, or the linear method's scratch. The arrays of the other method
-// stay null.
+// system and tables, 2 N^2 + 2 N, or the linear method's scratch, then RATTLE's arrays for its
+// integrators. The arrays of the other method, and RATTLE's for the others, stay null.
 void repartitBloc(Chaine* c)
 {
     const int N = c->nMasses;
@@ -64,12 +66,18 @@ void repartitBloc(Chaine* c)
     c->tables = dense ? prend(static_cast<long>(N) * N) : nullptr;
     c->carres = dense ? prend(N) : nullptr;
     c->brouillonLineaire = dense ? nullptr : prend(tailleBrouillonLineaire(N));
+    c->cartesien = EtatCartesien{};
+    c->tours = nullptr;
+    c->brouillonRattle = nullptr;
+    if (estRattle(c->reglages.integrateur))
+        repartitRattle(c, prend(tailleRattle(c->reglages.integrateur, N)));
 }
 
 long tailleBloc(const ParametresChaine& p)
 {
     const long n = p.masses;
-    return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses));
+    return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses)) +
+           (estRattle(p.integrateur) ? tailleRattle(p.integrateur, p.masses) : 0);
 }
 
 // The number of masses as a kernel sees it: a constant for the sizes of the eight programs, so
@@ -413,6 +421,8 @@ template <int NF> FonctionPas pasPour(Integrateur integrateur)
     case Integrateur::QuatreEtapes:
         return pas<NF, Integrateur::QuatreEtapes>;
     case Integrateur::RK4Classique:
+    case Integrateur::Rattle: // chosen by choisitPas before it comes here
+    case Integrateur::Rattle4:
         break;
     }
     return pas<NF, Integrateur::RK4Classique>;
@@ -420,6 +430,10 @@ template <int NF> FonctionPas pasPour(Integrateur integrateur)
 
 FonctionPas choisitPas(const Chaine* c)
 {
+    if (c->reglages.integrateur == Integrateur::Rattle)
+        return pasRattle;
+    if (c->reglages.integrateur == Integrateur::Rattle4)
+        return pasRattle4;
     return selonMasses(c, [c](auto n) { return pasPour<decltype(n)::value>(c->reglages.integrateur); });
 }
 
@@ -453,18 +467,24 @@ int prepareChaine(Chaine* c, const ParametresChaine* parametres)
     c->reglages = *parametres;
     c->reglages.anglesDepart = nullptr;
     c->reglages.vitessesDepart = nullptr;
+    c->reglages.memoireDepart = nullptr;
     // The solver is settled here once, as the step is, so that a step calls it without a test.
     if (c->reglages.resolveur == nullptr)
         c->reglages.resolveur = resoudSys;
     c->nMasses = parametres->masses;
+    c->pasDepart = parametres->pasDepart;
     repartitBloc(c);
     c->pas = choisitPas(c);
+    const double* memoire = parametres->memoireDepart;
+    const bool anciennesDonnees = memoire != nullptr && parametres->integrateur == Integrateur::QuatreEtapes;
     for (int i = 0; i < c->nMasses; ++i)
     {
         c->anglesDepart[i] = parametres->anglesDepart ? parametres->anglesDepart[i] : 0.0;
         c->vitessesDepart[i] = parametres->vitessesDepart ? parametres->vitessesDepart[i] : 0.0;
-        c->anciennesVitesses[i] = c->vitessesDepart[i];
+        c->anciennesVitesses[i] = anciennesDonnees ? memoire[i] : c->vitessesDepart[i];
     }
+    if (estRattle(c->reglages.integrateur))
+        prepareDepartRattle(c, memoire);
     initMasses(c);
     return 0;
 }
@@ -484,6 +504,9 @@ void initMasses(Chaine* c)
     }
     c->intervalleTemps = c->reglages.intervalleTemps;
     c->pasDepuisDepart = 0;
+    c->anglesEnRetard = false;
+    if (estRattle(c->reglages.integrateur))
+        reprendDepartRattle(c);
 }
 
 void calculCoeffs(Chaine* c, const double* angles, const double* vitessesAngulaires)
@@ -519,6 +542,7 @@ int approxRK4Classique(Chaine* c, long image)
 
 void ecritEtatEchec(const Chaine* c, long image)
 {
+    lisPositions(c);
     const bool euler = c->reglages.integrateur == Integrateur::Euler;
     if (euler)
         std::fprintf(stderr, "Systeme des accelerations non resolu a l'image %ld:\nPositions:", image);
@@ -537,6 +561,11 @@ int nombreMasses(const Chaine* c)
 
 const double* lisPositions(const Chaine* c)
 {
+    if (c->anglesEnRetard)
+    {
+        lisAnglesRattle(c);
+        c->anglesEnRetard = false;
+    }
     return c->positions;
 }
 
@@ -552,6 +581,31 @@ void imposeEtat(Chaine* c, const double* angles, const double* vitessesAngulaire
         c->positions[i] = angles[i];
         c->vitesses[i] = vitessesAngulaires[i];
     }
+    c->anglesEnRetard = false;
+    if (estRattle(c->reglages.integrateur))
+        imposeEtatRattle(c, angles, vitessesAngulaires);
+}
+
+int memoireIntegrateur(Integrateur integrateur, int masses)
+{
+    if (integrateur == Integrateur::QuatreEtapes)
+        return masses;
+    return estRattle(integrateur) ? 5 * masses : 0;
+}
+
+void lisMemoire(const Chaine* c, double* memoire)
+{
+    const int n = c->nMasses;
+    if (c->reglages.integrateur == Integrateur::QuatreEtapes)
+        for (int i = 0; i < n; ++i)
+            memoire[i] = c->anciennesVitesses[i];
+    if (!estRattle(c->reglages.integrateur))
+        return;
+    const double* tableaux[] = {c->cartesien.x, c->cartesien.y, c->cartesien.vx, c->cartesien.vy,
+                                c->cartesien.tensions};
+    for (const double* t : tableaux)
+        for (int i = 0; i < n; ++i)
+            *memoire++ = t[i];
 }
 
 double dureePas(const Chaine* c)
@@ -561,7 +615,7 @@ double dureePas(const Chaine* c)
 
 double tempsSimule(const Chaine* c)
 {
-    return static_cast<double>(c->pasDepuisDepart) * c->intervalleTemps;
+    return static_cast<double>(c->pasDepart + c->pasDepuisDepart) * c->intervalleTemps;
 }
 
 // Mass k sits at (sum_{i<=k} cos th_i, sum_{i<=k} sin th_i) and moves at

@@ -20,11 +20,22 @@ enum class Integrateur
 {
     Euler,        // explicit Euler, the angle moving with the velocity from before the step
     QuatreEtapes, // four-stage predictor: Simpson's rule on the velocities, three-point angles
-    RK4Classique  // classic fourth-order Runge-Kutta on the angles and velocities together
+    RK4Classique, // classic fourth-order Runge-Kutta on the angles and velocities together
+    Rattle,       // RATTLE on the masses' Cartesian positions and velocities, the rods as constraints:
+                  // symplectic and time-reversible, of order 2 (Rattle.h)
+    Rattle4       // three RATTLE steps composed in Yoshida's triple jump: symplectic, of order 4
 };
 
-// How the angular accelerations of a state are computed. Both solve the same equations of
-// motion; they differ in cost and in rounding.
+// Whether the integrator is one of the RATTLE family, whose state is the masses' Cartesian
+// positions and velocities: it uses no acceleration method at all.
+constexpr bool estRattle(Integrateur integrateur)
+{
+    return integrateur == Integrateur::Rattle || integrateur == Integrateur::Rattle4;
+}
+
+// How the angular accelerations of a state are computed (calculeAccelerations, and the steps of
+// Euler, the four-stage scheme and classic RK4). Both solve the same equations of motion; they
+// differ in cost and in rounding.
 enum class MethodeAccelerations
 {
     Dense,   // the N x N system of Lagrange's equations, by Gaussian elimination (resoudSys): N^3
@@ -49,11 +60,18 @@ struct ParametresChaine
     // The dense method's solver; nullptr is the library's resoudSys. A test gives one chain a
     // solver that fails on cue while another chain in the same process solves for real.
     Resolveur resolveur = nullptr;
+    // A run that continues another: the integrator's memory at the start, laid out as lisMemoire
+    // writes it (nullptr: none but the starting angles and velocities, as a fresh start has), and
+    // the steps that the other run had simulated, from which tempsSimule counts on.
+    const double* memoireDepart = nullptr;
+    long pasDepart = 0;
 };
 
-// The longest chains. The linear method takes 0.2 ms a four-stage step at 2000 masses; the
-// dense one 13 ms at 200 masses, with a system of 320 kB, and its cost grows as N^3.
-constexpr int massesMax = 5000;
+// The longest chains. Every integrator's step costs a time linear in N with the linear method
+// (RATTLE with no method at all): about 2 ms a four-stage step and well under that a RATTLE
+// step at 10000 masses, and the block of 100000 masses takes under 40 MB. The dense method takes
+// 13 ms at 200 masses, with a system of 320 kB, and its cost grows as N^3.
+constexpr int massesMax = 100000;
 constexpr int massesMaxDense = 200;
 
 // Result of one step.
@@ -62,6 +80,18 @@ enum class Pas
     Fait,
     Echec,      // a linear system was not solved; the state is as before the step
     Emballement // an angular velocity passed the threshold
+};
+
+// RATTLE's state (Rattle.h): rod i as the vector from mass i-1 (the pivot for i = 0) to mass i,
+// and that vector's velocity. Each array has one guard entry before index 0 and one after
+// index N - 1, always 0, so that a rod's neighbours can be read without a test.
+struct EtatCartesien
+{
+    double* x;        // N: the rod's vector, horizontal component (the rod's length, 1, times cos theta)
+    double* y;        // N: vertical component, upwards (sin theta)
+    double* vx;       // N s^-1: its velocity (-omega sin theta)
+    double* vy;       // N s^-1: (omega cos theta)
+    double* tensions; // N s^-2: the rods' tensions at the end of the last step, the next step's first guess
 };
 
 struct Chaine;
@@ -76,6 +106,7 @@ using FonctionPas = Pas (*)(Chaine* chaine, long image);
 //   bloc: | positions | vitesses | accelerations | anglesDepart | vitessesDepart |
 //         | anciennesVitesses | pentes (4 N) | angleEssai | vitesseEssai |
 //         | dense: systeme (N x (N + 1)), tables (N x N), carres | linear: its scratch |
+//         | RATTLE only: its states, turns and scratch (Rattle.h) |
 struct Chaine
 {
     ParametresChaine reglages; // as set up; the start pointers are not kept (nullptr), a null solver is resoudSys
@@ -97,11 +128,20 @@ struct Chaine
     double* brouillonLineaire; // the linear method's scratch (AccelerationsLineaires.h)
     double intervalleTemps;    // s: the time step, restored by initMasses
     long pasDepuisDepart;      // steps completed since the last initMasses
+    long pasDepart;            // steps simulated before the start (a continued run), 0 otherwise
     FonctionPas pas;           // the step for this chain's integrator and N, chosen once
+    // RATTLE only (null otherwise): the state that its steps advance, the whole turns of each
+    // rod (its angle is atan2(y, x) + 2 pi tours), and the block's scratch of Rattle.cpp.
+    EtatCartesien cartesien;
+    double* tours;
+    double* brouillonRattle;
+    // RATTLE: the angles in `positions` lag the Cartesian state, which the steps advance without
+    // any trigonometry; lisPositions reads them off it when asked. A cache, hence mutable.
+    mutable bool anglesEnRetard;
 };
 
 // Sizes the chain for these parameters and puts it in its starting state, with no remembered
-// previous velocity but the starting ones. Returns 0, or -1 (and changes nothing) when a
+// previous velocity but the starting ones (or the memory of memoireDepart). Returns 0, or -1 (and changes nothing) when a
 // parameter lies outside its range or the memory cannot be had. `chaine` is either
 // zero-initialised or a chain set up before.
 int prepareChaine(Chaine* chaine, const ParametresChaine* parametres);
@@ -124,13 +164,24 @@ inline Pas avancePas(Chaine* chaine, long image)
 // chosen integrator's family (the Euler dump names `image`, the others' steps already did).
 void ecritEtatEchec(const Chaine* chaine, long image);
 
-// The state: N angles and N angular velocities.
+// The state: N angles and N angular velocities. For the RATTLE integrators the angles are read
+// off the masses' positions (atan2 and the rod's whole turns, so that an angle runs on past pi
+// as the others' do) and the angular velocities off their velocities.
 int nombreMasses(const Chaine* chaine);
 const double* lisPositions(const Chaine* chaine);
 const double* lisVitesses(const Chaine* chaine);
 void imposeEtat(Chaine* chaine, const double* angles, const double* vitessesAngulaires);
 
-// s: the duration of one step, and the time simulated since the last initMasses.
+// The integrator's memory beyond the angles and angular velocities, which a run continued from a
+// file needs to go on bit for bit (ParametresChaine::memoireDepart): the four-stage scheme's
+// previous velocities, om(n-1) (N doubles), or RATTLE's Cartesian state, rod vectors x, then y,
+// their velocities vx, then vy, and the tensions (5 N doubles). Euler and classic RK4 have none.
+// memoireIntegrateur returns the number of doubles, lisMemoire writes them in that order.
+int memoireIntegrateur(Integrateur integrateur, int masses);
+void lisMemoire(const Chaine* chaine, double* memoire);
+
+// s: the duration of one step, and the simulated time: since the last initMasses, plus the steps
+// of the run that this one continues (ParametresChaine::pasDepart).
 double dureePas(const Chaine* chaine);
 double tempsSimule(const Chaine* chaine);
 

@@ -1,6 +1,6 @@
 // fil's command line (a table of good and bad lines, and the real program facing bad ones with
 // no display), its defaults against fil_rk4_10's determinism row, the energies against the
-// mass-matrix form of the kinetic energy, and the order of accuracy of the three integrators.
+// mass-matrix form of the kinetic energy, and the order of accuracy of the integrators.
 
 #include "Chaine.h"
 #include "MesureDeterminisme.h"
@@ -69,8 +69,8 @@ TEST(OptionsFil, LignesAcceptees)
     EXPECT_EQ(defauts.options.methode, MethodeAccelerations::Dense);
     for (int i = 0; i < 10; ++i)
     {
-        EXPECT_EQ(defauts.options.angles[i], 0.0) << i; // exactly horizontal, as the eight start
-        EXPECT_EQ(defauts.options.vitesses[i], 0.0) << i;
+        EXPECT_EQ(defauts.options.angles[static_cast<std::size_t>(i)], 0.0) << i; // exactly horizontal, as the eight start
+        EXPECT_EQ(defauts.options.vitesses[static_cast<std::size_t>(i)], 0.0) << i;
     }
     EXPECT_EQ(defauts.sortie + defauts.erreurs, "");
 
@@ -88,7 +88,7 @@ TEST(OptionsFil, LignesAcceptees)
     EXPECT_DOUBLE_EQ(l.options.angles[1], -pi / 4);
     EXPECT_DOUBLE_EQ(l.options.angles[2], -pi);
     for (int i = 0; i < 3; ++i)
-        EXPECT_DOUBLE_EQ(l.options.vitesses[i], degres(10.0)) << i;
+        EXPECT_DOUBLE_EQ(l.options.vitesses[static_cast<std::size_t>(i)], degres(10.0)) << i;
 
     const Lecture euler = lis({"--integrator", "euler", "--masses", "100", "--angles", "30"});
     ASSERT_EQ(euler.issue, IssueOptions::Lancer) << euler.erreurs;
@@ -108,6 +108,7 @@ TEST(OptionsFil, MethodeDesAccelerations)
         {{"--masses", "21"}, MethodeAccelerations::Lineaire},
         {{"--masses", "2000"}, MethodeAccelerations::Lineaire},
         {{"--masses", "5000"}, MethodeAccelerations::Lineaire},
+        {{"--masses", "100000"}, MethodeAccelerations::Lineaire},
         {{"--accelerations", "linear", "--masses", "1"}, MethodeAccelerations::Lineaire},
         {{"--masses", "200", "--accelerations=dense"}, MethodeAccelerations::Dense},
     };
@@ -125,8 +126,8 @@ TEST(OptionsFil, AideEtVersion)
     const Lecture aide = lis({"--masses", "2", "--help", "--masses", "0"});
     EXPECT_EQ(aide.issue, IssueOptions::Aide);
     EXPECT_EQ(aide.erreurs, "");
-    for (const char* attendu : {"--masses N", "Default: 10.", "--integrator", "euler, four-stage or rk4",
-                                "--step", "Default: 0.001.", "--slowdown", "--threshold", "200 pi", "--gravity",
+    for (const char* attendu : {"--masses N", "Default: 10.", "--integrator", "euler, four-stage, rk4, rattle or rattle4",
+                                "--step", "Default: 0.001 up to 20 masses;", "--slowdown", "--threshold", "200 pi", "--gravity",
                                 "Default: 98.1.", "--angles", "downward vertical", "--velocities", "--version",
                                 "--accelerations METHOD", "dense or linear", "Default: dense up to 20 masses, linear above.",
                                 "g N (N + 1) / 2"})
@@ -144,12 +145,10 @@ struct LigneRefusee
     const char* message;
 };
 
-const std::string entiers = "accepted: an integer from 1 to 5000.\n";
-const std::string listeAngles =
-    "accepted: one number or a list of N numbers separated by commas, each from -360 to 360.\n";
+const std::string entiers = "accepted: an integer from 1 to 100000.\n";
 const LigneRefusee lignesRefusees[] = {
     {{"--masses", "0"}, "fil: --masses: '0' is not accepted; "},
-    {{"--masses", "5001"}, "fil: --masses: '5001' is not accepted; "},
+    {{"--masses", "100001"}, "fil: --masses: '100001' is not accepted; "},
     {{"--masses", "-1"}, "fil: --masses: '-1' is not accepted; "},
     {{"--masses", "201", "--accelerations", "dense"},
      "fil: --masses: '201' is not accepted with --accelerations dense; accepted: an integer from 1 to 200.\n"},
@@ -158,21 +157,36 @@ const LigneRefusee lignesRefusees[] = {
     {{"--masses", "2.5"}, "fil: --masses: '2.5' is not accepted; "},
     {{"--masses", ""}, "fil: --masses: '' is not accepted; "},
     {{"--masses"}, "fil: --masses: no value given; "},
-    {{"--integrator", "verlet"}, "fil: --integrator: 'verlet' is not accepted; accepted: euler, four-stage or rk4.\n"},
+    {{"--integrator", "verlet"},
+     "fil: --integrator: 'verlet' is not accepted; accepted: euler, four-stage, rk4, rattle or rattle4.\n"},
+    {{"--resumable", "oui", "--csv", "x.csv"}, "fil: --resumable: 'oui' is not accepted; accepted: yes or no.\n"},
+    {{"--resumable", "yes"}, "fil: --resumable: only with --csv.\n"},
+    {{"--resumable", "yes", "--csv", "x.csv", "--compare", "rk4,rattle"},
+     "fil: --resumable: only for one chain, without --compare or --spread.\n"},
+    {{"--start", ""}, "fil: --start: '' is not accepted; accepted: a file name, with @SECONDS for a CSV's row at that "
+                      "time.\n"},
     {{"--step", "0"}, "fil: --step: '0' is not accepted; accepted: a number from 0.000001 to 0.04.\n"},
     {{"--step", "nan"}, "fil: --step: 'nan' is not accepted; accepted: a number from 0.000001 to 0.04.\n"},
     {{"--slowdown", "0.5"}, "fil: --slowdown: '0.5' is not accepted; accepted: a number from 1 to 1000.\n"},
     {{"--threshold", "-1"}, "fil: --threshold: '-1' is not accepted; accepted: a number from 0.001 to 1000000.\n"},
     {{"--gravity", "1e400"}, "fil: --gravity: '1e400' is not accepted; accepted: a number from 0.001 to 10000.\n"},
-    {{"--masses", "3", "--angles", "10,20"}, "fil: --angles: '10,20' is not accepted; "},
-    {{"--angles", "10,,20"}, "fil: --angles: '10,,20' is not accepted; "},
-    {{"--angles", "400"}, "fil: --angles: '400' is not accepted; "},
+    // A list's length is told as the number of masses it is for.
+    {{"--masses", "3", "--angles", "10,20"},
+     "fil: --angles: '10,20' is not accepted; accepted: one number or a list of 3 numbers separated by commas, each "
+     "from -360 to 360.\n"},
+    {{"--angles", "10,,20"},
+     "fil: --angles: '10,,20' is not accepted; accepted: one number or a list of 10 numbers separated by commas, "
+     "each from -360 to 360.\n"},
+    {{"--angles", "400"}, "fil: --angles: '400' is not accepted; accepted: one number or a list of 10 numbers "
+                          "separated by commas, each from -360 to 360.\n"},
     {{"--masses", "2", "--velocities", "1,2,3"},
-     "fil: --velocities: '1,2,3' is not accepted; accepted: one number or a list of N numbers separated by commas, "
+     "fil: --velocities: '1,2,3' is not accepted; accepted: one number or a list of 2 numbers separated by commas, "
      "each from -36000 to 36000.\n"},
+    {{"--masses", "1", "--angles", "10,20"},
+     "fil: --angles: '10,20' is not accepted; accepted: one number from -360 to 360.\n"},
     {{"--masse", "3"}, "fil: unknown option '--masse'; accepted: --masses, --integrator, --accelerations, --step, "
-                       "--slowdown, --threshold, --gravity, --angles, --velocities, --compare, --spread, --csv, "
-                       "--video, --duration, --every, --show, --help, --version.\n"},
+                       "--slowdown, --threshold, --gravity, --angles, --velocities, --start, --compare, --spread, "
+                       "--csv, --video, --duration, --every, --resumable, --show, --help, --version.\n"},
     {{"5"}, "fil: unknown option '5'; "},
 };
 
@@ -183,8 +197,6 @@ std::string messageComplet(const LigneRefusee& l)
         return m;
     if (m.find("--masses") != std::string::npos)
         return m + entiers;
-    if (m.find("--angles") != std::string::npos)
-        return m + listeAngles;
     return m; // only the start is given
 }
 
@@ -215,10 +227,14 @@ TEST(OptionsFil, ProgrammeSansFenetre)
         int statut;
         const char* erreurs;
     } cas[] = {
-        {"--masses 0", 64, "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 5000.\n"},
-        {"--masses=-5", 64, "fil: --masses: '-5' is not accepted; accepted: an integer from 1 to 5000.\n"},
-        {"--masses 5001", 64, "fil: --masses: '5001' is not accepted; accepted: an integer from 1 to 5000.\n"},
-        {"--integrator=verlet", 64, "fil: --integrator: 'verlet' is not accepted; accepted: euler, four-stage or rk4.\n"},
+        {"--masses 0", 64, "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 100000.\n"},
+        {"--masses=-5", 64, "fil: --masses: '-5' is not accepted; accepted: an integer from 1 to 100000.\n"},
+        {"--masses 100001", 64, "fil: --masses: '100001' is not accepted; accepted: an integer from 1 to 100000.\n"},
+        {"--integrator=verlet", 64,
+         "fil: --integrator: 'verlet' is not accepted; accepted: euler, four-stage, rk4, rattle or rattle4.\n"},
+        {"--start /dossier-absent/run.csv", 64,
+         "fil: --start: '/dossier-absent/run.csv' is not accepted: cannot be read (No such file or directory); "
+         "accepted: a file name, with @SECONDS for a CSV's row at that time.\n"},
         {"--version", 0, ""},
     };
     for (const auto& c : cas)
@@ -334,6 +350,8 @@ TEST(Integrateurs, OrdreEnDivisantLePas)
         {"Euler, order 1", Integrateur::Euler, 0.001, 1.8, 2.2},
         {"four-stage, order 2 (started with om(-h) = om(0))", Integrateur::QuatreEtapes, 0.002, 3.6, 4.4},
         {"classic RK4, order 4", Integrateur::RK4Classique, 0.008, 14.0, 18.0},
+        {"RATTLE, order 2", Integrateur::Rattle, 0.004, 3.6, 4.4},
+        {"RATTLE in Yoshida's triple jump, order 4", Integrateur::Rattle4, 0.008, 14.0, 18.0},
     };
     for (const auto& c : cas)
     {

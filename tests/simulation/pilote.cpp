@@ -295,6 +295,44 @@ TEST_P(Pilote, DessinEtClavierSeulementQuandUneImageEstDue)
     EXPECT_EQ(erreurs, "");
 }
 
+namespace
+{
+std::vector<bool> ecoutesScriptees; // clavierEntreImages's answers, in order; false once they run out
+std::size_t ecoutesDemandees = 0;   // how many times the driver asked
+
+bool ecouteScriptee()
+{
+    const bool reponse = ecoutesDemandees < ecoutesScriptees.size() && ecoutesScriptees[ecoutesDemandees];
+    ++ecoutesDemandees;
+    return reponse;
+}
+} // namespace
+
+// fil's driver (clavierEntreImages set) is asked after every step for which no frame is due, and
+// when it answers yes draws the chain as it stands and reads the keyboard as at a frame; a frame
+// that is due is drawn and read without asking. A quit read between frames ends the program.
+TEST_P(Pilote, ClavierEntreLesImagesQuandLeProgrammeLeDemande)
+{
+    scenario::scriptePauses({0});
+    scenario::scripteTemporisations({0, 0, 2, 0, 0});
+    scenario::scripteEvenements({0, 0, 1});
+    ecoutesScriptees = {false, true, false, true}; // after steps 1, 2, 4 and 5
+    ecoutesDemandees = 0;
+    const ParametresChaine chaine = chaineScriptee(GetParam());
+    ParametresPilote parametres = piloteDuProgramme(GetParam(), &chaine);
+    parametres.clavierEntreImages = ecouteScriptee;
+    EXPECT_EQ(lancePilote(parametres, &erreurs), 0);
+    const Noms v = {"verifieEtTemporise"};
+    const Noms image = {"afficheFilAngles", "gereEvenements"};
+    EXPECT_EQ(apresDemarrage(), v + v + image + v + image + v + v + image + Noms{"arretAffichage"});
+    EXPECT_EQ(ecoutesDemandees, 4u);
+    // The picture drawn between frames is the chain after its second step.
+    const std::vector<double> entre = arguments("afficheFilAngles", 1);
+    scenario::reinitialise();
+    EXPECT_EQ(entre, seule(chaineScriptee(GetParam()), 2).positions.back());
+    EXPECT_EQ(erreurs, "");
+}
+
 class PiloteEuler : public Pilote
 {
 };

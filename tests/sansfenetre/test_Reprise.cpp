@@ -1,0 +1,225 @@
+// fil without a window, run as a user runs it: a run continued with --start from its own CSV
+// equals the uninterrupted run bit for bit, from its last row or the row at a time; the CSV's
+// first line names what fil picked for a long chain; an unfit integrator gets its one warning
+// line and the run goes on; a bad start file ends fil with its one line and status 64 before
+// anything is written; and the longest chain fil takes runs.
+
+#include <charconv> // std::from_chars
+#include <cstdlib>  // std::system, mkdtemp
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h> // WEXITSTATUS
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct DossierTemporaire
+{
+    fs::path chemin;
+    DossierTemporaire()
+    {
+        std::string modele = (fs::temp_directory_path() / "fil-reprise-XXXXXX").string();
+        chemin = mkdtemp(modele.data());
+    }
+    ~DossierTemporaire()
+    {
+        std::error_code ignore;
+        fs::remove_all(chemin, ignore);
+    }
+};
+
+std::string litFichier(const fs::path& chemin)
+{
+    std::ifstream f(chemin);
+    std::stringstream texte;
+    texte << f.rdbuf();
+    return texte.str();
+}
+
+struct Execution
+{
+    int statut;
+    std::string erreurs;
+};
+
+// fil in the folder with these arguments (no quoting needed: the tests' own words), its standard
+// error stream read back.
+Execution lance(const fs::path& dossier, const std::string& arguments)
+{
+    const std::string commande = "cd '" + dossier.string() + "' && '" FIL_EXECUTABLE "' " + arguments +
+                                 " >/dev/null 2>erreurs.txt";
+    const int statut = std::system(commande.c_str());
+    Execution e{WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, litFichier(dossier / "erreurs.txt")};
+    fs::remove(dossier / "erreurs.txt");
+    return e;
+}
+
+// The CSV's column names and its rows as text fields, each read back as its double.
+struct Tableau
+{
+    std::string entete;
+    std::vector<std::string> colonnes;
+    std::vector<std::vector<double>> rangees;
+};
+
+Tableau litCsv(const fs::path& chemin)
+{
+    Tableau t;
+    std::ifstream f(chemin);
+    std::string ligne;
+    std::getline(f, t.entete);
+    std::getline(f, ligne);
+    std::stringstream noms(ligne);
+    for (std::string nom; std::getline(noms, nom, ',');)
+        t.colonnes.push_back(nom);
+    while (std::getline(f, ligne))
+    {
+        std::vector<double> rangee;
+        const char* p = ligne.c_str();
+        const char* fin = p + ligne.size();
+        while (p < fin)
+        {
+            double v = 0.0;
+            const auto r = std::from_chars(p, fin, v);
+            rangee.push_back(v);
+            p = r.ptr + 1;
+        }
+        t.rangees.push_back(rangee);
+    }
+    return t;
+}
+
+bool memesBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Runs of 2 s, and of 1 s continued by --start for 1 s more, rows every 50 steps: from t = 1 s
+// on, every column of the continued run (its time, angles, velocities, energies and memory) is
+// the uninterrupted run's, bit for bit; relative_change alone counts from the continued run's own
+// start. The four-stage scheme and RATTLE need their memory (--resumable yes); Euler and classic
+// RK4 have none. The same from the row at t = 1 s of the longer run.
+TEST(Reprise, CommeLeRunIninterrompu)
+{
+    const struct
+    {
+        const char* nom;
+        std::string options;
+    } cas[] = {
+        {"four-stage, 3 rods", "--masses 3 --angles 150,120,100 --integrator four-stage --resumable yes"},
+        {"rattle, 30 rods", "--masses 30 --angles 60 --integrator rattle --resumable yes"},
+        {"rattle4, 5 rods", "--masses 5 --angles 170 --integrator rattle4 --resumable yes"},
+        {"rk4, 3 rods", "--masses 3 --angles 150,120,100 --integrator rk4"},
+        {"euler, 2 rods", "--masses 2 --angles 30 --integrator euler --velocities 10"},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        DossierTemporaire d;
+        ASSERT_EQ(lance(d.chemin, c.options + " --duration 2 --every 50 --csv entier.csv").statut, 0);
+        ASSERT_EQ(lance(d.chemin, c.options + " --duration 1 --every 50 --csv debut.csv").statut, 0);
+        const std::string suite = c.options.substr(c.options.find("--resumable") == std::string::npos
+                                                       ? c.options.size()
+                                                       : c.options.find("--resumable"));
+        const Execution e = lance(d.chemin, "--start debut.csv --duration 1 --every 50 --csv suite.csv " + suite);
+        ASSERT_EQ(e.statut, 0) << e.erreurs;
+        EXPECT_EQ(lance(d.chemin, "--start entier.csv@1 --duration 1 --every 50 --csv milieu.csv " + suite).statut, 0);
+        const Tableau entier = litCsv(d.chemin / "entier.csv");
+        ASSERT_EQ(entier.rangees.size(), 41u);
+        for (const char* nom : {"suite.csv", "milieu.csv"})
+        {
+            SCOPED_TRACE(nom);
+            const Tableau t = litCsv(d.chemin / nom);
+            ASSERT_EQ(t.colonnes, entier.colonnes);
+            ASSERT_EQ(t.rangees.size(), 21u);
+            const auto ecart = static_cast<std::size_t>(
+                std::find(t.colonnes.begin(), t.colonnes.end(), "relative_change") - t.colonnes.begin());
+            for (std::size_t r = 0; r < t.rangees.size(); ++r)
+                for (std::size_t k = 0; k < t.colonnes.size(); ++k)
+                    if (k != ecart)
+                    {
+                        ASSERT_TRUE(memesBits(t.rangees[r][k], entier.rangees[20 + r][k]))
+                            << "row " << r << ", " << t.colonnes[k] << ": " << t.rangees[r][k] << " and "
+                            << entier.rangees[20 + r][k];
+                    }
+        }
+    }
+}
+
+// Above 20 masses the first line names what fil picked and the fastest mode that it picked by;
+// up to 20, and for what the command line gave, it says nothing more than before.
+TEST(Reprise, LaPremiereLigneDitCeQueFilAChoisi)
+{
+    DossierTemporaire d;
+    ASSERT_EQ(lance(d.chemin, "--masses 50 --csv cinquante.csv --duration 0.01").statut, 0);
+    const std::string cinquante = litCsv(d.chemin / "cinquante.csv").entete;
+    EXPECT_EQ(cinquante.rfind("# masses=50 integrator=rattle accelerations=linear step_s=0.001 slowdown=3 "
+                              "threshold_rad_s=710 gravity_s-2=98.1 ",
+                              0),
+              0u)
+        << cinquante.substr(0, 200);
+    const std::string fin = " picked=integrator,step,threshold fastest_mode_rad_s=140.07141035914503";
+    EXPECT_EQ(cinquante.substr(cinquante.size() - fin.size()), fin);
+    ASSERT_EQ(lance(d.chemin, "--masses 50 --integrator rk4 --step 0.0005 --threshold 700 --csv donnes.csv "
+                              "--duration 0.01")
+                  .statut,
+              0);
+    EXPECT_EQ(litCsv(d.chemin / "donnes.csv").entete.find("picked="), std::string::npos);
+    ASSERT_EQ(lance(d.chemin, "--masses 20 --csv vingt.csv --duration 0.01").statut, 0);
+    EXPECT_EQ(litCsv(d.chemin / "vingt.csv").entete.find("picked="), std::string::npos);
+}
+
+// An integrator that cannot hold the chain for the run: one line, then the whole run.
+TEST(Reprise, UnAvertissementEtLeRunContinue)
+{
+    DossierTemporaire d;
+    const Execution e = lance(d.chemin, "--masses 2 --integrator euler --csv euler.csv --duration 10 --every 100");
+    EXPECT_EQ(e.statut, 0);
+    EXPECT_EQ(e.erreurs, "fil: warning: euler at a step of 0.001 s cannot hold a chain of 2 masses for 10 s: its "
+                         "fastest mode, sqrt(4 N g) = 28.01 rad/s, would grow by a factor of 51; --step 0.00058 or "
+                         "--integrator rattle can.\n");
+    EXPECT_EQ(litCsv(d.chemin / "euler.csv").rangees.size(), 101u);
+}
+
+// A bad start file: one line, status 64, and no CSV made.
+TEST(Reprise, MauvaisFichierDeDepart)
+{
+    DossierTemporaire d;
+    std::ofstream(d.chemin / "liste.txt") << "10 20 abc\n";
+    const Execution e = lance(d.chemin, "--start liste.txt --csv run.csv");
+    EXPECT_EQ(e.statut, 64);
+    EXPECT_EQ(e.erreurs, "fil: --start: 'liste.txt' is not accepted: line 1: 'abc' is not a number; accepted: a "
+                         "file name, with @SECONDS for a CSV's row at that time.\n");
+    EXPECT_FALSE(fs::exists(d.chemin / "run.csv"));
+    const Execution absent = lance(d.chemin, "--start absent.csv@3 --csv run.csv");
+    EXPECT_EQ(absent.statut, 64);
+    EXPECT_EQ(std::count(absent.erreurs.begin(), absent.erreurs.end(), '\n'), 1) << absent.erreurs;
+    EXPECT_FALSE(fs::exists(d.chemin / "run.csv"));
+}
+
+// The longest chain, started from a plain list of 100000 angles (far beyond what a command line
+// holds): fil's defaults for it, a step of 0.3 ms, and its rows.
+TEST(Reprise, CentMilleMassesDepuisUneListe)
+{
+    DossierTemporaire d;
+    {
+        std::ofstream liste(d.chemin / "angles.txt");
+        for (int i = 0; i < 100000; ++i)
+            liste << (i % 7) * 0.01 << (i % 10 == 9 ? "\n" : " ");
+    }
+    const Execution e = lance(d.chemin, "--start angles.txt --csv run.csv --duration 0.003");
+    ASSERT_EQ(e.statut, 0) << e.erreurs;
+    EXPECT_EQ(e.erreurs, "");
+    const Tableau t = litCsv(d.chemin / "run.csv");
+    EXPECT_EQ(t.entete.rfind("# masses=100000 integrator=rattle accelerations=linear step_s=3e-04 ", 0), 0u);
+    EXPECT_EQ(t.colonnes.size(), 200005u);
+    ASSERT_EQ(t.rangees.size(), 11u);
+    EXPECT_EQ(t.rangees.back()[0], 10 * 0.0003);
+}
+} // namespace
