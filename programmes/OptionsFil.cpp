@@ -2,13 +2,18 @@
 
 #include "OptionsFil.h"
 
+#include "LectureOptions.h"   // litReelOption, litEntierOption, ecritAideOptionFil
+#include "DepartFichier.h"    // litDepartFichier: --start
 #include "OffreSansFenetre.h" // refusSansFenetre, estFichierVideo
 #include "Programmes.h" // fil_rk4_10's row: fil's defaults
+#include "Stabilite.h"        // croissanceSur, modeLePlusRapide: the long chains' defaults and the warning
+#include "Traduction.h"       // traduit: the table's texts and the messages in the user's language
 
 #include <cerrno>  // errno, ERANGE
-#include <cmath>   // std::isfinite
+#include <cmath>   // std::isfinite, std::floor, std::log10, std::pow, std::sqrt, std::exp, std::llround
 #include <cstdlib> // std::strtod, std::strtol
 #include <cstring> // std::strcmp, std::strncmp, std::strlen, std::strchr
+#include <string>  // --start's refusals
 
 #ifndef FIL_VERSION
 #define FIL_VERSION "1.0.0"
@@ -32,6 +37,13 @@ struct Lecture
     bool montreDonne;
     bool integrateurDonne; // --integrator was given
     bool etalementDonne;   // --spread was given
+    // Given on the command line (or, but for the masses, by --start's run): not fil's to choose.
+    bool massesDonnees = false;
+    bool pasDonne = false;
+    bool seuilDonne = false;
+    bool graviteDonnee = false;
+    const char* depart = nullptr; // text of --start, or nullptr
+    bool memoireDonnee = false;   // --resumable was given
 };
 
 struct Option
@@ -45,15 +57,59 @@ struct Option
     bool sansFenetre;       // an option of the runs without a window, which not every build has
 };
 
-// The whole of `texte` as a number, finite, within [min, max].
+// One rule for every number of the command line, which --help states: decimal, an optional sign,
+// digits with an optional decimal point, an optional exponent (12, -0.5, +1e-3, 2.5E+2); blanks
+// around it are ignored; no hexadecimal, inf or nan. The number's text without its blanks, in
+// [*debut, *fin); false when the text is not one (with `entier`, digits only after the sign).
+bool decoupeNombre(const char* texte, bool entier, const char** debut, const char** fin)
+{
+    const auto blanc = [](char c) { return c == ' ' || c == '\t'; };
+    const auto chiffre = [](char c) { return c >= '0' && c <= '9'; };
+    while (blanc(*texte))
+        ++texte;
+    *debut = texte;
+    const char* p = texte;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int chiffres = 0;
+    for (; chiffre(*p); ++p)
+        ++chiffres;
+    if (!entier && *p == '.')
+        for (++p; chiffre(*p); ++p)
+            ++chiffres;
+    if (chiffres == 0)
+        return false;
+    if (!entier && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!chiffre(*p))
+            return false;
+        while (chiffre(*p))
+            ++p;
+    }
+    *fin = p;
+    while (blanc(*p))
+        ++p;
+    return *p == '\0';
+}
+
+// The whole of `texte` as a number within [min, max], rounded to the nearest double: one too
+// small to have a double of its own (below about 1e-308 in magnitude) is still accepted, as the
+// subnormal number or the zero it rounds to; one too large for any double is not.
 bool litReel(const char* texte, double min, double max, double* valeur)
 {
-    if (*texte == '\0')
+    const char* debut = nullptr;
+    const char* fin = nullptr;
+    char nombre[64];
+    if (!decoupeNombre(texte, false, &debut, &fin) || fin - debut >= static_cast<long>(sizeof nombre))
         return false;
-    char* fin = nullptr;
+    std::memcpy(nombre, debut, static_cast<std::size_t>(fin - debut));
+    nombre[fin - debut] = '\0';
     errno = 0;
-    const double v = std::strtod(texte, &fin);
-    if (*fin != '\0' || errno == ERANGE || !std::isfinite(v) || v < min || v > max)
+    const double v = std::strtod(nombre, nullptr);
+    if (!std::isfinite(v) || v < min || v > max)
         return false;
     *valeur = v;
     return true;
@@ -61,12 +117,13 @@ bool litReel(const char* texte, double min, double max, double* valeur)
 
 bool litEntier(const char* texte, long min, long max, long* valeur)
 {
-    if (*texte == '\0')
+    const char* debut = nullptr;
+    const char* fin = nullptr;
+    if (!decoupeNombre(texte, true, &debut, &fin))
         return false;
-    char* fin = nullptr;
     errno = 0;
-    const long v = std::strtol(texte, &fin, 10);
-    if (*fin != '\0' || errno == ERANGE || v < min || v > max)
+    const long v = std::strtol(debut, nullptr, 10);
+    if (errno == ERANGE || v < min || v > max)
         return false;
     *valeur = v;
     return true;
@@ -78,6 +135,7 @@ bool litMasses(const char* texte, Lecture* lecture)
     if (!litEntier(texte, 1, massesMax, &masses))
         return false;
     lecture->options->masses = static_cast<int>(masses);
+    lecture->massesDonnees = true;
     return true;
 }
 
@@ -90,7 +148,9 @@ bool litNomIntegrateur(const char* texte, std::size_t longueur, Integrateur* int
         Integrateur integrateur;
     } noms[] = {{"euler", Integrateur::Euler},
                 {"four-stage", Integrateur::QuatreEtapes},
-                {"rk4", Integrateur::RK4Classique}};
+                {"rk4", Integrateur::RK4Classique},
+                {"rattle", Integrateur::Rattle},
+                {"rattle4", Integrateur::Rattle4}};
     for (const auto& n : noms)
         if (std::strlen(n.nom) == longueur && std::strncmp(texte, n.nom, longueur) == 0)
         {
@@ -165,6 +225,7 @@ bool litMethode(const char* texte, Lecture* lecture)
 
 bool litPas(const char* texte, Lecture* lecture)
 {
+    lecture->pasDonne = true;
     return litReel(texte, 1e-6, 0.04, &lecture->options->intervalleTemps);
 }
 
@@ -175,12 +236,29 @@ bool litRalenti(const char* texte, Lecture* lecture)
 
 bool litSeuil(const char* texte, Lecture* lecture)
 {
+    lecture->seuilDonne = true;
     return litReel(texte, 1e-3, 1e6, &lecture->options->seuilVitesse) ;
 }
 
 bool litGravite(const char* texte, Lecture* lecture)
 {
+    lecture->graviteDonnee = true;
     return litReel(texte, 1e-3, 1e4, &lecture->options->gravite);
+}
+
+bool litDepart(const char* texte, Lecture* lecture)
+{
+    if (*texte == '\0')
+        return false;
+    lecture->depart = texte; // read once the other options are known
+    return true;
+}
+
+bool litMemoire(const char* texte, Lecture* lecture)
+{
+    lecture->memoireDonnee = true;
+    lecture->options->memoireCsv = std::strcmp(texte, "yes") == 0;
+    return lecture->options->memoireCsv || std::strcmp(texte, "no") == 0;
 }
 
 bool litAngles(const char* texte, Lecture* lecture)
@@ -195,9 +273,16 @@ bool litVitesses(const char* texte, Lecture* lecture)
     return true;
 }
 
+// A file name of the runs without a window. One that starts with - would be an option that lost
+// its value (fil --csv --masses 2): written ./-name, it is taken.
+bool estNomFichier(const char* texte)
+{
+    return *texte != '\0' && *texte != '-';
+}
+
 bool litCsv(const char* texte, Lecture* lecture)
 {
-    if (*texte == '\0')
+    if (!estNomFichier(texte) && std::strcmp(texte, "-") != 0)
         return false;
     lecture->options->csv = texte;
     return true;
@@ -205,7 +290,7 @@ bool litCsv(const char* texte, Lecture* lecture)
 
 bool litVideo(const char* texte, Lecture* lecture)
 {
-    if (!estFichierVideo(texte))
+    if (!estNomFichier(texte) || !estFichierVideo(texte))
         return false;
     lecture->options->video = texte;
     return true;
@@ -249,20 +334,31 @@ bool litMontre(const char* texte, Lecture* lecture)
 
 // --help and --version take no value; they are handled before the table's readers.
 const Option options[] = {
-    {"--masses", "N", "number of masses, hence of rods", "an integer from 1 to 5000", "10", litMasses, false},
-    {"--integrator", "NAME", "time integrator: explicit Euler, the four-stage scheme of the fil_rk4_* programs, or "
-                             "classic fourth-order Runge-Kutta",
-     "euler, four-stage or rk4", "four-stage", litIntegrateur, false},
+    {"--masses", "N", "number of masses, hence of rods", "an integer from 1 to 100000", "10", litMasses, false},
+    {"--integrator", "NAME",
+     "time integrator: euler (explicit Euler), four-stage (the scheme of the fil_rk4_* programs), rk4 (classic "
+     "fourth-order Runge-Kutta), rattle (RATTLE on the masses' positions, the rods held as constraints: "
+     "symplectic, the energy stays in a narrow band for ever, no trigonometry, the fastest on long chains) or "
+     "rattle4 (three RATTLE steps in Yoshida's triple jump: fourth order, a far narrower band, three times the "
+     "cost)",
+     "euler, four-stage, rk4, rattle or rattle4", "four-stage up to 20 masses, rattle above (see Long chains)",
+     litIntegrateur, false},
     {"--accelerations", "METHOD",
-     "how the angular accelerations are computed: the N x N system of motion by Gaussian elimination, as the "
-     "eight programs do (its cost grows as N^3; at most 200 masses), or through the rods' tensions, a "
-     "tridiagonal system (cost growing as N)",
+     "how euler, four-stage and rk4 compute the angular accelerations (rattle and rattle4 need neither): the N x N "
+     "system of motion by Gaussian elimination, as the eight programs do (its cost grows as N^3; at most 200 "
+     "masses), or through the rods' tensions, a tridiagonal system (cost growing as N)",
      "dense or linear", "dense up to 20 masses, linear above", litMethode, false},
-    {"--step", "SECONDS", "time step, in s", "a number from 0.000001 to 0.04", "0.001", litPas, false},
+    {"--step", "SECONDS", "time step, in s", "a number from 0.000001 to 0.04",
+     "0.001 up to 20 masses; above, 0.001 or, when smaller, 1.9 / sqrt(4 N g) rounded down to two digits (see Long "
+     "chains)",
+     litPas, false},
     {"--slowdown", "FACTOR", "slow-down of the animation against the wall clock", "a number from 1 to 1000", "3",
      litRalenti, false},
     {"--threshold", "RAD_PER_S", "a run stops when an angular velocity passes it, in rad/s",
-     "a number from 0.001 to 1000000", "628.3185307179587 (200 pi)", litSeuil, false},
+     "a number from 0.001 to 1000000",
+     "628.3185307179587 (200 pi) up to 20 masses; above, the larger of that and sqrt(4 E + 2 g N (N + 1)) rounded "
+     "up to two digits, the fastest a rod can spin with the chain's starting energy E (see Long chains)",
+     litSeuil, false},
     {"--gravity", "PER_S2", "gravity divided by the rod length, in s^-2", "a number from 0.001 to 10000", "98.1",
      litGravite, false},
     {"--angles", "DEG[,DEG...]",
@@ -272,33 +368,66 @@ const Option options[] = {
     {"--velocities", "DEG_PER_S[,...]", "starting angular velocities in degrees per second, counter-clockwise, one "
                                         "for every rod or one per rod",
      "one number or a list of N numbers separated by commas, each from -36000 to 36000", "0", litVitesses, false},
+    {"--start", "FILE[@SECONDS]",
+     "the start read from a file instead of --angles and --velocities: a run written by fil --csv, its last row or "
+     "the row at SECONDS, whose masses, integrator, accelerations, step, threshold and gravity apply unless given "
+     "here, the simulated time counting on from the row's; or a plain list of N angles, then optionally N angular "
+     "velocities, as --angles and --velocities take them, separated by spaces, commas or line ends (N: --masses, "
+     "or the count)",
+     "a file name, with @SECONDS for a CSV's row at that time", "none: --angles and --velocities", litDepart,
+     false},
     {"--compare", "LIST",
      "one chain per integrator of the list, all from the same start, drawn together in distinct colours (the "
      "first in black); E shows each chain's energy line in its colour, and a chain that runs away or whose "
      "system is not solved stops alone",
-     "2 to 8 of euler, four-stage and rk4, separated by commas", "none: one chain", litComparaison, false},
+     "2 to 8 of euler, four-stage, rk4, rattle and rattle4, separated by commas", "none: one chain", litComparaison,
+     false},
     {"--spread", "K,DEG",
      "K chains whose starts differ by DEG degrees in the last rod's angle (chain k's is the start's + k DEG), "
      "their colours graded from the first (black) to the last, to see how the motion depends on its start",
      "an integer from 2 to 100, a comma, and a number from -360 to 360", "none: one chain", litEtalement, false},
     {"--csv", "FILE", "run without a window and write the run as CSV to FILE (- for the standard output): "
                       "parameters, then time, angles, angular velocities and energies, one row per --every steps",
-     "a file name", "none: the window opens", litCsv, true},
+     "a file name, or - (a name that starts with - is written ./-name)", "none: the window opens", litCsv, true},
     {"--video", "FILE", "run without a window and write the animation to FILE, the frames the window shows at 25 per "
                         "second of wall-clock time; the format follows the extension: .mp4 (H.264), .gif, .mkv "
                         "(lossless FFV1); needs the ffmpeg program",
-     "a file name ending in .mp4, .gif or .mkv", "none: the window opens", litVideo, true},
-    {"--duration", "SECONDS", "simulated time of a run without a window, in s", "a number from 0 to 1000000", "10",
-     litDuree, true},
-    {"--every", "STEPS", "steps between two rows of the CSV", "an integer from 1 to 1000000000", "1",
-     litIntervalle, true},
+     "a file name ending in .mp4, .gif or .mkv (one that starts with - is written ./-name)", "none: the window opens",
+     litVideo, true},
+    {"--duration", "SECONDS", "simulated time of a run without a window, in s, rounded to a whole number of steps",
+     "a number from 0 to 1000000", "10", litDuree, true},
+    {"--every", "STEPS", "steps between two rows of the CSV, whose last row is always the state the run ends in",
+     "an integer from 1 to 1000000000", "1", litIntervalle, true},
+    {"--resumable", "yes|no",
+     "with --csv, yes adds to every row the integrator's memory beyond the angles and velocities (four-stage: "
+     "omega_prev_1 ... N, the velocities at the start of the last step; rattle and rattle4: x_i, y_i, vx_i, vy_i "
+     "and tension_i, each rod's vector, its velocity and its tension), after the other columns, so that --start "
+     "continues the run from any row bit for bit",
+     "yes or no", "no", litMemoire, true},
     {"--show", "WHAT", "what the video draws besides the wire: the energy readout, the trail of the last mass",
      "none, readout, trail or readout,trail", "none", litMontre, true},
 };
 
 void ecritErreur(std::FILE* erreurs, const char* option, const char* valeur, const char* acceptees)
 {
-    std::fprintf(erreurs, "fil: %s: '%s' is not accepted; accepted: %s.\n", option, valeur, acceptees);
+    std::fprintf(erreurs, traduit("fil: %s: '%s' is not accepted; accepted: %s.\n"), option, valeur,
+                 traduit(acceptees));
+}
+
+// What a list of --angles (else --velocities) accepts for a chain of `masses`: the N of the
+// table's text told as the number it is.
+const char* accepteesListe(bool angles, int masses, char (*texte)[200])
+{
+    if (masses == 1)
+        std::snprintf(*texte, sizeof *texte, "%s",
+                      angles ? traduit("one number from -360 to 360") : traduit("one number from -36000 to 36000"));
+    else
+        std::snprintf(*texte, sizeof *texte,
+                      angles ? traduit("one number or a list of %d numbers separated by commas, each from -360 to 360")
+                             : traduit("one number or a list of %d numbers separated by commas, each from -36000 to "
+                                       "36000"),
+                      masses);
+    return *texte;
 }
 
 // A list of one value for every rod or one per rod, each in [min, max] and scaled by `echelle`
@@ -346,17 +475,97 @@ bool litListes(const Lecture& lecture, std::FILE* erreurs)
     OptionsFil* o = lecture.options;
     const char* angles = lecture.angles ? lecture.angles : "90";
     const char* vitesses = lecture.vitesses ? lecture.vitesses : "0";
-    if (!litListe(angles, o->masses, -360.0, 360.0, -90.0, degre, o->angles))
+    o->angles.assign(static_cast<std::size_t>(o->masses), 0.0);
+    o->vitesses.assign(static_cast<std::size_t>(o->masses), 0.0);
+    if (!litListe(angles, o->masses, -360.0, 360.0, -90.0, degre, o->angles.data()))
     {
-        ecritErreur(erreurs, "--angles", angles, acceptees("--angles"));
+        char texte[200];
+        ecritErreur(erreurs, "--angles", angles, accepteesListe(true, o->masses, &texte));
         return false;
     }
-    if (!litListe(vitesses, o->masses, -36000.0, 36000.0, 0.0, degre, o->vitesses))
+    if (!litListe(vitesses, o->masses, -36000.0, 36000.0, 0.0, degre, o->vitesses.data()))
     {
-        ecritErreur(erreurs, "--velocities", vitesses, acceptees("--velocities"));
+        char texte[200];
+        ecritErreur(erreurs, "--velocities", vitesses, accepteesListe(false, o->masses, &texte));
         return false;
     }
     return true;
+}
+
+// An integrator by the name fil gives it, as a CSV's first line writes it.
+bool integrateurNomme(const std::string& nom, Integrateur* integrateur)
+{
+    return litNomIntegrateur(nom.c_str(), nom.size(), integrateur);
+}
+
+// What a run of fil --csv said of itself applies where the command line says nothing.
+bool appliqueRun(const DepartFichier& d, Lecture* lecture, std::string* raison)
+{
+    OptionsFil* o = lecture->options;
+    Integrateur integrateur = Integrateur::QuatreEtapes;
+    const bool nomme = integrateurNomme(d.integrateur, &integrateur);
+    if (!lecture->integrateurDonne && !o->compare && nomme)
+    {
+        o->integrateur = integrateur;
+        lecture->integrateurDonne = true;
+    }
+    if (!lecture->methodeChoisie && (d.accelerations == "dense" || d.accelerations == "linear"))
+    {
+        o->methode = d.accelerations == "dense" ? MethodeAccelerations::Dense : MethodeAccelerations::Lineaire;
+        lecture->methodeChoisie = true;
+    }
+    const auto prend = [](double valeur, double min, double max, bool* donne, double* option) {
+        if (*donne || !(valeur >= min && valeur <= max))
+            return;
+        *option = valeur;
+        *donne = true;
+    };
+    prend(d.pas, 1e-6, 0.04, &lecture->pasDonne, &o->intervalleTemps);
+    prend(d.seuil, 1e-3, 1e6, &lecture->seuilDonne, &o->seuilVitesse);
+    prend(d.gravite, 1e-3, 1e4, &lecture->graviteDonnee, &o->gravite);
+    if (d.memoire.empty())
+        return true;
+    if (!nomme || static_cast<long>(d.memoire.size()) != memoireIntegrateur(integrateur, d.masses))
+    {
+        *raison = "its memory columns are not those of its integrator, " + d.integrateur;
+        return false;
+    }
+    o->memoire = d.memoire;
+    o->integrateurMemoire = integrateur;
+    return true;
+}
+
+// The start from --start's file: its angles and velocities, and what its run says of itself.
+bool litFichierDepart(Lecture* lecture, double* tempsDepart, std::FILE* erreurs)
+{
+    OptionsFil* o = lecture->options;
+    if (lecture->angles != nullptr || lecture->vitesses != nullptr)
+    {
+        std::fprintf(erreurs, "fil: %s: not with --start, whose file gives the start.\n",
+                     lecture->angles != nullptr ? "--angles" : "--velocities");
+        return false;
+    }
+    DepartFichier d;
+    std::string raison;
+    if (!litDepartFichier(lecture->depart, lecture->massesDonnees ? o->masses : 0, &d, &raison) ||
+        (d.csv && !appliqueRun(d, lecture, &raison)))
+    {
+        std::fprintf(erreurs, "fil: --start: '%s' is not accepted: %s; accepted: %s.\n", lecture->depart,
+                     raison.c_str(), acceptees("--start"));
+        return false;
+    }
+    o->masses = d.masses;
+    o->angles.assign(d.angles.begin(), d.angles.end());
+    o->vitesses.assign(d.vitesses.begin(), d.vitesses.end());
+    *tempsDepart = d.temps;
+    return true;
+}
+
+// The start: --start's file, or the lists.
+bool litDebut(Lecture* lecture, double* tempsDepart, std::FILE* erreurs)
+{
+    *tempsDepart = 0.0;
+    return lecture->depart != nullptr ? litFichierDepart(lecture, tempsDepart, erreurs) : litListes(*lecture, erreurs);
 }
 
 // The method, now that the number of masses is known.
@@ -367,25 +576,59 @@ bool choisitMethode(const Lecture& lecture, std::FILE* erreurs)
         o->methode = o->masses > massesMaxDenseParDefaut ? MethodeAccelerations::Lineaire : MethodeAccelerations::Dense;
     if (o->methode == MethodeAccelerations::Dense && o->masses > massesMaxDense)
     {
-        std::fprintf(erreurs, "fil: --masses: '%d' is not accepted with --accelerations dense; accepted: an integer "
-                              "from 1 to %d.\n", o->masses, massesMaxDense);
+        std::fprintf(erreurs,
+                     traduit("fil: --masses: '%d' is not accepted with --accelerations dense; accepted: an integer "
+                             "from 1 to %d.\n"),
+                     o->masses, massesMaxDense);
         return false;
     }
     return true;
 }
 
+void ecritAideDe(std::FILE* sortie, const Option& o, const char* defaut)
+{
+    std::fprintf(sortie, traduit("  %s %s\n      %s.\n      Accepted: %s. Default: %s.\n"), o.nom, o.valeur,
+                 traduit(o.role), traduit(o.acceptees), traduit(defaut));
+}
+
+// The rules that hold across options: numbers, file names, the options that go together, how a
+// run without a window ends, and the language.
+void ecritAideSuite(std::FILE* sortie)
+{
+    std::fputs(traduit("Numbers: decimal, with an optional sign, decimal point and exponent (12, -0.5, 1e-3,\n"
+                       "+2.5E+2), blanks around them ignored; no hexadecimal, inf or nan. Each is rounded to the\n"
+                       "nearest double: one too small for a double of its own (below about 1e-308) is taken as the\n"
+                       "subnormal number or the zero it rounds to. A file name that starts with - is written\n"
+                       "./-name: given after --csv or --video, -name would be an option that lost its value.\n"),
+               sortie);
+    std::fputs(traduit("Together: --csv or --video (not both) runs without a window; --duration goes with either,\n"
+                       "--every and --resumable only with --csv, --show only with --video. --compare goes with\n"
+                       "neither --integrator nor --spread, --start with neither --angles nor --velocities. Any\n"
+                       "other mix is refused with one line and status 64.\n"),
+               sortie);
+    std::fputs(traduit("Without a window, SIGINT (Ctrl+C), SIGTERM or SIGHUP stops the run at the next step with\n"
+                       "status 128 + the signal and one line: the CSV then ends on the row of the state reached,\n"
+                       "the video is not made. A CSV's last row is always the state the run ends in, and its first\n"
+                       "line gives the duration and its number of steps. A video is written beside its file as\n"
+                       "FILE.XXXXXX.part and takes its place only once ffmpeg has finished it and ffprobe counts\n"
+                       "every frame in it: after any failure the file is as it was. A CSV sent to a pipe whose\n"
+                       "reader has gone ends fil quietly, as SIGPIPE ends the tools of a pipeline.\n"),
+               sortie);
+    std::fputs(traduit("Language: English, or French when LANGUAGE, LC_ALL, LC_MESSAGES or LANG asks for it\n"
+                       "(LANGUAGE=fr fil --help).\n"),
+               sortie);
+}
+
 void ecritAide(std::FILE* sortie)
 {
-    std::fprintf(sortie,
-                 "Usage: fil [OPTION]...\n"
+    std::fputs(traduit("Usage: fil [OPTION]...\n"
                  "Animates a chain of N equal masses on rigid rods of equal length hinged in the middle of a\n"
                  "500 x 500 window, with the parameters chosen here. Masses and rod lengths count as 1.\n"
-                 "Options (--option VALUE or --option=VALUE):\n");
+                 "Options (--option VALUE or --option=VALUE):\n"),
+               sortie);
     for (const Option& o : options)
-        std::fprintf(sortie, "  %s %s\n      %s.\n      Accepted: %s. Default: %s.\n", o.nom, o.valeur, o.role,
-                     o.acceptees, o.defaut);
-    std::fprintf(sortie,
-                 "  --help\n      this text.\n"
+        ecritAideDe(sortie, o, o.defaut);
+    std::fputs(traduit("  --help\n      this text.\n"
                  "  --version\n      the program's version.\n"
                  "Keys: Enter starts and pauses, Escape quits, Delete goes back to the start, Space in a pause\n"
                  "saves the window as fil_de_<N>_masses_<date>_<time>.bmp; E shows or hides the energy readout\n"
@@ -402,12 +645,25 @@ void ecritAide(std::FILE* sortie)
                  "(--csv, --video): 0 when the whole duration was written, 1 when a linear system was not\n"
                  "solved (the rows end at the step before), 3 when an angular velocity passed the\n"
                  "threshold (the last row is that state), 74 when the output could not be written or\n"
-                 "ffmpeg could not make the video; each with one line on the standard error stream.\n");
+                 "ffmpeg could not make the video; each with one line on the standard error stream.\n"
+                 "Long chains: up to 20 masses fil takes the eight programs' four-stage scheme and step of\n"
+                 "1 ms (fil alone is fil_rk4_10). Above, it takes rattle, a step of 1 ms or, from about 9200\n"
+                 "masses at g = 98.1, 1.9 / sqrt(4 N g) rounded down to two digits, and a threshold that only\n"
+                 "a numerical runaway can pass. Near rest, a chain's fastest mode has omega = sqrt(4 N g):\n"
+                 "rattle holds it for ever while omega h < 2, whereas the four-stage scheme lets it grow at\n"
+                 "every step (by about 0.015 (omega h)^4) and, at 1 ms, runs away within seconds from 500\n"
+                 "masses on. The CSV's first line then names what fil picked (picked=integrator,step,\n"
+                 "threshold) and that omega (fastest_mode_rad_s=). An integrator or step given here (or by\n"
+                 "--start's run) that would let that mode grow more than tenfold over the run (--duration,\n"
+                 "or 10 minutes in the window) gets one warning line on the standard error stream naming a\n"
+                 "step or an integrator that would not; the run goes on.\n"),
+               sortie);
+    ecritAideSuite(sortie);
 }
 
 void ecritInconnue(std::FILE* erreurs, const char* argument)
 {
-    std::fprintf(erreurs, "fil: unknown option '%s'; accepted:", argument);
+    std::fprintf(erreurs, traduit("fil: unknown option '%s'; accepted:"), argument);
     for (const Option& o : options)
         std::fprintf(erreurs, " %s,", o.nom);
     std::fprintf(erreurs, " --help, --version.\n");
@@ -452,6 +708,165 @@ void metDefauts(OptionsFil* o)
     o->nombreChaines = 1;
     o->compare = false;
     o->ecartEtalement = 0.0;
+    o->angles.clear();
+    o->vitesses.clear();
+    o->memoire.clear();
+    o->integrateurMemoire = Integrateur::QuatreEtapes;
+    o->pasDepart = 0;
+    o->integrateurChoisi = false;
+    o->pasChoisi = false;
+    o->seuilChoisi = false;
+    o->memoireCsv = false;
+}
+
+// x > 0 rounded to two significant digits, down or up: m / 10^k with m from 10 to 99, a
+// division by a power of ten that is exact as a double for the steps and thresholds here.
+double arrondiDeuxChiffres(double x, bool versLeHaut)
+{
+    const int k = 1 - static_cast<int>(std::floor(std::log10(x)));
+    const double echelle = std::pow(10.0, std::abs(k));
+    const double m = k >= 0 ? x * echelle : x / echelle;
+    const double arrondi = versLeHaut ? std::ceil(m) : std::floor(m);
+    return k >= 0 ? arrondi / echelle : arrondi * echelle;
+}
+
+// Chains longer than the eight programs': rattle, a step at which it holds the fastest mode with
+// a margin, and a threshold above anything the chain's energy allows, so that only a numerical
+// runaway ends a run (--help's Long chains). A rod i > 0 spins at |om_i| = |v_i - v_(i-1)| <=
+// 2 sqrt(T) for a kinetic energy T, and T <= E - V_min = E + g N (N + 1) / 2.
+void choisitDefautsLongues(Lecture* lecture)
+{
+    OptionsFil* o = lecture->options;
+    const int n = o->masses;
+    if (n <= massesMaxDenseParDefaut)
+        return;
+    if (!lecture->integrateurDonne && !o->compare)
+    {
+        o->integrateur = Integrateur::Rattle;
+        o->integrateurChoisi = true;
+    }
+    if (!lecture->pasDonne)
+    {
+        const double pas = omegaHParDefaut / modeLePlusRapide(n, o->gravite);
+        o->intervalleTemps = pas < intervalleTempsProgrammes ? arrondiDeuxChiffres(pas, false) : intervalleTempsProgrammes;
+        o->pasChoisi = true;
+    }
+    if (!lecture->seuilDonne)
+    {
+        const double energie = calculeEnergies(n, o->gravite, o->angles.data(), o->vitesses.data()).totale;
+        const double plusRapide = std::sqrt(std::fmax(0.0, 4 * energie + 2 * o->gravite * n * (n + 1.0)));
+        o->seuilVitesse =
+            plusRapide > parDefaut.seuilVitesse ? arrondiDeuxChiffres(plusRapide, true) : parDefaut.seuilVitesse;
+        o->seuilChoisi = true;
+    }
+}
+
+// A chain that continues a run counts its steps from that run's, for its simulated time.
+void comptePasDepart(double tempsDepart, OptionsFil* o)
+{
+    o->pasDepart = static_cast<long>(std::llround(tempsDepart / o->intervalleTemps));
+}
+
+bool tientTous(const Integrateur* integrateurs, int nombre, const OptionsFil& o, double pas, double duree)
+{
+    for (int k = 0; k < nombre; ++k)
+        if (!(croissanceSur(integrateurs[k], o.masses, o.gravite, pas, duree) <= croissanceTolere))
+            return false;
+    return true;
+}
+
+// The largest step, down to 0.000001 s, at which every one of the integrators holds the chain
+// (their growth rises with the step), rounded down to two digits; 0 when none does.
+double pasQuiTient(const Integrateur* integrateurs, int nombre, const OptionsFil& o, double duree)
+{
+    double bas = 1e-6;
+    double haut = o.intervalleTemps;
+    if (!tientTous(integrateurs, nombre, o, bas, duree))
+        return 0.0;
+    for (int k = 0; k < 60; ++k)
+    {
+        const double milieu = std::sqrt(bas * haut);
+        (tientTous(integrateurs, nombre, o, milieu, duree) ? bas : haut) = milieu;
+    }
+    const double arrondi = arrondiDeuxChiffres(bas, false);
+    return tientTous(integrateurs, nombre, o, arrondi, duree) && arrondi >= 1e-6 ? arrondi : bas;
+}
+
+const char* nomIntegrateur(Integrateur integrateur)
+{
+    switch (integrateur)
+    {
+    case Integrateur::Euler:
+        return "euler";
+    case Integrateur::QuatreEtapes:
+        return "four-stage";
+    case Integrateur::RK4Classique:
+        return "rk4";
+    case Integrateur::Rattle:
+        return "rattle";
+    case Integrateur::Rattle4:
+        return "rattle4";
+    }
+    return "?";
+}
+
+// An integrator and a step chosen on the command line (or by --start's run) that cannot hold the
+// chain for the run: one warning line, with a step and an integrator that can.
+void avertit(const Lecture& lecture, std::FILE* erreurs)
+{
+    const OptionsFil& o = *lecture.options;
+    if (!lecture.integrateurDonne && !lecture.pasDonne && !o.compare)
+        return;
+    const double duree = o.csv != nullptr || o.video != nullptr ? o.duree : dureeFenetre;
+    const int nombre = o.compare ? o.nombreChaines : 1;
+    const Integrateur* choisis = o.compare ? o.integrateurs : &o.integrateur;
+    Integrateur faibles[comparaisonsMax];
+    int nombreFaibles = 0;
+    double pire = 0.0;
+    std::string noms;
+    for (int k = 0; k < nombre; ++k)
+    {
+        const double croissance = croissanceSur(choisis[k], o.masses, o.gravite, o.intervalleTemps, duree);
+        bool deja = false;
+        for (int j = 0; j < nombreFaibles; ++j)
+            deja = deja || faibles[j] == choisis[k];
+        if (croissance <= croissanceTolere || deja)
+            continue;
+        noms += (nombreFaibles > 0 ? " and " : "") + std::string(nomIntegrateur(choisis[k]));
+        faibles[nombreFaibles++] = choisis[k];
+        pire = std::fmax(pire, croissance);
+    }
+    if (nombreFaibles == 0)
+        return;
+    std::string remedes;
+    char texte[96];
+    const double pas = pasQuiTient(faibles, nombreFaibles, o, duree);
+    if (pas > 0.0)
+    {
+        std::snprintf(texte, sizeof texte, "--step %g", pas);
+        remedes = texte;
+    }
+    for (Integrateur autre : {Integrateur::Rattle, Integrateur::RK4Classique})
+    {
+        bool faible = false;
+        for (int j = 0; j < nombreFaibles; ++j)
+            faible = faible || faibles[j] == autre;
+        if (faible || !tientTous(&autre, 1, o, o.intervalleTemps, duree))
+            continue;
+        remedes += (remedes.empty() ? "" : " or ") + std::string("--integrator ") + nomIntegrateur(autre);
+        break;
+    }
+    char facteur[32];
+    if (pire < 700.0)
+        std::snprintf(facteur, sizeof facteur, "%.2g", std::exp(pire));
+    else
+        std::snprintf(facteur, sizeof facteur, "more than 1e300");
+    std::fprintf(erreurs,
+                 "fil: warning: %s at a step of %g s cannot hold a chain of %d masses for %g s: %s fastest mode, "
+                 "sqrt(4 N g) = %.4g rad/s, would grow by a factor of %s%s%s%s.\n",
+                 noms.c_str(), o.intervalleTemps, o.masses, duree, nombreFaibles > 1 ? "their" : "its",
+                 modeLePlusRapide(o.masses, o.gravite), nombreFaibles > 1 ? "up to " : "", facteur,
+                 remedes.empty() ? "" : "; ", remedes.empty() ? "" : (remedes + " can").c_str());
 }
 
 // --compare names the integrators itself, and the chains are either compared or spread.
@@ -462,9 +877,11 @@ bool verifieChaines(const Lecture& lecture, std::FILE* erreurs)
         seule = "--spread: not with --compare; run fil once for each";
     else if (lecture.options->compare && lecture.integrateurDonne)
         seule = "--integrator: not with --compare, whose list names the integrators";
+    else if (lecture.options->memoireCsv && lecture.options->nombreChaines > 1)
+        seule = "--resumable: only for one chain, without --compare or --spread";
     if (seule == nullptr)
         return true;
-    std::fprintf(erreurs, "fil: %s.\n", seule);
+    std::fprintf(erreurs, "fil: %s.\n", traduit(seule));
     return false;
 }
 
@@ -479,11 +896,13 @@ bool verifieSansFenetre(const Lecture& lecture, std::FILE* erreurs)
         seule = "--show: only with --video (in the window, keys toggle the readout and the trail)";
     else if (lecture.intervalleDonne && o->csv == nullptr)
         seule = "--every: only with --csv";
+    else if (lecture.memoireDonnee && o->csv == nullptr)
+        seule = "--resumable: only with --csv";
     else if (lecture.dureeDonnee && o->csv == nullptr && o->video == nullptr)
         seule = "--duration: only with --csv or --video (the window runs until the user quits)";
     if (seule == nullptr)
         return true;
-    std::fprintf(erreurs, "fil: %s.\n", seule);
+    std::fprintf(erreurs, "fil: %s.\n", traduit(seule));
     return false;
 }
 } // namespace
@@ -515,14 +934,15 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
         }
         if (option->sansFenetre && refusSansFenetre() != nullptr)
         {
-            std::fprintf(erreurs, "fil: %s: %s.\n", option->nom, refusSansFenetre());
+            std::fprintf(erreurs, "fil: %s: %s.\n", option->nom, traduit(refusSansFenetre()));
             return IssueOptions::Erreur;
         }
         if (valeur == nullptr && i + 1 < argc)
             valeur = argv[++i];
         if (valeur == nullptr)
         {
-            std::fprintf(erreurs, "fil: %s: no value given; accepted: %s.\n", option->nom, option->acceptees);
+            std::fprintf(erreurs, traduit("fil: %s: no value given; accepted: %s.\n"), option->nom,
+                         traduit(option->acceptees));
             return IssueOptions::Erreur;
         }
         if (!option->lit(valeur, &lecture))
@@ -531,8 +951,33 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
             return IssueOptions::Erreur;
         }
     }
-    return litListes(lecture, erreurs) && choisitMethode(lecture, erreurs) &&
-                   verifieSansFenetre(lecture, erreurs) && verifieChaines(lecture, erreurs)
-               ? IssueOptions::Lancer
-               : IssueOptions::Erreur;
+    double tempsDepart = 0.0;
+    if (!litDebut(&lecture, &tempsDepart, erreurs) || !choisitMethode(lecture, erreurs) ||
+        !verifieSansFenetre(lecture, erreurs) || !verifieChaines(lecture, erreurs))
+        return IssueOptions::Erreur;
+    choisitDefautsLongues(&lecture);
+    comptePasDepart(tempsDepart, resultat);
+    avertit(lecture, erreurs);
+    return IssueOptions::Lancer;
+}
+
+bool litReelOption(const char* texte, double min, double max, double* valeur)
+{
+    return litReel(texte, min, max, valeur);
+}
+
+bool litEntierOption(const char* texte, long min, long max, long* valeur)
+{
+    return litEntier(texte, min, max, valeur);
+}
+
+bool ecritAideOptionFil(std::FILE* sortie, const char* nom, const char* defaut)
+{
+    for (const Option& o : options)
+        if (std::strcmp(o.nom, nom) == 0)
+        {
+            ecritAideDe(sortie, o, defaut != nullptr ? defaut : o.defaut);
+            return true;
+        }
+    return false;
 }

@@ -59,8 +59,8 @@ Pas avanceChaines(long image)
     return resultat;
 }
 
-// Computes one step; when a frame is due, draws it and reads the keyboard.
-Etat anime(long* image)
+// One step of the chains: Etat::Animation when it is done, else the state its stop leads to.
+Etat avance(long* image)
 {
     ++*image;
     switch (avanceChaines(*image))
@@ -72,8 +72,12 @@ Etat anime(long* image)
     case Pas::Fait:
         break;
     }
-    if (verifieEtTemporise(dureePas(&faisceau.chaines[0]) * 1000.0, reglages.ralenti) == ImageNonDue)
-        return Etat::Animation;
+    return Etat::Animation;
+}
+
+// The frame just drawn, then the keyboard's answer.
+Etat ecoute()
+{
     dessine();
     switch (gereEvenements())
     {
@@ -85,6 +89,29 @@ Etat anime(long* image)
     default:
         return Etat::Animation;
     }
+}
+
+// The eight programs' animation: one step; when a frame is due, draws it and reads the keyboard.
+Etat anime(long* image)
+{
+    const Etat suite = avance(image);
+    if (suite != Etat::Animation)
+        return suite;
+    if (verifieEtTemporise(dureePas(&faisceau.chaines[0]) * 1000.0, reglages.ralenti) == ImageNonDue)
+        return Etat::Animation;
+    return ecoute();
+}
+
+// fil's: the same, and between frames the keyboard is read too whenever clavierEntreImages asks.
+Etat animeEnEcoutant(long* image)
+{
+    const Etat suite = avance(image);
+    if (suite != Etat::Animation)
+        return suite;
+    if (verifieEtTemporise(dureePas(&faisceau.chaines[0]) * 1000.0, reglages.ralenti) == ImageNonDue &&
+        !reglages.clavierEntreImages())
+        return Etat::Animation;
+    return ecoute();
 }
 
 // The start pause: Enter starts, Escape ends, Delete keeps waiting (the chain is already at its
@@ -131,6 +158,8 @@ int pilote(const ParametresPilote& parametres)
     if (parametres.completeAffichage)
         parametres.completeAffichage();
     initResolveur(4.0, 0.0);
+    // The animation chosen once: the eight programs' loop, or fil's, which listens between frames.
+    Etat (*const animation)(long*) = parametres.clavierEntreImages != nullptr ? animeEnEcoutant : anime;
     long image = 0; // steps since the last reset
     int statut = 0;
     Etat etat = Etat::Reinitialisation;
@@ -148,7 +177,7 @@ int pilote(const ParametresPilote& parametres)
             etat = attendDepart(&statut);
             break;
         case Etat::Animation:
-            etat = anime(&image);
+            etat = animation(&image);
             break;
         case Etat::Echec:
             etat = echoue(image, &statut);

@@ -2,17 +2,22 @@
 
 #include "AffichageMasses.h"  // initAffichage, afficheFilAngles, verifieEtTemporise, filEnRouge
 #include "EcritureCsv.h"      // ouvreCsv, ecritEnteteCsvChaines, ecritLigneCsvChaines, fermeCsv
-#include "EncodageVideo.h"    // ouvreVideo, ajouteImageVideo, fermeVideo
+#include "EncodageVideo.h"    // ouvreVideo, ajouteImageVideo, fermeVideo, abandonneVideo
 #include "Horloge.h"          // passeEnHorlogeVirtuelle
+#include "Interruption.h"     // installeInterruption, signalRecu, nomSignal
 #include "Progression.h"      // demarreProgression, avanceProgression, termineProgression
+#include "Traduction.h"       // traduit
 #include "UtilitesMatrices.h" // initResolveur
 
-#include <SDL.h>    // SDL_GetVideoSurface
-#include <cmath>    // std::llround
-#include <cstdio>   // std::fprintf
-#include <cstdlib>  // setenv
-#include <cstring>  // std::strcmp
-#include <unistd.h> // isatty
+#include <SDL.h>     // SDL_GetVideoSurface
+#include <charconv>  // std::to_chars
+#include <cmath>     // std::llround
+#include <csignal>   // std::raise, std::signal, SIGPIPE
+#include <cstdio>    // std::fprintf
+#include <cstdlib>   // setenv
+#include <cstring>   // std::strcmp
+#include <unistd.h>  // isatty
+#include <vector>    // the memory of a row, sized once
 
 namespace
 {
@@ -24,6 +29,11 @@ constexpr int imagesParSeconde = 25; // the window's frames per wall-clock secon
 Faisceau faisceau;                     // the run's chains
 double energiesDepart[chainesMax];     // s^-2: each chain's total energy at the start of the run
 LigneChaineCsv lignes[chainesMax];     // a CSV row's part of each chain
+std::vector<double> memoireLigne;      // --resumable: the chain's memory in a row (lisMemoire)
+
+// The memory's columns of each integrator that has one (Chaine.h, memoireIntegrateur).
+const char* const prefixesQuatreEtapes[] = {"omega_prev_"};
+const char* const prefixesRattle[] = {"x_", "y_", "vx_", "vy_", "tension_"};
 
 bool plusieursChaines()
 {
@@ -46,6 +56,7 @@ void commenceBilans(const ParametresSansFenetre& p)
     }
 }
 
+// The duration in steps, to the nearest: the parameter line of the CSV gives both.
 long nombrePas(const ParametresSansFenetre& p)
 {
     return std::llround(p.duree / p.chaines[0].intervalleTemps);
@@ -70,6 +81,11 @@ int ecritEtat(const ParametresSansFenetre& p, long image)
         lignes[k] = LigneChaineCsv{lisPositions(c), lisVitesses(c), e.cinetique, e.potentielle, e.totale,
                                    (e.totale - energiesDepart[k]) / echelleEnergie(r), estArretee(k, image)};
     }
+    if (p.memoire)
+    {
+        lisMemoire(&faisceau.chaines[0], memoireLigne.data());
+        lignes[0].memoire = memoireLigne.data();
+    }
     return ecritLigneCsvChaines(tempsFaisceau(&faisceau), lignes, faisceau.nombre);
 }
 
@@ -84,7 +100,17 @@ int ouvreSortieCsv(const ParametresSansFenetre& p)
                               methode,       c.intervalleTemps,
                               p.ralenti,     c.seuilVitesse,
                               c.gravite,     lisPositions(&faisceau.chaines[k]),
-                              lisVitesses(&faisceau.chaines[k]), p.intervalleLignes};
+                              lisVitesses(&faisceau.chaines[k]), p.intervalleLignes,
+                              p.duree,       nombrePas(p)};
+        d[k].choisis = p.choisis;
+        d[k].modeLePlusRapide = p.modeLePlusRapide;
+    }
+    const Integrateur integrateur = p.chaines[0].integrateur;
+    if (p.memoire && memoireIntegrateur(integrateur, p.chaines[0].masses) > 0)
+    {
+        const bool quatreEtapes = integrateur == Integrateur::QuatreEtapes;
+        d[0].groupesMemoire = quatreEtapes ? 1 : 5;
+        d[0].prefixesMemoire = quatreEtapes ? prefixesQuatreEtapes : prefixesRattle;
     }
     if (ouvreCsv(p.sortie) != 0)
         return -1;
@@ -93,7 +119,8 @@ int ouvreSortieCsv(const ParametresSansFenetre& p)
 
 const char* raisonArret(Pas pas)
 {
-    return pas == Pas::Echec ? "a linear system was not solved" : "an angular velocity passed the runaway threshold";
+    return pas == Pas::Echec ? traduit("a linear system was not solved")
+                             : traduit("an angular velocity passed the runaway threshold");
 }
 
 // Of several chains, one line for each that stopped at this step.
@@ -104,8 +131,8 @@ void signaleArrets(const ParametresSansFenetre& p, long image)
     const double temps = static_cast<double>(image) * p.chaines[0].intervalleTemps;
     for (int k = 0; k < faisceau.nombre; ++k)
         if (faisceau.imagesArret[k] == image)
-            std::fprintf(stderr, "fil: chain %d (%s): step %ld (t = %g s): %s; this chain stops there.\n", k + 1,
-                         p.nomsIntegrateurs[k], image, temps, raisonArret(faisceau.arrets[k]));
+            std::fprintf(stderr, traduit("fil: chain %d (%s): step %ld (t = %g s): %s; this chain stops there.\n"),
+                         k + 1, p.nomsIntegrateurs[k], image, temps, raisonArret(faisceau.arrets[k]));
 }
 
 // One line for a run of one chain that ended before its duration, and the exit status that tells
@@ -116,12 +143,16 @@ int termine(Pas pas, long image, double temps)
     {
     case Pas::Echec:
         if (!plusieursChaines())
-            std::fprintf(stderr, "fil: step %ld (t = %g s): a linear system was not solved; the run ends at the step before.\n",
+            std::fprintf(stderr,
+                         traduit("fil: step %ld (t = %g s): a linear system was not solved; the run ends at the step "
+                                 "before.\n"),
                          image, temps);
         return statutNonResolu;
     case Pas::Emballement:
         if (!plusieursChaines())
-            std::fprintf(stderr, "fil: step %ld (t = %g s): an angular velocity passed the runaway threshold; the run ends there.\n",
+            std::fprintf(stderr,
+                         traduit("fil: step %ld (t = %g s): an angular velocity passed the runaway threshold; the run "
+                                 "ends there.\n"),
                          image, temps);
         return statutEmballement;
     case Pas::Fait:
@@ -152,13 +183,101 @@ int ouvreAffichageVirtuel(const ParametresSansFenetre& p)
     return 0;
 }
 
+// The chains set up from their start, the signals that stop a run caught. The options were
+// checked: only memory can fail here.
 int prepareRun(const ParametresSansFenetre& p)
 {
+    installeInterruption();
     if (prepareFaisceau(&faisceau, p.chaines, p.nombreChaines) != 0)
+    {
+        std::fprintf(stderr, "%s", traduit("fil: not enough memory for the chains.\n"));
         return -1;
+    }
     initResolveur(4.0, 0.0);
     commenceBilans(p);
+    if (p.memoire)
+        memoireLigne.assign(static_cast<std::size_t>(memoireIntegrateur(p.chaines[0].integrateur, p.chaines[0].masses)),
+                            0.0);
     return 0;
+}
+
+// The shortest text that reads back as the same time.
+void ecritTemps(double temps, char (*texte)[32])
+{
+    *std::to_chars(*texte, *texte + sizeof *texte - 1, temps).ptr = '\0';
+}
+
+// The name of the output in the messages.
+const char* nomSortie(const ParametresSansFenetre& p)
+{
+    return std::strcmp(p.sortie, "-") == 0 ? traduit("the standard output") : p.sortie;
+}
+
+// A signal stopped the run: one line, and the status a shell gives a process the signal ended.
+int termineSurSignal(const ParametresSansFenetre& p, bool video)
+{
+    char temps[32];
+    ecritTemps(tempsFaisceau(&faisceau), &temps);
+    const int signal = signalRecu();
+    if (video)
+        std::fprintf(stderr, traduit("fil: stopped by %s at t = %s s; %s was not made.\n"), nomSignal(signal), temps,
+                     nomSortie(p));
+    else if (tempsDerniereLigneCsv() != nullptr)
+        std::fprintf(stderr, traduit("fil: stopped by %s at t = %s s; %s ends on the row of t = %s s.\n"),
+                     nomSignal(signal), temps, nomSortie(p), tempsDerniereLigneCsv());
+    else
+        std::fprintf(stderr, traduit("fil: stopped by %s at t = %s s; %s holds no row.\n"), nomSignal(signal), temps,
+                     nomSortie(p));
+    return 128 + signal;
+}
+
+// The reader of the pipe the rows went to has gone: the program ends as the tools of a pipeline
+// do, by SIGPIPE, without a word (the shell reports 141).
+int termineSurTubeRompu()
+{
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    return 128 + SIGPIPE;
+}
+
+// The rows of a CSV run, from the start: one every intervalleLignes steps, and always the state
+// the run ends in, as its last row (after the whole duration, a runaway, the step before a system
+// that was not solved, or a signal). *image is the step that stopped the run (the one after the
+// last when none did); *ecriture -1 once a row could not be written.
+Pas calculeRangees(const ParametresSansFenetre& p, long* image, int* ecriture, bool* interrompu)
+{
+    const long pas = nombrePas(p);
+    Pas resultat = Pas::Fait;
+    long derniere = 0; // the step of the last row written
+    // A count down to the next row rather than a division at every step, which the smallest
+    // chains would feel.
+    long avantLigne = p.intervalleLignes;
+    for (*image = 1; *image <= pas && *ecriture == 0; ++*image)
+    {
+        if (signalRecu() != 0)
+        {
+            *interrompu = true;
+            break;
+        }
+        resultat = avanceFaisceau(&faisceau, *image);
+        signaleArrets(p, *image);
+        if (resultat == Pas::Echec)
+            break;
+        if (--avantLigne == 0 || resultat == Pas::Emballement)
+        {
+            avantLigne = p.intervalleLignes;
+            *ecriture = ecritEtat(p, *image);
+            derniere = *image;
+        }
+        if (resultat == Pas::Emballement)
+            break;
+        avanceProgression(static_cast<double>(*image));
+    }
+    // The state the run ends in: that of the last step done.
+    const long fin = resultat == Pas::Emballement ? *image : *image - 1;
+    if (*ecriture == 0 && fin != derniere)
+        *ecriture = ecritEtat(p, fin);
+    return resultat;
 }
 } // namespace
 
@@ -169,35 +288,22 @@ int enregistreCsv(const ParametresSansFenetre& p)
     if (ouvreSortieCsv(p) != 0 || ecritEtat(p, 0) != 0)
     {
         fermeCsv();
-        return statutSortie;
+        return lecteurCsvParti() ? termineSurTubeRompu() : statutSortie;
     }
-    const long pas = nombrePas(p);
     // A bar on the terminal that shows the rows would mix with them.
     if (std::strcmp(p.sortie, "-") != 0 || ::isatty(STDOUT_FILENO) == 0)
-        demarreProgression(static_cast<double>(pas));
-    Pas resultat = Pas::Fait;
+        demarreProgression(static_cast<double>(nombrePas(p)));
     long image = 1;
     int ecriture = 0;
-    // A count down to the next row rather than a division at every step, which the smallest
-    // chains would feel.
-    long avantLigne = p.intervalleLignes;
-    for (; image <= pas; ++image)
-    {
-        resultat = avanceFaisceau(&faisceau, image);
-        signaleArrets(p, image);
-        if (resultat == Pas::Echec)
-            break;
-        if (--avantLigne == 0 || resultat == Pas::Emballement)
-        {
-            avantLigne = p.intervalleLignes;
-            ecriture = ecritEtat(p, image);
-        }
-        if (resultat == Pas::Emballement || ecriture != 0)
-            break;
-        avanceProgression(static_cast<double>(image));
-    }
+    bool interrompu = false;
+    const Pas resultat = calculeRangees(p, &image, &ecriture, &interrompu);
     termineProgression();
-    if (fermeCsv() != 0 || ecriture != 0)
+    const int fermeture = fermeCsv();
+    if (lecteurCsvParti())
+        return termineSurTubeRompu();
+    if (interrompu || ((fermeture != 0 || ecriture != 0) && signalRecu() != 0))
+        return termineSurSignal(p, false);
+    if (fermeture != 0 || ecriture != 0)
         return statutSortie;
     return termine(resultat, image, static_cast<double>(image) * p.chaines[0].intervalleTemps);
 }
@@ -218,7 +324,7 @@ int enregistreVideo(const ParametresSansFenetre& p)
     int envoi = filmeImage(p);
     Pas resultat = Pas::Fait;
     long image = 1;
-    for (; image <= pas && envoi == 0; ++image)
+    for (; image <= pas && envoi == 0 && signalRecu() == 0; ++image)
     {
         resultat = avanceFaisceau(&faisceau, image);
         signaleArrets(p, image);
@@ -242,9 +348,18 @@ int enregistreVideo(const ParametresSansFenetre& p)
         avanceProgression(static_cast<double>(image));
     }
     termineProgression();
+    if (signalRecu() != 0)
+    {
+        abandonneVideo();
+        arretAffichage();
+        return termineSurSignal(p, true);
+    }
     const int fermeture = fermeVideo();
     arretAffichage();
+    if (fermeture != 0 && signalRecu() != 0)
+        return termineSurSignal(p, true);
     if (fermeture != 0 || envoi != 0)
         return statutSortie;
     return termine(resultat, image, static_cast<double>(image) * p.chaines[0].intervalleTemps);
 }
+

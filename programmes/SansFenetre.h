@@ -12,6 +12,10 @@ constexpr int statutTermine = 0;     // the whole duration was simulated and wri
 constexpr int statutNonResolu = 1;   // a linear system was not solved: the rows end at the step before
 constexpr int statutEmballement = 3; // an angular velocity passed the threshold: the last row is that state
 constexpr int statutSortie = 74;     // the output could not be written, or the encoder could not run
+// A signal that asks the run to stop (SIGINT, SIGTERM, SIGHUP: sortie/Interruption.h) ends it at
+// the next step, frame or row with status 128 + the signal, after one line: a CSV then ends on
+// the row of the state reached, a video is not made. A CSV whose pipe's reader has gone ends the
+// program quietly by SIGPIPE, as the tools of a pipeline do.
 
 struct ParametresSansFenetre
 {
@@ -26,6 +30,12 @@ struct ParametresSansFenetre
     // and to draw each frame of the chains in place of afficheFilAngles (as the driver's).
     int (*prepareAffichage)();
     int (*dessineChaines)(const Chaine* chaines, const Pas* arrets, int nombre);
+    // CSV only: a run of one chain whose rows carry its integrator's memory too (fil --resumable),
+    // and what fil chose itself for a long chain, with the frequency by which it chose, for the
+    // first line (nullptr: nothing).
+    bool memoire = false;
+    const char* choisis = nullptr;
+    double modeLePlusRapide = 0.0;
 };
 
 // With several chains, one that fails or runs away stops alone, with one line on the standard
@@ -33,12 +43,14 @@ struct ParametresSansFenetre
 // when a system of any of them was not solved, else statutEmballement), or after duree with
 // statutTermine.
 
-// Writes the run as CSV: the starting state, then every intervalleLignes steps until duree.
-// Returns one of the statuses above, after a one-line message on the standard error stream
-// when it is not statutTermine.
+// Writes the run as CSV: the starting state, then every intervalleLignes steps for duree (in
+// steps, to the nearest: the parameter line says both), and always the state the run ends in as
+// the last row. Returns one of the statuses above, after a one-line message on the standard
+// error stream when it is not statutTermine.
 int enregistreCsv(const ParametresSansFenetre& parametres);
 
 // Writes the frames that the window would show at 25 frames per second of wall-clock time with
 // this slow-down: the start frame, then every frame that the pacing lets through until duree.
+// The file is only made, or replaced, once the encoder has finished it (sortie/EncodageVideo.h).
 // Returns one of the statuses above.
 int enregistreVideo(const ParametresSansFenetre& parametres);

@@ -6,10 +6,27 @@
 #include "OptionsFil.h"
 #include "ResolveurChoisi.h" // resolveurChoisi
 #include "Pilote.h"
-#include "SansFenetre.h"      // enregistreCsv, enregistreVideo
+#include "SansFenetre.h"      // enregistreCsv, enregistreVideo, statutSortie
+#include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
+#include "Traduction.h"       // domaineTextes, traduit
 
-#include <cstdio> // stdout, stderr, std::snprintf
-#include <vector> // the starts of the spread chains, sized once
+// SDL_main is fil's own, declared in Pilote.h as every program's is; the browser's SDL.h would
+// declare it again as a C function, so its SDL_main.h is left out.
+#define _SDL_main_h
+#include <SDL.h>    // SDL_Init, SDL_GetTicks, SDL_PumpEvents, SDL_PeepEvents
+#include <cerrno>   // errno, EPIPE
+#include <clocale>  // std::setlocale
+#include <csignal>  // std::raise, std::signal, SIGPIPE
+#include <cstdio>   // stdout, stderr, std::snprintf
+#include <cstring>  // std::strerror
+#include <libintl.h> // bindtextdomain
+#include <string>   // the catalogs' folder, found once
+#include <unistd.h> // readlink, access
+#include <vector>   // the starts of the spread chains, sized once
+
+#ifndef FIL_DOSSIER_LOCALES
+#define FIL_DOSSIER_LOCALES "/usr/share/locale"
+#endif
 
 
 namespace
@@ -22,6 +39,43 @@ double energiesDepart[chainesMax];        // s^-2: each chain's total energy at 
 std::vector<double> anglesEtales;         // rad: the spread chains' starts, one after the other
 double echelleEnergie = 1.0;              // s^-2: g N (N + 1) / 2, never 0 since g > 0
 FilAffiche fils[chainesMax];              // what a frame of several chains shows
+std::string dossierCatalogues;            // where the catalogs of the user's language are looked for
+Uint32 derniereEcoute = 0;                // ms, SDL's clock: the last look at the keyboard between frames
+Uint32 derniereLecture = 0;               // ms, SDL's clock: the last look at the clock
+long pasEntreLectures = 1;                // steps between two looks at the clock
+long pasAvantLecture = 1;                 // steps until the next one
+
+// Wall-clock time between two looks at the keyboard while no frame is due, in ms: a key or the
+// close button is answered within a frame's 40 ms however long a step takes.
+constexpr Uint32 intervalleEcoute = 20;
+// Reading SDL's clock costs about 0.1 us, more than a step of the smallest chains: it is read
+// about once a millisecond, every so many steps, that number doubled while the steps are quicker
+// and halved while they are slower.
+constexpr long pasEntreLecturesMax = 1L << 20;
+
+// Messages in the user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), in the character set of
+// their locale. The numbers keep the C locale's decimal point: the options, the CSV and the
+// readout are read and written with it. The catalogs are looked for beside the program
+// (<prefix>/bin/fil: <prefix>/share/locale; the build's own in the build folder), then where the
+// build installs them.
+void choisitLangue()
+{
+    std::setlocale(LC_MESSAGES, "");
+    std::setlocale(LC_CTYPE, "");
+    char programme[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", programme, sizeof programme - 1);
+    if (n > 0)
+    {
+        programme[n] = '\0';
+        dossierCatalogues = programme;
+        for (int niveau = 0; niveau < 2 && dossierCatalogues.rfind('/') != std::string::npos; ++niveau)
+            dossierCatalogues.erase(dossierCatalogues.rfind('/'));
+        dossierCatalogues += "/share/locale";
+    }
+    if (n <= 0 || ::access(dossierCatalogues.c_str(), F_OK) != 0)
+        dossierCatalogues = FIL_DOSSIER_LOCALES;
+    bindtextdomain(domaineTextes, dossierCatalogues.c_str());
+}
 
 const char* nomIntegrateur(Integrateur i)
 {
@@ -33,6 +87,10 @@ const char* nomIntegrateur(Integrateur i)
         return "four-stage";
     case Integrateur::RK4Classique:
         return "rk4";
+    case Integrateur::Rattle:
+        return "rattle";
+    case Integrateur::Rattle4:
+        return "rattle4";
     }
     return "?";
 }
@@ -86,7 +144,7 @@ const double* anglesEtale(int k)
 {
     double* angles = anglesEtales.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(options.masses);
     for (int i = 0; i < options.masses; ++i)
-        angles[i] = options.angles[i];
+        angles[i] = options.angles[static_cast<std::size_t>(i)];
     angles[options.masses - 1] += k * options.ecartEtalement;
     return angles;
 }
@@ -105,6 +163,11 @@ void prepareChaines()
         chaines[k] = ParametresChaine{options.masses, integrateur,      options.intervalleTemps,
                                       options.seuilVitesse, options.gravite, angles,
                                       options.vitesses,     options.methode, resolveurChoisi};
+        // A run continued from a file (--start) counts its time on, and the chains that start
+        // exactly as the file's with its integrator take its memory too.
+        chaines[k].pasDepart = options.pasDepart;
+        if (!options.memoire.empty() && integrateur == options.integrateurMemoire && (!etale || k == 0))
+            chaines[k].memoireDepart = options.memoire.data();
         integrateurs[k] = nomIntegrateur(integrateur);
         if (etale)
             std::snprintf(noms[k], sizeof noms[k], "%d", k + 1);
@@ -118,9 +181,20 @@ void prepareChaines()
     echelleEnergie = options.gravite * options.masses * (options.masses + 1) / 2.0;
 }
 
+// What fil chose itself for a long chain, as the CSV's first line names it ("" when nothing).
+const char* choixDeFil()
+{
+    static char choix[32];
+    std::snprintf(choix, sizeof choix, "%s%s%s", options.integrateurChoisi ? "integrator," : "",
+                  options.pasChoisi ? "step," : "", options.seuilChoisi ? "threshold," : "");
+    if (choix[0] != '\0')
+        choix[std::strlen(choix) - 1] = '\0';
+    return choix;
+}
+
 int sansFenetre()
 {
-    const ParametresSansFenetre p{chaines,
+    ParametresSansFenetre p{chaines,
                                   options.nombreChaines,
                                   integrateurs,
                                   options.ralenti,
@@ -129,12 +203,68 @@ int sansFenetre()
                                   options.csv != nullptr ? options.csv : options.video,
                                   prepareVideo,
                                   dessineChaines};
+    p.memoire = options.memoireCsv;
+    p.choisis = choixDeFil()[0] != '\0' ? choixDeFil() : nullptr;
+    p.modeLePlusRapide = modeLePlusRapide(options.masses, options.gravite);
     return options.csv != nullptr ? enregistreCsv(p) : enregistreVideo(p);
+}
+
+// The driver's question between frames: has the time come to look at the keyboard, and is there
+// anything to read? (A key, the close button, a signal that SDL turned into a close request.)
+bool clavierEntreImages()
+{
+    if (--pasAvantLecture > 0)
+        return false;
+    const Uint32 maintenant = SDL_GetTicks();
+    const Uint32 ecart = maintenant - derniereLecture;
+    derniereLecture = maintenant;
+    if (ecart < 1 && pasEntreLectures < pasEntreLecturesMax)
+        pasEntreLectures *= 2;
+    else if (ecart > 2 && pasEntreLectures > 1)
+        pasEntreLectures /= 2;
+    pasAvantLecture = pasEntreLectures;
+    if (maintenant - derniereEcoute < intervalleEcoute)
+        return false;
+    derniereEcoute = maintenant;
+    SDL_PumpEvents();
+    SDL_Event evenement;
+    return SDL_PeepEvents(&evenement, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
+}
+
+// The window, once SDL can open one: without a display, one line that says so (the display's
+// own messages are the eight programs').
+int fenetre()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
+        std::fprintf(stderr, traduit("fil: cannot open the window: %s.\n"), SDL_GetError());
+        return 2;
+    }
+    ParametresPilote p{chaines, options.nombreChaines, options.ralenti, activeMesures, dessineChaines};
+    p.clavierEntreImages = clavierEntreImages;
+    return pilote(p);
+}
+
+// --help or --version went to the standard output: it must have reached it. A pipe whose reader
+// has gone ends the program quietly by SIGPIPE, as the tools of a pipeline do.
+int termineTexte()
+{
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+        return 0;
+    const int erreur = errno;
+    if (erreur == EPIPE)
+    {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    std::fprintf(stderr, traduit("fil: cannot write to the standard output: %s.\n"), std::strerror(erreur));
+    return statutSortie;
 }
 } // namespace
 
 int SDL_main(int argc, char* argv[])
 {
+    choisitLangue();
     switch (lisOptions(argc, argv, &options, stdout, stderr))
     {
     case IssueOptions::Lancer:
@@ -142,10 +272,10 @@ int SDL_main(int argc, char* argv[])
     case IssueOptions::Erreur:
         return statutMauvaiseUtilisation;
     default:
-        return 0;
+        return termineTexte();
     }
     prepareChaines();
     if (options.csv != nullptr || options.video != nullptr)
         return sansFenetre();
-    return pilote(ParametresPilote{chaines, options.nombreChaines, options.ralenti, activeMesures, dessineChaines});
+    return fenetre();
 }

@@ -5,8 +5,8 @@ set -euo pipefail
 
 besoin=${1:-run}
 # fil's energy readout: SDL_ttf and its font (the browser build renders the readout's characters
-# with them too, while it builds).
-paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core)
+# with them too, while it builds); fil's messages in French: gettext's msgfmt builds the catalogs.
+paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core gettext)
 # The browser build (web, and test, which tests it): emscripten with its own SDL 1.2, and
 # Debian's chromium driven from python3 through its DevTools protocol. Installed without their
 # recommended packages, which would pull in much that neither needs (systemd among them).
@@ -32,6 +32,8 @@ if [ "$besoin" = test ]; then
   # shared-memory extensions, and gnuplot for the plot of long chains; soak: valgrind.
   paquets+=(googletest libgtest-dev xvfb libx11-dev libxtst-dev libsdl1.2-compat clang libclang-rt-14-dev
             libbenchmark-dev liblapack-dev libxdamage-dev libxext-dev valgrind gnuplot-nox)
+  # fil_carte_mpi and its test under mpirun: Debian's OpenMPI.
+  paquets+=(libopenmpi-dev openmpi-bin)
 fi
 
 # manque <package>: true when the package is not installed.

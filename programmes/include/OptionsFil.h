@@ -7,12 +7,23 @@
 #include "Pilote.h" // chainesMax
 
 #include <cstdio> // std::FILE
+#include <vector> // the start's angles, velocities and memory, sized for N once read
 
 // Several chains side by side: --compare names up to this many integrators, --spread makes up to
 // this many chains.
 constexpr int comparaisonsMax = 8;
 constexpr int etalementMax = 100;
 static_assert(comparaisonsMax <= chainesMax && etalementMax <= chainesMax, "the driver runs them all");
+
+// One value per rod, sized once the number of masses is known (up to massesMax: too many to keep
+// in the options themselves), and lent as the plain array that ParametresChaine takes.
+struct ValeursTiges : std::vector<double>
+{
+    operator const double*() const
+    {
+        return data();
+    }
+};
 
 // What the command line chose. The angles and velocities are per rod, already in rad and rad/s.
 struct OptionsFil
@@ -24,13 +35,25 @@ struct OptionsFil
     double seuilVitesse;    // rad/s
     double gravite;         // s^-2, gravity over the rod length
     MethodeAccelerations methode;
-    double angles[massesMax];    // rad, from the horizontal, counter-clockwise
-    double vitesses[massesMax];  // rad/s
+    ValeursTiges angles;   // N rad, from the horizontal, counter-clockwise
+    ValeursTiges vitesses; // N rad/s
+    // A start from a file (--start): the integrator's memory at that row when the file has it
+    // for this integrator (memoireIntegrateur's layout; empty otherwise), and the steps simulated
+    // before it, from which the time counts on (0 otherwise).
+    std::vector<double> memoire;
+    Integrateur integrateurMemoire; // the integrator whose memory it is
+    long pasDepart;
+    // What fil chose itself for a chain longer than the eight programs' (the command line left it
+    // open), for the CSV's first line: each true when chosen by the rule of --help.
+    bool integrateurChoisi;
+    bool pasChoisi;
+    bool seuilChoisi;
     // Without a window: the CSV's path ("-": the standard output) or the video's, else nullptr.
     const char* csv;
     const char* video;
     double duree;          // s of simulated time without a window
     long intervalleLignes; // steps between two CSV rows
+    bool memoireCsv;       // --resumable yes: the rows carry the integrator's memory too
     bool mesures;          // the video shows the energy readout
     bool trace;            // the video shows the trail of the last mass
     // Several chains from the same start: one per integrator of --compare, or the --spread chains,
@@ -50,7 +73,9 @@ enum class IssueOptions
 };
 
 // Reads argv[1] ... argv[argc - 1]. Options take their value as "--option value" or
-// "--option=value". Writes --help and --version on `sortie`, the error line on `erreurs`.
+// "--option=value". Writes --help and --version on `sortie`, the error line on `erreurs`, and
+// there too, when the command line is accepted but chose an integrator or a step that cannot
+// hold the chain for the run (Stabilite.h), one warning line naming one that can.
 IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* options, std::FILE* sortie,
                         std::FILE* erreurs);
 
@@ -60,6 +85,18 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* options,
 // fiftieth of a real-time step of 1 ms; at 50 it is 0.3 ms and at 100 about 2 ms, slower than
 // real time, while the linear one stays near 12 us (docs/performance.md).
 constexpr int massesMaxDenseParDefaut = 20;
+
+// Above massesMaxDenseParDefaut masses, without --integrator, fil takes RATTLE, with the step of
+// 1 ms as long as the fastest mode near rest, omega = sqrt(4 N g), has omega h <= this, and
+// otherwise the step that makes it this: RATTLE holds the chain as long as omega h < 2, and the
+// margin covers the tension above N g of a swinging chain. From about 9200 masses (at g = 98.1)
+// the step is below 1 ms.
+constexpr double omegaHParDefaut = 1.9;
+
+// e-folds by which an explicitly chosen integrator and step may let the fastest mode grow over
+// the run (a factor 10) before fil warns; the window's run counts as dureeFenetre seconds.
+constexpr double croissanceTolere = 2.302585092994046; // ln 10
+constexpr double dureeFenetre = 600.0;                 // s
 
 // Exit status after a command line that was not accepted (EX_USAGE).
 constexpr int statutMauvaiseUtilisation = 64;

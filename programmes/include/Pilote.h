@@ -18,6 +18,12 @@ struct ParametresPilote
     // Draws a frame of the chains, arrets[k] telling how chain k stands (Pas::Fait while it goes
     // on, else what stopped it); nullptr draws the first chain's plain wire (afficheFilAngles).
     int (*dessineChaines)(const Chaine* chaines, const Pas* arrets, int nombre);
+    // fil's, or nullptr: the eight programs read the keyboard only when a frame is due, as they
+    // always have. Called after every step for which no frame is due; true when the keyboard and
+    // the close button are to be read now all the same, so that however long the steps take they
+    // are answered within about a frame of wall-clock time. The driver then draws the chains as
+    // they stand (the picture a pause keeps) and reads the keyboard as it does at a frame.
+    bool (*clavierEntreImages)() = nullptr;
 };
 
 // Runs the chains with these parameters. With one chain, a failed step or a runaway stops the run

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,7 +112,13 @@ class FilSousX : public ::testing::Test
         const std::optional<int> statut = programme->attendsFin(delaiFin);
         ASSERT_TRUE(statut) << "the program is still running";
         EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrisStatut(*statut);
-        EXPECT_EQ(programme->litErreurs(), "");
+        // Nothing on the error stream but, for a step chosen too large on purpose, fil's warning
+        // that it will not hold the chain for long.
+        std::string erreurs = programme->litErreurs();
+        if (erreurs.rfind("fil: warning: ", 0) == 0 && std::count(erreurs.begin(), erreurs.end(), '\n') == 1 &&
+            erreurs.back() == '\n')
+            erreurs.clear();
+        EXPECT_EQ(erreurs, "");
     }
 
     const Image pendue = creeImagePendue();
@@ -200,6 +207,52 @@ TEST_F(FilSousX, TraceToucheEtPriseDImage)
     appuie(XK_Delete);
     EXPECT_EQ(attendsImage(pendue), pendue) << "Delete goes back to the chosen start";
     ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
+}
+
+// However long a step takes, fil reads the keyboard and the close button between frames. With
+// steps of 1 us at slow-down 1 a frame is due every 40000 steps: with the four-stage scheme, a
+// step of about 0.5 ms at 5000 masses and 9 ms at 200 masses by the dense system, frames 20 s and
+// 6 min apart. Escape and the close button still end the program within about a frame (the eight
+// programs keep reading them at frames only). The bound tells a hang from a busy machine; the
+// times measured are printed, and docs/performance.md reports them.
+TEST_F(FilSousX, LesTouchesRepondentQuelleQueSoitLaDureeDesPas)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::vector<std::string> arguments;
+        bool boutonFermeture; // the window's close button rather than Escape
+    };
+    const Cas cas[] = {
+        {"5000 masses, Escape",
+         {"--masses", "5000", "--integrator", "four-stage", "--step", "0.000001", "--slowdown", "1"}, false},
+        {"200 masses, dense, close button",
+         {"--masses", "200", "--integrator", "four-stage", "--accelerations", "dense", "--step", "0.000001",
+          "--slowdown", "1"},
+         true},
+    };
+    constexpr auto delaiReponse = 3s; // the answer is expected within about 40 ms
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        ASSERT_NO_FATAL_FAILURE(lance(c.arguments));
+        ASSERT_TRUE(attends([](const Image& i) { return i.pixel(centre, centre) != blanc; })) << "first frame";
+        appuie(XK_Return);
+        std::this_thread::sleep_for(1s); // well into the steps, far from the next frame
+        const auto debut = std::chrono::steady_clock::now();
+        if (c.boutonFermeture)
+            serveur->demandeFermeture(fenetre);
+        else
+            appuie(XK_Escape);
+        const std::optional<int> statut = programme->attendsFin(delaiReponse);
+        const auto reponse =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut);
+        ASSERT_TRUE(statut) << "still running " << delaiReponse.count() << " s after the key";
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrisStatut(*statut);
+        std::printf("%s: ended %lld ms after the request\n", c.nom, static_cast<long long>(reponse.count()));
+        RecordProperty(c.boutonFermeture ? "reponse_fermeture_ms" : "reponse_echap_ms",
+                       static_cast<int>(reponse.count()));
+    }
 }
 
 // --- Several chains -------------------------------------------------------------------------

@@ -178,11 +178,19 @@ class PagesDesProgrammes(unittest.TestCase):
         page.appuie("Backspace")
         self.attends_depart(page, "the start frame after Backspace while moving")
 
+        # Escape from the start pause that Backspace opened: the end from a pause.
         page.appuie("Escape")
         attends(lambda: page.evalue("fil.statut") is not None, DELAI, quoi="the end of the program")
         self.assertEqual(page.evalue("fil.statut"), 0)
         self.assertIn("exit status 0", page.evalue("document.getElementById('etat').textContent"))
         self.assertEqual(page.evalue("fil.messages"), [])
+        self.verifie_fin_propre(page)
+
+    def verifie_fin_propre(self, page):
+        """No error left unhandled once the program has ended: the runtime's exit, rejected from the
+        pause's resumed promise, is the program's own end, not an error."""
+        time.sleep(DUREE_FIGE)  # a rejection is reported after the microtasks that follow the exit
+        self.assertEqual(page.evalue("fil.erreurs"), [])
 
     @staticmethod
     def lis_si_complet(chemin):
@@ -259,6 +267,7 @@ class PagesDesProgrammes(unittest.TestCase):
         page.appuie("Escape")
         attends(lambda: page.evalue("fil.statut") is not None, DELAI, quoi="the end of fil")
         self.assertEqual(page.evalue("fil.statut"), 0)
+        self.verifie_fin_propre(page)
         self.assertEqual(page.evalue("fil.messages"), [])
 
     def test_fil_etale(self):
@@ -291,6 +300,7 @@ class PagesDesProgrammes(unittest.TestCase):
         page.appuie("Escape")
         attends(lambda: page.evalue("fil.statut") is not None, DELAI, quoi="the end of fil")
         self.assertEqual(page.evalue("fil.statut"), 0)
+        self.verifie_fin_propre(page)
         self.assertEqual(page.evalue("fil.messages"), [])
 
         # The address fills the form again: a reload or a shared link starts the same chains.
@@ -305,11 +315,11 @@ class PagesDesProgrammes(unittest.TestCase):
     def test_fil_refuse(self):
         if "fil" not in self.programmes:
             self.skipTest("fil not selected")
-        cas = [({"masses": "0"}, (), "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 5000."),
+        cas = [({"masses": "0"}, (), "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 100000."),
                ({}, (("--csv", "run.csv"),), "fil: --csv: not available in the browser; runs without a window "
                                              "(--csv, --video) need the desktop fil."),
                ({"compare": "rk4"}, (), "fil: --compare: 'rk4' is not accepted; accepted: 2 to 8 of euler, "
-                                        "four-stage and rk4, separated by commas."),
+                                        "four-stage, rk4, rattle and rattle4, separated by commas."),
                ({"spread": "1,30"}, (), "fil: --spread: '1,30' is not accepted; accepted: an integer from 2 to "
                                         "100, a comma, and a number from -360 to 360.")]
         for valeurs, ajoutes, message in cas:
