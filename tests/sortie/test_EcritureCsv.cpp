@@ -172,7 +172,7 @@ TEST(EcritureCsv, UneEcritureRateeEstSignaleeUneFois)
     const Cas cas[] = {
         {"disque plein, a la fermeture", "/dev/full", 3, 0, -1,
          "Ecriture CSV: impossible d'ecrire dans /dev/full: No space left on device\n"},
-        {"disque plein, en cours d'ecriture", "/dev/full", 20000, 0, -1,
+        {"disque plein, en cours d'ecriture", "/dev/full", 100000, 0, -1,
          "Ecriture CSV: impossible d'ecrire dans /dev/full: No space left on device\n"},
         {"dossier absent", "/dossier-absent/trajectoire.csv", 0, -1, -1,
          "Ecriture CSV: impossible d'ouvrir /dossier-absent/trajectoire.csv: No such file or directory\n"},
@@ -195,7 +195,8 @@ TEST(EcritureCsv, UneEcritureRateeEstSignaleeUneFois)
         }
         EXPECT_EQ(fermeCsv(), c.resultatFermeture);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
-        // Rows that outgrow the buffer meet the full disk before the end.
+        // Rows that outgrow the queue (a million doubles) make the simulation wait for the writer,
+        // which has met the full disk by then: the failure shows before the end, whatever the timing.
         EXPECT_EQ(premierEchec >= 0, c.lignes > 1000);
     }
 }
