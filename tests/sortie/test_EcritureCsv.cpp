@@ -199,7 +199,8 @@ TEST(EcritureCsv, UneEcritureRateeEstSignaleeUneFois)
         }
         EXPECT_EQ(fermeCsv(), c.resultatFermeture);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
-        // Rows that outgrow the buffer meet the full disk before the end.
+        // Rows that outgrow the queue (a million doubles) make the simulation wait for the writer,
+        // which has met the full disk by then: the failure shows before the end, whatever the timing.
         EXPECT_EQ(premierEchec >= 0, c.lignes > 1000);
     }
 }
