@@ -40,18 +40,6 @@ std::vector<double> anglesEtales;         // rad: the spread chains' starts, one
 double echelleEnergie = 1.0;              // s^-2: g N (N + 1) / 2, never 0 since g > 0
 FilAffiche fils[chainesMax];              // what a frame of several chains shows
 std::string dossierCatalogues;            // where the catalogs of the user's language are looked for
-Uint32 derniereEcoute = 0;                // ms, SDL's clock: the last look at the keyboard between frames
-Uint32 derniereLecture = 0;               // ms, SDL's clock: the last look at the clock
-long pasEntreLectures = 1;                // steps between two looks at the clock
-long pasAvantLecture = 1;                 // steps until the next one
-
-// Wall-clock time between two looks at the keyboard while no frame is due, in ms: a key or the
-// close button is answered within a frame's 40 ms however long a step takes.
-constexpr Uint32 intervalleEcoute = 20;
-// Reading SDL's clock costs about 0.1 us, more than a step of the smallest chains: it is read
-// about once a millisecond, every so many steps, that number doubled while the steps are quicker
-// and halved while they are slower.
-constexpr long pasEntreLecturesMax = 1L << 20;
 
 // Messages in the user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), in the character set of
 // their locale. The numbers keep the C locale's decimal point: the options, the CSV and the
@@ -60,6 +48,7 @@ constexpr long pasEntreLecturesMax = 1L << 20;
 // build installs them.
 void choisitLangue()
 {
+#ifndef FIL_NAVIGATEUR
     std::setlocale(LC_MESSAGES, "");
     std::setlocale(LC_CTYPE, "");
     char programme[4096];
@@ -75,6 +64,7 @@ void choisitLangue()
     if (n <= 0 || ::access(dossierCatalogues.c_str(), F_OK) != 0)
         dossierCatalogues = FIL_DOSSIER_LOCALES;
     bindtextdomain(domaineTextes, dossierCatalogues.c_str());
+#endif
 }
 
 const char* nomIntegrateur(Integrateur i)
@@ -209,6 +199,22 @@ int sansFenetre()
     return options.csv != nullptr ? enregistreCsv(p) : enregistreVideo(p);
 }
 
+// In the browser the keyboard's events only come in while the program waits, which it does at each
+// frame: there is nothing to read between frames, and fil reads it at frames only.
+#ifndef FIL_NAVIGATEUR
+Uint32 derniereEcoute = 0;   // ms, SDL's clock: the last look at the keyboard between frames
+Uint32 derniereLecture = 0;  // ms, SDL's clock: the last look at the clock
+long pasEntreLectures = 1;   // steps between two looks at the clock
+long pasAvantLecture = 1;    // steps until the next one
+
+// Wall-clock time between two looks at the keyboard while no frame is due, in ms: a key or the
+// close button is answered within a frame's 40 ms however long a step takes.
+constexpr Uint32 intervalleEcoute = 20;
+// Reading SDL's clock costs about 0.1 us, more than a step of the smallest chains: it is read
+// about once a millisecond, every so many steps, that number doubled while the steps are quicker
+// and halved while they are slower.
+constexpr long pasEntreLecturesMax = 1L << 20;
+
 // The driver's question between frames: has the time come to look at the keyboard, and is there
 // anything to read? (A key, the close button, a signal that SDL turned into a close request.)
 bool clavierEntreImages()
@@ -230,6 +236,7 @@ bool clavierEntreImages()
     SDL_Event evenement;
     return SDL_PeepEvents(&evenement, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
 }
+#endif
 
 // The window, once SDL can open one: without a display, one line that says so (the display's
 // own messages are the eight programs').
@@ -241,7 +248,9 @@ int fenetre()
         return 2;
     }
     ParametresPilote p{chaines, options.nombreChaines, options.ralenti, activeMesures, dessineChaines};
+#ifndef FIL_NAVIGATEUR
     p.clavierEntreImages = clavierEntreImages;
+#endif
     return pilote(p);
 }
 

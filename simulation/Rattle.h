@@ -13,7 +13,7 @@
 //
 // Block of a RATTLE chain (doubles; each state array is N + 2 long, its guards at both ends):
 //   | states: 4 for Rattle4, 3 for Rattle (5 arrays each) | start state (5 arrays) |
-//   | tours | toursDepart | scratch (7 arrays of N + 2) |
+//   | tours | toursDepart | 2 scalars | scratch (9 arrays of N + 2) |      (Rattle.cpp, zonesDe)
 
 #include "Chaine.h"
 

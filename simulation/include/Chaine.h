@@ -68,9 +68,9 @@ struct ParametresChaine
 };
 
 // The longest chains. Every integrator's step costs a time linear in N with the linear method
-// (RATTLE with no method at all): about 2 ms a four-stage step and well under that a RATTLE
-// step at 10000 masses, and the block of 100000 masses takes under 40 MB. The dense method takes
-// 13 ms at 200 masses, with a system of 320 kB, and its cost grows as N^3.
+// (RATTLE with no method at all): at 10000 masses about 0.7 ms a four-stage or RK4 step and
+// 0.1 ms a RATTLE step (docs/performance.md), and the block of 100000 masses takes about 40 MB.
+// The dense method takes 13 ms at 200 masses, with a system of 320 kB, and its cost grows as N^3.
 constexpr int massesMax = 100000;
 constexpr int massesMaxDense = 200;
 
@@ -97,9 +97,10 @@ struct EtatCartesien
 struct Chaine;
 using FonctionPas = Pas (*)(Chaine* chaine, long image);
 
-// One chain. Its arrays all lie in one block, sized by prepareChaine for the chain's N and method;
-// a chain set up again with no more masses keeps the block, hence the arrays' addresses. Its
-// owner reads it through the functions below; the fields are laid out here so that a chain can be
+// One chain. Its arrays all lie in one block, sized by prepareChaine for the chain's N, method and
+// integrator; a chain set up again that needs no more room (no more masses, and RATTLE only if it
+// had it) keeps the block, hence the arrays' addresses. Its owner reads it through the functions
+// below; the fields are laid out here so that a chain can be
 // a plain variable (zero-initialised: not set up) and so that the white-box tests can reach the
 // arrays. Nothing outside this library writes them.
 //
