@@ -27,6 +27,7 @@
 #include "AffichageMasses.h" // initAffichage, afficheFilAngles, arretAffichage
 #include "Chaine.h"
 #include "Collecteur.h"
+#include "PenteLogLog.h"
 #include "UtilitesMatrices.h" // initResolveur
 #include "allocations.h"
 
@@ -432,22 +433,7 @@ double divise(double a, double b)
 // Least-squares slope of log t against log N over the lengths from nMin on where t was measured.
 double exposant(const Ligne* lignes, double Ligne::*temps, int nMin)
 {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    int m = 0;
-    for (int k = 0; k < nombreLongueurs; ++k)
-    {
-        if (longueurs[k] < nMin || !(lignes[k].*temps > 0.0))
-            continue;
-        const double x = std::log(longueurs[k]);
-        const double y = std::log(lignes[k].*temps);
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-        ++m;
-    }
-    const double denominateur = m * sxx - sx * sx;
-    return m >= 2 && denominateur > 0.0 ? (m * sxy - sx * sy) / denominateur : 0.0;
+    return penteLogLog(longueurs, nombreLongueurs, nMin, [&](int k) { return lignes[k].*temps; });
 }
 
 // The N at which the time reaches the budget (us), between the two measured lengths around it

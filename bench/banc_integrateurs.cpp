@@ -16,6 +16,7 @@
 
 #include "Chaine.h"
 #include "Collecteur.h"
+#include "PenteLogLog.h"
 #include "Stabilite.h" // modeLePlusRapide
 #include "allocations.h"
 
@@ -95,21 +96,7 @@ void mesurePas(benchmark::State& etat, Preparation* p)
 // Least-squares slope of log t against log N over the lengths from 1000 on.
 double exposant(const double* temps)
 {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    int m = 0;
-    for (int k = 0; k < nombreLongueurs; ++k)
-    {
-        if (longueurs[k] < 1000 || !(temps[k] > 0.0))
-            continue;
-        const double x = std::log(longueurs[k]), y = std::log(temps[k]);
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-        ++m;
-    }
-    const double d = m * sxx - sx * sx;
-    return m >= 2 && d > 0.0 ? (m * sxy - sx * sy) / d : 0.0;
+    return penteLogLog(longueurs, nombreLongueurs, 1000, [&](int k) { return temps[k]; });
 }
 
 // The times as columns: N, then each integrator's step in us.

@@ -139,19 +139,21 @@ bool litMasses(const char* texte, Lecture* lecture)
     return true;
 }
 
+// The integrators' names on the command line, in the CSV's header and in the messages.
+const struct
+{
+    const char* nom;
+    Integrateur integrateur;
+} nomsIntegrateurs[] = {{"euler", Integrateur::Euler},
+                        {"four-stage", Integrateur::QuatreEtapes},
+                        {"rk4", Integrateur::RK4Classique},
+                        {"rattle", Integrateur::Rattle},
+                        {"rattle4", Integrateur::Rattle4}};
+
 // An integrator's name, the whole of texte's first `longueur` characters.
 bool litNomIntegrateur(const char* texte, std::size_t longueur, Integrateur* integrateur)
 {
-    static const struct
-    {
-        const char* nom;
-        Integrateur integrateur;
-    } noms[] = {{"euler", Integrateur::Euler},
-                {"four-stage", Integrateur::QuatreEtapes},
-                {"rk4", Integrateur::RK4Classique},
-                {"rattle", Integrateur::Rattle},
-                {"rattle4", Integrateur::Rattle4}};
-    for (const auto& n : noms)
+    for (const auto& n : nomsIntegrateurs)
         if (std::strlen(n.nom) == longueur && std::strncmp(texte, n.nom, longueur) == 0)
         {
             *integrateur = n.integrateur;
@@ -792,24 +794,6 @@ double pasQuiTient(const Integrateur* integrateurs, int nombre, const OptionsFil
     return tientTous(integrateurs, nombre, o, arrondi, duree) && arrondi >= 1e-6 ? arrondi : bas;
 }
 
-const char* nomIntegrateur(Integrateur integrateur)
-{
-    switch (integrateur)
-    {
-    case Integrateur::Euler:
-        return "euler";
-    case Integrateur::QuatreEtapes:
-        return "four-stage";
-    case Integrateur::RK4Classique:
-        return "rk4";
-    case Integrateur::Rattle:
-        return "rattle";
-    case Integrateur::Rattle4:
-        return "rattle4";
-    }
-    return "?";
-}
-
 // An integrator and a step chosen on the command line (or by --start's run) that cannot hold the
 // chain for the run: one warning line, with a step and an integrator that can.
 void avertit(const Lecture& lecture, std::FILE* erreurs)
@@ -906,6 +890,14 @@ bool verifieSansFenetre(const Lecture& lecture, std::FILE* erreurs)
     return false;
 }
 } // namespace
+
+const char* nomIntegrateur(Integrateur integrateur)
+{
+    for (const auto& n : nomsIntegrateurs)
+        if (n.integrateur == integrateur)
+            return n.nom;
+    return "?";
+}
 
 IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat, std::FILE* sortie,
                         std::FILE* erreurs)

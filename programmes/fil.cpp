@@ -67,24 +67,6 @@ void choisitLangue()
 #endif
 }
 
-const char* nomIntegrateur(Integrateur i)
-{
-    switch (i)
-    {
-    case Integrateur::Euler:
-        return "euler";
-    case Integrateur::QuatreEtapes:
-        return "four-stage";
-    case Integrateur::RK4Classique:
-        return "rk4";
-    case Integrateur::Rattle:
-        return "rattle";
-    case Integrateur::Rattle4:
-        return "rattle4";
-    }
-    return "?";
-}
-
 int activeMesures()
 {
     return activeAffichageMesures();

@@ -79,6 +79,9 @@ enum class IssueOptions
 IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* options, std::FILE* sortie,
                         std::FILE* erreurs);
 
+// The integrator's name as the options spell it ("four-stage", "rattle4", ...).
+const char* nomIntegrateur(Integrateur integrateur);
+
 // Without --accelerations, fil computes the accelerations of chains of up to this many masses
 // by the dense system, as the eight programs do (the same trajectories), and of longer chains
 // through the tensions. Up to 20 masses a dense four-stage step costs at most about 20 us, a

@@ -2,6 +2,8 @@
 // starts that energy forbids to flip, a run killed and resumed, the same bytes whatever the
 // threads and processes, and its refusals.
 
+#include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
+
 #include <algorithm> // std::find
 #include <charconv>  // std::from_chars, std::to_chars
 #include <chrono>
@@ -29,30 +31,6 @@ using namespace std::chrono_literals;
 
 constexpr auto delaiFin = 120s; // only tells a hang from a slow machine
 constexpr double pi = 3.14159265358979323846;
-
-// A fresh directory, removed with its content at the end of the scope.
-struct DossierTemporaire
-{
-    fs::path chemin;
-    DossierTemporaire()
-    {
-        std::string modele = (fs::temp_directory_path() / "fil-carte-XXXXXX").string();
-        chemin = mkdtemp(modele.data());
-    }
-    ~DossierTemporaire()
-    {
-        std::error_code ignore;
-        fs::remove_all(chemin, ignore);
-    }
-};
-
-std::string litFichier(const fs::path& chemin)
-{
-    std::ifstream f(chemin, std::ios::binary);
-    std::stringstream texte;
-    texte << f.rdbuf();
-    return texte.str();
-}
 
 // Starts a program in the directory, its standard streams into files beside it (input from
 // /dev/null, as under CI), "NAME=value" added to its environment.
@@ -168,32 +146,6 @@ Npy litNpy(const fs::path& chemin, int largeur, int hauteur)
         std::memcpy(&n.valeurs[k], &bits, sizeof(double));
     }
     return n;
-}
-
-// The rows of a CSV of fil (after its two header lines), each as its doubles.
-std::vector<std::vector<double>> litRangees(const fs::path& chemin)
-{
-    std::vector<std::vector<double>> rangees;
-    std::istringstream texte(litFichier(chemin));
-    std::string ligne;
-    for (int numero = 0; std::getline(texte, ligne); ++numero)
-    {
-        if (numero < 2)
-            continue;
-        std::vector<double> champs;
-        const char* p = ligne.data();
-        const char* fin = p + ligne.size();
-        while (p < fin)
-        {
-            double v = 0;
-            const auto r = std::from_chars(p, fin, v);
-            EXPECT_EQ(r.ec, std::errc()) << ligne;
-            champs.push_back(v);
-            p = r.ptr + 1;
-        }
-        rangees.push_back(champs);
-    }
-    return rangees;
 }
 
 // The flip time of a run of fil --csv (every step): the time of the first row after the start in

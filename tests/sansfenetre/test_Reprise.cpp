@@ -4,7 +4,8 @@
 // line and the run goes on; a bad start file ends fil with its one line and status 64 before
 // anything is written; and the longest chain fil takes runs.
 
-#include <charconv> // std::from_chars
+#include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
+
 #include <cstdlib>  // std::system, mkdtemp
 #include <cstring>
 #include <filesystem>
@@ -18,29 +19,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-struct DossierTemporaire
-{
-    fs::path chemin;
-    DossierTemporaire()
-    {
-        std::string modele = (fs::temp_directory_path() / "fil-reprise-XXXXXX").string();
-        chemin = mkdtemp(modele.data());
-    }
-    ~DossierTemporaire()
-    {
-        std::error_code ignore;
-        fs::remove_all(chemin, ignore);
-    }
-};
-
-std::string litFichier(const fs::path& chemin)
-{
-    std::ifstream f(chemin);
-    std::stringstream texte;
-    texte << f.rdbuf();
-    return texte.str();
-}
 
 struct Execution
 {
@@ -78,20 +56,7 @@ Tableau litCsv(const fs::path& chemin)
     std::stringstream noms(ligne);
     for (std::string nom; std::getline(noms, nom, ',');)
         t.colonnes.push_back(nom);
-    while (std::getline(f, ligne))
-    {
-        std::vector<double> rangee;
-        const char* p = ligne.c_str();
-        const char* fin = p + ligne.size();
-        while (p < fin)
-        {
-            double v = 0.0;
-            const auto r = std::from_chars(p, fin, v);
-            rangee.push_back(v);
-            p = r.ptr + 1;
-        }
-        t.rangees.push_back(rangee);
-    }
+    t.rangees = litRangees(chemin);
     return t;
 }
 

@@ -4,6 +4,8 @@
 
 #include "AffichageMasses.h" // initAffichage, afficheFilAngles: the window's start frame
 #include "Chaine.h"
+#include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
+#include "OptionsFil.h" // nomIntegrateur: the options' spelling
 #include "Programmes.h"
 #include "TableDeterminisme.h"
 #include "UtilitesMatrices.h" // initResolveur
@@ -37,29 +39,11 @@ using namespace std::chrono_literals;
 
 constexpr auto delaiFin = 120s; // only tells a hang from a slow machine
 
-// A fresh directory, removed with its content at the end of the scope.
-struct DossierTemporaire
-{
-    fs::path chemin;
-    DossierTemporaire()
-    {
-        std::string modele = (fs::temp_directory_path() / "fil-sans-fenetre-XXXXXX").string();
-        chemin = mkdtemp(modele.data());
-    }
-    ~DossierTemporaire()
-    {
-        std::error_code ignore;
-        fs::remove_all(chemin, ignore);
-    }
-};
-
 struct Execution
 {
     int statut = -1;     // exit status, 128 + the signal that ended it, -1 when it did not end in time
     std::string erreurs; // its standard error stream
 };
-
-std::string litFichier(const fs::path& chemin);
 
 // Where fil's standard output goes.
 enum class Sortie
@@ -172,40 +156,6 @@ Execution lance(const std::vector<std::string>& arguments, const fs::path& dossi
     return lanceAvec(l, dossier);
 }
 
-std::string litFichier(const fs::path& chemin)
-{
-    std::ifstream f(chemin, std::ios::binary);
-    std::stringstream texte;
-    texte << f.rdbuf();
-    return texte.str();
-}
-
-// The data rows of a CSV (after its two header lines), each as its doubles.
-std::vector<std::vector<double>> litRangees(const fs::path& chemin)
-{
-    std::vector<std::vector<double>> rangees;
-    std::istringstream texte(litFichier(chemin));
-    std::string ligne;
-    for (int numero = 0; std::getline(texte, ligne); ++numero)
-    {
-        if (numero < 2)
-            continue;
-        std::vector<double> champs;
-        const char* p = ligne.data();
-        const char* fin = p + ligne.size();
-        while (p < fin)
-        {
-            double v = 0;
-            const auto r = std::from_chars(p, fin, v);
-            EXPECT_EQ(r.ec, std::errc()) << ligne;
-            champs.push_back(v);
-            p = r.ptr + 1;
-        }
-        rangees.push_back(champs);
-    }
-    return rangees;
-}
-
 bool memesBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -223,11 +173,6 @@ unsigned long long empreinte(const std::vector<double>& rangee, int n)
             h = (h ^ o) * 1099511628211ull;
     }
     return h;
-}
-
-const char* nomIntegrateur(Integrateur i)
-{
-    return i == Integrateur::Euler ? "euler" : (i == Integrateur::QuatreEtapes ? "four-stage" : "rk4");
 }
 
 std::string enTexte(double v)

@@ -4,7 +4,7 @@
 
 #include "Chaine.h"
 #include "MesureDeterminisme.h"
-#include "OptionsFil.h"
+#include "LectureFil.h" // lis
 #include "Programmes.h"
 #include "TableDeterminisme.h"
 #include "UtilitesMatrices.h" // initResolveur
@@ -19,37 +19,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-// Everything a stream received, read back from its temporary file.
-std::string contenu(std::FILE* flux)
-{
-    std::string texte;
-    std::rewind(flux);
-    for (int c = std::fgetc(flux); c != EOF; c = std::fgetc(flux))
-        texte += static_cast<char>(c);
-    std::fclose(flux);
-    return texte;
-}
-
-struct Lecture
-{
-    IssueOptions issue;
-    OptionsFil options;
-    std::string sortie;
-    std::string erreurs;
-};
-
-Lecture lis(std::vector<const char*> arguments)
-{
-    arguments.insert(arguments.begin(), "fil");
-    Lecture l{};
-    std::FILE* sortie = std::tmpfile();
-    std::FILE* erreurs = std::tmpfile();
-    l.issue = lisOptions(static_cast<int>(arguments.size()), arguments.data(), &l.options, sortie, erreurs);
-    l.sortie = contenu(sortie);
-    l.erreurs = contenu(erreurs);
-    return l;
-}
 
 double degres(double d)
 {
@@ -101,7 +70,7 @@ TEST(OptionsFil, MethodeDesAccelerations)
 {
     const struct
     {
-        std::vector<const char*> arguments;
+        std::vector<std::string> arguments;
         MethodeAccelerations methode;
     } cas[] = {
         {{"--masses", "20"}, MethodeAccelerations::Dense},
@@ -141,7 +110,7 @@ TEST(OptionsFil, AideEtVersion)
 // The lines that are not accepted, each with the one line it must get.
 struct LigneRefusee
 {
-    std::vector<const char*> arguments;
+    std::vector<std::string> arguments;
     const char* message;
 };
 

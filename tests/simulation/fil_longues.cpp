@@ -3,7 +3,7 @@
 // integrator and step chosen that cannot hold the chain, and --start's files, good and bad.
 
 #include "Chaine.h"
-#include "OptionsFil.h"
+#include "LectureFil.h" // lis
 #include "Stabilite.h"
 #include "UtilitesMatrices.h" // initResolveur
 
@@ -22,38 +22,6 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double degre = pi / 180.0; // as the options convert degrees
-
-std::string contenu(std::FILE* flux)
-{
-    std::string texte;
-    std::rewind(flux);
-    for (int c = std::fgetc(flux); c != EOF; c = std::fgetc(flux))
-        texte += static_cast<char>(c);
-    std::fclose(flux);
-    return texte;
-}
-
-struct Lecture
-{
-    IssueOptions issue;
-    OptionsFil options;
-    std::string erreurs;
-};
-
-Lecture lis(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "fil");
-    std::vector<const char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(a.c_str());
-    Lecture l{};
-    std::FILE* sortie = std::tmpfile();
-    std::FILE* erreurs = std::tmpfile();
-    l.issue = lisOptions(static_cast<int>(argv.size()), argv.data(), &l.options, sortie, erreurs);
-    std::fclose(sortie);
-    l.erreurs = contenu(erreurs);
-    return l;
-}
 
 // ---- Defaults ----
 
@@ -83,10 +51,7 @@ TEST(ChainesLongues, DefautsSelonLaTaille)
     };
     for (const auto& c : cas)
     {
-        std::string ligne;
-        for (const std::string& a : c.arguments)
-            ligne += a + " ";
-        SCOPED_TRACE(ligne);
+        SCOPED_TRACE(enLigne(c.arguments));
         const Lecture l = lis(c.arguments);
         ASSERT_EQ(l.issue, IssueOptions::Lancer) << l.erreurs;
         EXPECT_EQ(l.erreurs, "");
@@ -202,10 +167,7 @@ TEST(ChainesLongues, UneLigneDAvertissement)
     };
     for (const auto& c : cas)
     {
-        std::string ligne;
-        for (const std::string& a : c.arguments)
-            ligne += a + " ";
-        SCOPED_TRACE(ligne);
+        SCOPED_TRACE(enLigne(c.arguments));
         const Lecture l = lis(c.arguments);
         ASSERT_EQ(l.issue, IssueOptions::Lancer);
         EXPECT_EQ(l.erreurs, c.ligne != nullptr ? c.ligne : "");

@@ -5,6 +5,7 @@
 // bit for bit, and the growth per step against closed forms and against the chain's own steps.
 
 #include "Chaine.h"
+#include "OptionsFil.h" // nomIntegrateur
 #include "Stabilite.h"
 #include "UtilitesMatrices.h" // initResolveur
 
@@ -19,24 +20,6 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double g = 98.1; // s^-2
-
-const char* nom(Integrateur i)
-{
-    switch (i)
-    {
-    case Integrateur::Euler:
-        return "euler";
-    case Integrateur::QuatreEtapes:
-        return "four-stage";
-    case Integrateur::RK4Classique:
-        return "rk4";
-    case Integrateur::Rattle:
-        return "rattle";
-    case Integrateur::Rattle4:
-        return "rattle4";
-    }
-    return "?";
-}
 
 // A start as fil's options give it: degrees from the downward vertical, degrees per second.
 struct Depart
@@ -115,7 +98,7 @@ TEST(Rattle, LongueursEtVitessesTenuesAChaquePas)
     for (Integrateur integrateur : {Integrateur::Rattle, Integrateur::Rattle4})
         for (const CasContraintes& c : cas)
         {
-            SCOPED_TRACE(std::string(nom(integrateur)) + ", " + c.nom);
+            SCOPED_TRACE(std::string(nomIntegrateur(integrateur)) + ", " + c.nom);
             ChaineTest t(integrateur, c.depart, c.h);
             double pireLongueur = 0.0, pireVitesse = 0.0;
             for (long k = 1; k <= c.pas; ++k)
@@ -156,7 +139,7 @@ TEST(Rattle, AnglesEtToursCommeRK4)
     for (Integrateur integrateur : {Integrateur::Rattle, Integrateur::Rattle4})
         for (const auto& c : cas)
         {
-            SCOPED_TRACE(std::string(nom(integrateur)) + ", " + c.nom);
+            SCOPED_TRACE(std::string(nomIntegrateur(integrateur)) + ", " + c.nom);
             ChaineTest t(integrateur, c.depart, h);
             ChaineTest reference(Integrateur::RK4Classique, c.depart, h);
             for (std::size_t i = 0; i < c.depart.angles.size(); ++i)
@@ -210,7 +193,7 @@ TEST(Rattle, ReversibleAuxArrondisPres)
     for (Integrateur integrateur : {Integrateur::Rattle, Integrateur::Rattle4})
         for (const auto& c : cas)
         {
-            SCOPED_TRACE(std::string(nom(integrateur)) + ", " + c.nom);
+            SCOPED_TRACE(std::string(nomIntegrateur(integrateur)) + ", " + c.nom);
             ChaineTest t(integrateur, c.depart, 0.001);
             t.avance(c.pas);
             const int n = t.n();
@@ -299,7 +282,7 @@ TEST(Rattle, EnergieDuDoublePenduleSur1000Secondes)
     const Depart depart = depuisVerticale({150, 120});
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(nom(c.integrateur));
+        SCOPED_TRACE(nomIntegrateur(c.integrateur));
         const std::vector<double> e = ecartsEnergie(c.integrateur, depart, 0.001, 1000.0);
         ASSERT_EQ(e.size(), 10000u);
         const Dixieme premier = dixieme(e, false);
@@ -346,7 +329,7 @@ TEST(Rattle, ContinueeDepuisSaMemoireBitPourBit)
                                     Integrateur::Rattle, Integrateur::Rattle4})
         for (const auto& d : departs)
         {
-            SCOPED_TRACE(std::string(nom(integrateur)) + ", " + d.nom);
+            SCOPED_TRACE(std::string(nomIntegrateur(integrateur)) + ", " + d.nom);
             ChaineTest entier(integrateur, d.depart, 0.001);
             entier.avance(1000);
             ChaineTest premier(integrateur, d.depart, 0.001);
@@ -416,7 +399,7 @@ TEST(Stabilite, CommeLaChaineElleMeme)
     };
     for (const auto& c : cas)
     {
-        SCOPED_TRACE(std::string(nom(c.integrateur)) + ", z = " + std::to_string(c.z));
+        SCOPED_TRACE(std::string(nomIntegrateur(c.integrateur)) + ", z = " + std::to_string(c.z));
         const Depart d{{-pi / 2 + 1e-12}, {0.0}};
         ChaineTest t(c.integrateur, d, c.z / omega);
         const long periode = std::lround(2 * pi / c.z) + 1;
