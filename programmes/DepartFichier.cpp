@@ -2,9 +2,11 @@
 
 #include "DepartFichier.h"
 
-#include "Chaine.h" // massesMax
+#include "Chaine.h"     // massesMax
+#include "Traduction.h" // traduit
 
 #include <cerrno>           // errno
+#include <cstdarg>          // va_list
 #include <cmath>            // std::isfinite, std::fabs, std::floor
 #include <cstdio>           // std::FILE, std::fopen, getline, std::snprintf
 #include <cstdlib>          // std::strtod, std::free
@@ -86,6 +88,22 @@ std::string texte(const char* debut, const char* fin)
     return n <= longueurMax ? std::string(debut, n) : std::string(debut, longueurMax) + "...";
 }
 
+// A reason in the user's language: `format` comes translated, and is filled in here.
+__attribute__((format(printf, 1, 2))) std::string raisonDe(const char* format, ...)
+{
+    char t[512];
+    va_list valeurs;
+    va_start(valeurs, format);
+    std::vsnprintf(t, sizeof t, format, valeurs);
+    va_end(valeurs);
+    return t;
+}
+
+std::string illisible()
+{
+    return raisonDe(traduit("cannot be read (%s)"), std::strerror(errno));
+}
+
 std::string enTexte(double v)
 {
     char t[32];
@@ -117,12 +135,12 @@ bool litListe(Fichier* f, int masses, DepartFichier* d, std::string* raison)
             double v = 0.0;
             if (!litNombre(p, fin, &v))
             {
-                *raison = "line " + std::to_string(f->numero) + ": '" + texte(p, fin) + "' is not a number";
+                *raison = raisonDe(traduit("line %ld: '%s' is not a number"), f->numero, texte(p, fin).c_str());
                 return false;
             }
             if (valeurs.size() == 2 * static_cast<std::size_t>(massesMax))
             {
-                *raison = "more than 2 x " + std::to_string(massesMax) + " numbers";
+                *raison = raisonDe(traduit("more than 2 x %d numbers"), massesMax);
                 return false;
             }
             valeurs.push_back(v);
@@ -134,9 +152,12 @@ bool litListe(Fichier* f, int masses, DepartFichier* d, std::string* raison)
     const long n = masses > 0 ? masses : (nombre <= massesMax ? nombre : 0);
     if (nombre == 0 || n == 0 || (nombre != n && nombre != 2 * n))
     {
-        *raison = std::to_string(nombre) + (nombre == 1 ? " number" : " numbers") +
-                  (masses > 0 ? ", for " + std::to_string(masses) + " masses (N or 2 N are accepted)"
-                              : ": at least one, at most " + std::to_string(massesMax));
+        if (masses > 0)
+            *raison = raisonDe(nombre == 1 ? traduit("%ld number, for %d masses (N or 2 N are accepted)")
+                                           : traduit("%ld numbers, for %d masses (N or 2 N are accepted)"),
+                               nombre, masses);
+        else
+            *raison = raisonDe(traduit("%ld numbers: at least one, at most %d"), nombre, massesMax);
         return false;
     }
     d->masses = static_cast<int>(n);
@@ -149,8 +170,10 @@ bool litListe(Fichier* f, int masses, DepartFichier* d, std::string* raison)
         const double limite = angle ? 360.0 : 36000.0;
         if (std::fabs(valeurs[i]) > limite)
         {
-            *raison = "line " + std::to_string(lignes[i]) + ": " + enTexte(valeurs[i]) + " is outside -" +
-                      enTexte(limite) + " to " + enTexte(limite) + (angle ? " degrees" : " degrees per second");
+            *raison = raisonDe(angle ? traduit("line %ld: %s is outside -%s to %s degrees")
+                                     : traduit("line %ld: %s is outside -%s to %s degrees per second"),
+                               lignes[i], enTexte(valeurs[i]).c_str(), enTexte(limite).c_str(),
+                               enTexte(limite).c_str());
             return false;
         }
         // As --angles and --velocities read them: (value + offset) * scale.
@@ -180,7 +203,7 @@ bool litParametres(const char* ligne, DepartFichier* d, std::string* raison)
             const bool nombre = litNombre(egal + 1, fin, &v);
             if (cle == "chains")
             {
-                *raison = "a run of " + valeur + " chains, where one chain's run is needed";
+                *raison = raisonDe(traduit("a run of %s chains, where one chain's run is needed"), valeur.c_str());
                 return false;
             }
             if (cle == "masses" && nombre && v >= 1 && v <= massesMax && v == std::floor(v))
@@ -200,7 +223,7 @@ bool litParametres(const char* ligne, DepartFichier* d, std::string* raison)
     }
     if (d->masses > 0)
         return true;
-    *raison = "its first line gives no number of masses from 1 to " + std::to_string(massesMax);
+    *raison = raisonDe(traduit("its first line gives no number of masses from 1 to %d"), massesMax);
     return false;
 }
 
@@ -263,15 +286,15 @@ bool litRangee(const char* ligne, long memoire, DepartFichier* d, std::string* r
         const char* fin = p + std::strcspn(p, ",");
         if (*fin == '\0' && k + 1 < champs)
         {
-            *raison = "its row at t = " + enTexte(d->temps) + " s has " + std::to_string(k + 1) + " fields for " +
-                      std::to_string(champs) + " columns";
+            *raison = raisonDe(traduit("its row at t = %s s has %ld fields for %ld columns"),
+                               enTexte(d->temps).c_str(), k + 1, champs);
             return false;
         }
         const bool utile = k == 0 || k <= 2L * n || k >= 1 + 2L * n + 4;
         double v = 0.0;
         if (utile && !litNombre(p, fin, &v))
         {
-            *raison = "'" + texte(p, fin) + "' in its row is not a number";
+            *raison = raisonDe(traduit("'%s' in its row is not a number"), texte(p, fin).c_str());
             return false;
         }
         if (k == 0)
@@ -285,8 +308,8 @@ bool litRangee(const char* ligne, long memoire, DepartFichier* d, std::string* r
         p = *fin == ',' ? fin + 1 : fin;
         if (k + 1 == champs && *fin != '\0')
         {
-            *raison = "its row at t = " + enTexte(d->temps) + " s has more than " + std::to_string(champs) +
-                      " fields";
+            *raison = raisonDe(traduit("its row at t = %s s has more than %ld fields"), enTexte(d->temps).c_str(),
+                               champs);
             return false;
         }
     }
@@ -307,8 +330,8 @@ bool litCsv(Fichier* f, bool aTemps, double temps, DepartFichier* d, std::string
     long memoire = 0;
     if (!litLigne(f) || !litColonnes(f->ligne, d->masses, &memoire))
     {
-        *raison = "its second line is not the column names that fil --csv writes for " + std::to_string(d->masses) +
-                  " masses";
+        *raison = raisonDe(traduit("its second line is not the column names that fil --csv writes for %d masses"),
+                           d->masses);
         return false;
     }
     bool trouvee = false;
@@ -331,7 +354,7 @@ bool litCsv(Fichier* f, bool aTemps, double temps, DepartFichier* d, std::string
     }
     if (!trouvee)
     {
-        *raison = aTemps ? "no row at t = " + enTexte(temps) + " s" : std::string("no rows");
+        *raison = aTemps ? raisonDe(traduit("no row at t = %s s"), enTexte(temps).c_str()) : traduit("no rows");
         return false;
     }
     return litRangee(f->gardee, memoire, d, raison);
@@ -354,31 +377,29 @@ bool litDepartFichier(const char* argument, int masses, DepartFichier* d, std::s
     }
     if (f.flux == nullptr)
     {
-        *raison = std::string("cannot be read (") + std::strerror(errno) + ")";
+        *raison = illisible();
         return false;
     }
     errno = 0;
     if (!litLigne(&f))
     {
-        *raison = std::ferror(f.flux) ? std::string("cannot be read (") + std::strerror(errno) + ")"
-                                      : std::string("it is empty");
+        *raison = std::ferror(f.flux) ? illisible() : traduit("it is empty");
         return false;
     }
     if (f.ligne[0] != '#' && aTemps)
     {
-        *raison = "a plain list has no rows to choose by their time";
+        *raison = traduit("a plain list has no rows to choose by their time");
         return false;
     }
     const bool lu = f.ligne[0] == '#' ? litCsv(&f, aTemps, temps, d, raison) : litListe(&f, masses, d, raison);
     if (lu && std::ferror(f.flux))
     {
-        *raison = std::string("cannot be read (") + std::strerror(errno) + ")";
+        *raison = illisible();
         return false;
     }
     if (lu && d->csv && masses > 0 && masses != d->masses)
     {
-        *raison = "a run of " + std::to_string(d->masses) + " masses, not the " + std::to_string(masses) +
-                  " of --masses";
+        *raison = raisonDe(traduit("a run of %d masses, not the %d of --masses"), d->masses, masses);
         return false;
     }
     return lu;

@@ -529,7 +529,7 @@ bool appliqueRun(const DepartFichier& d, Lecture* lecture, std::string* raison)
         return true;
     if (!nomme || static_cast<long>(d.memoire.size()) != memoireIntegrateur(integrateur, d.masses))
     {
-        *raison = "its memory columns are not those of its integrator, " + d.integrateur;
+        *raison = traduit("its memory columns are not those of its integrator, ") + d.integrateur;
         return false;
     }
     o->memoire = d.memoire;
@@ -543,7 +543,7 @@ bool litFichierDepart(Lecture* lecture, double* tempsDepart, std::FILE* erreurs)
     OptionsFil* o = lecture->options;
     if (lecture->angles != nullptr || lecture->vitesses != nullptr)
     {
-        std::fprintf(erreurs, "fil: %s: not with --start, whose file gives the start.\n",
+        std::fprintf(erreurs, traduit("fil: %s: not with --start, whose file gives the start.\n"),
                      lecture->angles != nullptr ? "--angles" : "--velocities");
         return false;
     }
@@ -552,8 +552,8 @@ bool litFichierDepart(Lecture* lecture, double* tempsDepart, std::FILE* erreurs)
     if (!litDepartFichier(lecture->depart, lecture->massesDonnees ? o->masses : 0, &d, &raison) ||
         (d.csv && !appliqueRun(d, lecture, &raison)))
     {
-        std::fprintf(erreurs, "fil: --start: '%s' is not accepted: %s; accepted: %s.\n", lecture->depart,
-                     raison.c_str(), acceptees("--start"));
+        std::fprintf(erreurs, traduit("fil: --start: '%s' is not accepted: %s; accepted: %s.\n"), lecture->depart,
+                     raison.c_str(), traduit(acceptees("--start")));
         return false;
     }
     o->masses = d.masses;
@@ -816,7 +816,7 @@ void avertit(const Lecture& lecture, std::FILE* erreurs)
             deja = deja || faibles[j] == choisis[k];
         if (croissance <= croissanceTolere || deja)
             continue;
-        noms += (nombreFaibles > 0 ? " and " : "") + std::string(nomIntegrateur(choisis[k]));
+        noms += (nombreFaibles > 0 ? traduit(" and ") : "") + std::string(nomIntegrateur(choisis[k]));
         faibles[nombreFaibles++] = choisis[k];
         pire = std::fmax(pire, croissance);
     }
@@ -837,20 +837,26 @@ void avertit(const Lecture& lecture, std::FILE* erreurs)
             faible = faible || faibles[j] == autre;
         if (faible || !tientTous(&autre, 1, o, o.intervalleTemps, duree))
             continue;
-        remedes += (remedes.empty() ? "" : " or ") + std::string("--integrator ") + nomIntegrateur(autre);
+        remedes += (remedes.empty() ? "" : traduit(" or ")) + std::string("--integrator ") + nomIntegrateur(autre);
         break;
     }
-    char facteur[32];
+    char facteur[64];
     if (pire < 700.0)
         std::snprintf(facteur, sizeof facteur, "%.2g", std::exp(pire));
     else
-        std::snprintf(facteur, sizeof facteur, "more than 1e300");
+        std::snprintf(facteur, sizeof facteur, "%s", traduit("more than 1e300"));
+    char remede[160] = "";
+    if (!remedes.empty())
+        std::snprintf(remede, sizeof remede, traduit("; %s can"), remedes.c_str());
     std::fprintf(erreurs,
-                 "fil: warning: %s at a step of %g s cannot hold a chain of %d masses for %g s: %s fastest mode, "
-                 "sqrt(4 N g) = %.4g rad/s, would grow by a factor of %s%s%s%s.\n",
-                 noms.c_str(), o.intervalleTemps, o.masses, duree, nombreFaibles > 1 ? "their" : "its",
-                 modeLePlusRapide(o.masses, o.gravite), nombreFaibles > 1 ? "up to " : "", facteur,
-                 remedes.empty() ? "" : "; ", remedes.empty() ? "" : (remedes + " can").c_str());
+                 nombreFaibles > 1 ? traduit("fil: warning: %s at a step of %g s cannot hold a chain of %d masses for "
+                                             "%g s: their fastest mode, sqrt(4 N g) = %.4g rad/s, would grow by a "
+                                             "factor of up to %s%s.\n")
+                                   : traduit("fil: warning: %s at a step of %g s cannot hold a chain of %d masses for "
+                                             "%g s: its fastest mode, sqrt(4 N g) = %.4g rad/s, would grow by a "
+                                             "factor of %s%s.\n"),
+                 noms.c_str(), o.intervalleTemps, o.masses, duree, modeLePlusRapide(o.masses, o.gravite), facteur,
+                 remede);
 }
 
 // --compare names the integrators itself, and the chains are either compared or spread.

@@ -926,8 +926,26 @@ TEST(SansFenetre, UneLangueParUtilisateur)
         EXPECT_EQ(e.statut, 64);
         EXPECT_EQ(e.erreurs, c.attendu);
     }
-    // A run-time message, and the decimal point of a French run's CSV.
+    // A start file refused, and the warning for a step that cannot hold the chain.
     DossierTemporaire dossier;
+    const std::vector<std::string> francaisSeul = {"LANGUAGE=fr", "LC_ALL=C.UTF-8"};
+    {
+        std::ofstream(dossier.chemin / "depart.txt") << "10 x\n";
+        const Execution refus = lance({"--start", "depart.txt"}, dossier.chemin, francaisSeul);
+        EXPECT_EQ(refus.statut, 64);
+        EXPECT_EQ(refus.erreurs, "fil: --start : 'depart.txt' n'est pas accepté : ligne 1 : 'x' n'est pas un nombre ; "
+                                 "accepté : un nom de fichier, avec @SECONDS pour la ligne d'un CSV à ce temps.\n");
+        const Execution avertie = lance({"--masses", "2", "--integrator", "euler", "--csv", "run.csv", "--duration",
+                                         "10"},
+                                        dossier.chemin, francaisSeul);
+        EXPECT_EQ(avertie.statut, 0);
+        EXPECT_EQ(avertie.erreurs.rfind("fil: avertissement : euler au pas de 0.001 s ne peut pas tenir une chaîne de "
+                                        "2 masses pendant 10 s : son mode le plus rapide",
+                                        0),
+                  0u)
+            << avertie.erreurs;
+    }
+    // A run-time message, and the decimal point of a French run's CSV.
     const Execution e = lance({"--video", "film.mp4"}, dossier.chemin,
                               {"LANGUAGE=", "LC_ALL=", locpath, "LANG=fr_FR.UTF-8", "PATH=/dossier-absent"});
     EXPECT_EQ(e.statut, 74);
