@@ -2,6 +2,8 @@
 
 #include "CarteCalcul.h"
 
+#include "ResolveurChoisi.h" // resolveurFil: the solver of fil's chains
+
 #include <cmath> // std::fabs
 
 namespace
@@ -97,6 +99,8 @@ int prepareCalculateur(Calculateur* c, const ParametresCarte* p)
 {
     c->parametres = *p;
     c->chaine = p->chaine;
+    if (c->chaine.resolveur == nullptr)
+        c->chaine.resolveur = resolveurFil;
     c->angles.assign(p->chaine.anglesDepart, p->chaine.anglesDepart + p->chaine.masses);
     c->chaine.anglesDepart = c->angles.data();
     c->etat = Chaine{};

@@ -4,7 +4,7 @@
 
 #include "AffichageMesures.h" // activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
 #include "OptionsFil.h"
-#include "ResolveurChoisi.h" // resolveurChoisi
+#include "ResolveurChoisi.h" // resolveurFil
 #include "Pilote.h"
 #include "SansFenetre.h"      // enregistreCsv, enregistreVideo, statutSortie
 #include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
@@ -134,7 +134,7 @@ void prepareChaines()
         const double* angles = etale ? anglesEtale(k) : options.angles;
         chaines[k] = ParametresChaine{options.masses, integrateur,      options.intervalleTemps,
                                       options.seuilVitesse, options.gravite, angles,
-                                      options.vitesses,     options.methode, resolveurChoisi};
+                                      options.vitesses,     options.methode, resolveurFil};
         // A run continued from a file (--start) counts its time on, and the chains that start
         // exactly as the file's with its integrator take its memory too.
         chaines[k].pasDepart = options.pasDepart;

@@ -2,9 +2,10 @@
 
 #include "UtilitesVariees.h"
 
-#include <cmath>   // std::fabs, std::isfinite
+#include <cmath>   // std::fabs, std::isfinite, std::pow
 #include <cstddef> // std::ptrdiff_t
 #include <cstdio>  // std::fprintf, std::printf
+#include <limits>  // std::numeric_limits
 
 namespace
 {
@@ -190,7 +191,11 @@ void initResolveur(double nouvelleTolerance, double nouvelleValeur)
 // Gaussian elimination with partial pivoting restricted to vanishing pivots, then back
 // substitution. See Golub & Van Loan, Matrix Computations, 4th ed., algorithms 3.1.2 and 3.4.1;
 // unlike 3.4.1 a row is exchanged only when the diagonal entry counts as zero.
-int resoudSys(int taille, double* matrice, double* inconnues)
+namespace
+{
+// Gaussian elimination, a row exchanged only where a pivot counts as zero by `nul`.
+template <typename Nul>
+int resousAvec(int taille, double* matrice, double* inconnues, Nul nul)
 {
     if (taille < 1)
     {
@@ -202,11 +207,11 @@ int resoudSys(int taille, double* matrice, double* inconnues)
     const int n = taille;
     for (int i = 0; i + 1 < n; ++i)
     {
-        if (estNul(element(matrice, n + 1, i, i)))
+        if (nul(element(matrice, n + 1, i, i)))
         {
             double meilleur = 0.0;
             const int ligne = chercheLignePivot(n, matrice, i, &meilleur);
-            if (estNul(meilleur))
+            if (nul(meilleur))
             {
                 std::fprintf(
                     stderr,
@@ -219,7 +224,7 @@ int resoudSys(int taille, double* matrice, double* inconnues)
         }
         elimineSousPivot(n, matrice, i);
     }
-    if (estNul(element(matrice, n + 1, n - 1, n - 1)))
+    if (nul(element(matrice, n + 1, n - 1, n - 1)))
     {
         std::fprintf(stderr, "Fonction resoudSys: La matrice n'est pas inversible, donc le systeme n'est pas "
                              "resolu.\nAttention, le systeme n'est plus utilisable.\n");
@@ -227,6 +232,27 @@ int resoudSys(int taille, double* matrice, double* inconnues)
     }
     remonte(n, matrice, inconnues);
     return 0;
+}
+} // namespace
+
+int resoudSys(int taille, double* matrice, double* inconnues)
+{
+    return resousAvec(taille, matrice, inconnues, estNul);
+}
+
+int resoudSysSeuilRetenu(int taille, double* matrice, double* inconnues)
+{
+    // The threshold of each thread's last exponent: the same double as doubleNul's pow gives.
+    thread_local double exposant = std::numeric_limits<double>::quiet_NaN();
+    thread_local double seuil = 0.0;
+    if (!(exposant == toleranceAnnulation))
+    {
+        exposant = toleranceAnnulation;
+        seuil = std::pow(10.0, -exposant);
+    }
+    const double s = seuil;
+    // Written as doubleNul writes it, so that a NaN never counts as zero.
+    return resousAvec(taille, matrice, inconnues, [s](double valeur) { return s > std::fabs(valeur); });
 }
 
 int echangeLignes(int nombreLignes, int nombreColonnes, double* matrice, int ligne1, int ligne2,

@@ -20,6 +20,11 @@ void initResolveur(double nouvelleTolerance, double nouvelleValeur);
 // Returns 0 when solved, -1 otherwise (with a message on the standard error stream).
 int resoudSys(int taille, double* matrice, double* inconnues);
 
+// resoudSys's answer and messages, bit for bit, with its zero test's threshold 10^-k worked out
+// once per exponent (and thread) instead of at every test: pow is most of a small system's solve.
+// For a program that does not change the exponent from solve to solve.
+int resoudSysSeuilRetenu(int taille, double* matrice, double* inconnues);
+
 // Exchanges rows ligne1 and ligne2 of a nombreLignes x nombreColonnes row-major block over
 // the columns [departEchange, finEchange). Returns 0, or -1 with a message when an index
 // lies outside the matrix.

@@ -3,6 +3,7 @@
 #include <algorithm> // std::max
 #include <cfloat>    // DBL_EPSILON
 #include <cmath>     // std::fabs, std::isnan
+#include <cstring>   // std::memcmp
 #include <gtest/gtest.h>
 #include <limits> // quiet_NaN, infinity
 #include <random> // std::mt19937, std::uniform_real_distribution
@@ -56,6 +57,15 @@ void compareValeurs(const std::vector<double>& obtenu, const std::vector<double>
             EXPECT_NEAR(obtenu[i], attendu[i], tolerance) << quoi << "[" << i << "]";
     }
 }
+
+// The library's dense solver, and the same with its zero test's threshold kept from call to call:
+// every case holds for both, to the bit and to the message.
+using FonctionSolveur = int (*)(int taille, double* matrice, double* inconnues);
+const struct
+{
+    const char* nom;
+    FonctionSolveur resous;
+} solveurs[] = {{"resoudSys", resoudSys}, {"resoudSysSeuilRetenu", resoudSysSeuilRetenu}};
 
 // Every case runs with the programs' settings; the settings are process-wide, hence the reset.
 class Solveur : public testing::Test
@@ -129,32 +139,40 @@ const CasDense casDense[] = {
 
 TEST_F(Solveur, CasDeReference)
 {
-    for (const CasDense& c : casDense)
-    {
-        SCOPED_TRACE(c.nom);
-        std::vector<double> matrice = c.matrice;
-        std::vector<double> inconnues(static_cast<std::size_t>(std::max(c.taille, 2)), sentinelle);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(resoudSys(c.taille, matrice.data(), inconnues.data()), c.resultat);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur);
-        compareValeurs(matrice, c.matriceApres.empty() ? c.matrice : c.matriceApres, 0.0, "matrice");
-        std::vector<double> solution = c.solution;
-        solution.resize(inconnues.size(), sentinelle);
-        compareValeurs(inconnues, solution, c.tolerance, "inconnues");
-    }
+    for (const auto& solveur : solveurs)
+        for (const CasDense& c : casDense)
+        {
+            SCOPED_TRACE(std::string(solveur.nom) + ": " + c.nom);
+            std::vector<double> matrice = c.matrice;
+            std::vector<double> inconnues(static_cast<std::size_t>(std::max(c.taille, 2)), sentinelle);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(solveur.resous(c.taille, matrice.data(), inconnues.data()), c.resultat);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erreur);
+            compareValeurs(matrice, c.matriceApres.empty() ? c.matrice : c.matriceApres, 0.0, "matrice");
+            std::vector<double> solution = c.solution;
+            solution.resize(inconnues.size(), sentinelle);
+            compareValeurs(inconnues, solution, c.tolerance, "inconnues");
+        }
 }
 
 // The exponent is read at each test, not kept from an earlier call.
 TEST_F(Solveur, NouvelExposantPrisEnCompteAussitot)
 {
-    double matrice[2] = {5e-5, 1.0};
-    double inconnue = sentinelle;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(resoudSys(1, matrice, &inconnue), -1);
-    initResolveur(6.0, -1.0);
-    EXPECT_EQ(resoudSys(1, matrice, &inconnue), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), message2);
-    EXPECT_EQ(inconnue, 1.0 / 5e-5);
+    for (const auto& solveur : solveurs)
+    {
+        SCOPED_TRACE(solveur.nom);
+        initResolveur(4.0, 0.0);
+        double matrice[2] = {5e-5, 1.0};
+        double inconnue = sentinelle;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(solveur.resous(1, matrice, &inconnue), -1);
+        initResolveur(6.0, -1.0);
+        EXPECT_EQ(solveur.resous(1, matrice, &inconnue), 0);
+        initResolveur(4.0, -1.0);
+        EXPECT_EQ(solveur.resous(1, matrice, &inconnue), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), message2 + message2);
+        EXPECT_EQ(inconnue, 1.0 / 5e-5);
+    }
 }
 
 struct CasEchange
@@ -271,6 +289,13 @@ TEST_F(Solveur, ResiduDeSystemesAleatoires)
             ASSERT_EQ(resoudSys(n, matrice.data(), x.data()), 0);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             verifieResidu(n, original, x);
+            // The threshold kept from call to call changes nothing, to the bit.
+            std::vector<double> matriceRetenue = original;
+            std::vector<double> xRetenu(static_cast<std::size_t>(n), sentinelle);
+            ASSERT_EQ(resoudSysSeuilRetenu(n, matriceRetenue.data(), xRetenu.data()), 0);
+            for (std::size_t i = 0; i < x.size(); ++i)
+                EXPECT_EQ(std::memcmp(&x[i], &xRetenu[i], sizeof(double)), 0) << i;
+            EXPECT_EQ(std::memcmp(matrice.data(), matriceRetenue.data(), matrice.size() * sizeof(double)), 0);
             if (echange && n >= 2)
             {
                 for (int j = 0; j <= n; ++j)
