@@ -199,11 +199,16 @@ Demande classeEvenement(const SDL_Event& evenement)
     }
 }
 
-// Hands a key press that the display ignores to the extension, if any.
+// Hands a key press that the display ignores, or a mouse event, to the extension, if any.
 void transmetTouche(const SDL_Event& evenement, bool enPause)
 {
-    if (extension != nullptr && evenement.type == SDL_KEYDOWN)
+    if (extension == nullptr)
+        return;
+    if (evenement.type == SDL_KEYDOWN)
         extension->gereTouche(evenement.key.keysym.sym, enPause);
+    else if (evenement.type == SDL_MOUSEMOTION || evenement.type == SDL_MOUSEBUTTONDOWN ||
+             evenement.type == SDL_MOUSEBUTTONUP)
+        extension->gereSouris(&evenement, enPause);
 }
 } // namespace
 

@@ -22,6 +22,7 @@ constexpr int nombreGlyphes = dernierCaractere - premierCaractere + 1;
 constexpr SDLKey toucheMesures = SDLK_e;
 constexpr SDLKey toucheTrace = SDLK_t;
 constexpr char legendeSupplementaire[] = "   [E]->Energie  [T]->Trace";
+constexpr char legendeSouris[] = "  [Souris]->Saisir une masse";
 
 // The box: its corner's distance from the window's, a one-pixel border, then the padding
 // around the text (pixels).
@@ -87,9 +88,10 @@ Glyphe glyphes[nombreGlyphes] = {};     // each character on the box's colour, i
 int avanceGlyphe = 0;                   // pen advance from one character to the next, pixels
 int hauteurLigne = 0;                   // from one line of text to the next, pixels
 SDL_Rect panneau = {0, 0, 0, 0};        // the box, border included
-char legende[160] = "";                 // the window's caption with the extra keys
+char legende[192] = "";                 // the window's caption with the extra keys
+void (*gestionSouris)(const SDL_Event*, bool) = nullptr; // installeSouris's, or none
 const double* derniersAngles = nullptr; // the last frame's angles, lent by the caller
-TexteMesures texte = {};                // the last frame's readout
+TexteMesures texte = {{}, lignesMesures}; // the last frame's readout
 PointTrace trace[longueurTrace] = {};   // ring of the last mass's positions, one per frame
 int debutTrace = 0;                     // index of the oldest point
 int nombrePointsTrace = 0;              // points held, up to longueurTrace
@@ -192,7 +194,7 @@ void placePanneau()
     panneau.x = margePanneau;
     panneau.y = margePanneau;
     panneau.w = static_cast<Uint16>(cadre + colonnesMesures * avanceGlyphe);
-    panneau.h = static_cast<Uint16>(cadre + (lignesMesures + nombreLignesFils) * hauteurLigne);
+    panneau.h = static_cast<Uint16>(cadre + (texte.nombre + nombreLignesFils) * hauteurLigne);
 }
 
 // The box: border, background, then the lines of the last frame's readout.
@@ -214,13 +216,13 @@ void dessinePanneau(SDL_Surface* ecran)
     limite.h = static_cast<Uint16>(std::max(0, std::min(fond.y + fond.h, ecran->h) - fond.y));
     const int gauche = fond.x + interieurPanneau;
     const int haut = fond.y + interieurPanneau;
-    for (int i = 0; i < lignesMesures; ++i)
+    for (int i = 0; i < texte.nombre; ++i)
         ecrisLigne(ecran, texte.lignes[i], gauche, haut + i * hauteurLigne, limite, nullptr);
     Uint32 teintes[256];
     for (int i = 0; i < nombreLignesFils; ++i)
     {
         prepareTeintes(ecran, couleursLignesFils[i], teintes);
-        ecrisLigne(ecran, lignesFils[i], gauche, haut + (lignesMesures + i) * hauteurLigne, limite, &teintes);
+        ecrisLigne(ecran, lignesFils[i], gauche, haut + (texte.nombre + i) * hauteurLigne, limite, &teintes);
     }
 }
 
@@ -318,7 +320,8 @@ void gardeFils(const FilAffiche* fils, int nombre)
 // in their own.
 void formateLignesFils(const FilAffiche* fils, int nombre)
 {
-    nombreLignesFils = std::min(nombre, lignesFilsMax);
+    // The hand's line takes the room of one chain's.
+    nombreLignesFils = std::max(0, std::min(nombre, lignesFilsMax - (texte.nombre - lignesMesures)));
     for (int i = 0; i < nombreLignesFils; ++i)
     {
         std::snprintf(lignesFils[i], sizeof lignesFils[i], "%-*.*s % .2e", colonnesNomFil, colonnesNomFil,
@@ -361,10 +364,17 @@ void desactive()
     effaceTrace();
     nombreFilsGardes = 0;
     nombreLignesFils = 0;
+    gestionSouris = nullptr;
+}
+
+void transmetSouris(const SDL_Event* evenement, bool enPause)
+{
+    if (gestionSouris != nullptr)
+        gestionSouris(evenement, enPause);
 }
 
 constexpr ExtensionAffichage crochets = {dessineTrace, dessineSurLeFil, basculeSelonTouche, effaceTrace,
-                                         desactive};
+                                         desactive,    transmetSouris};
 
 // Without the activation, only for the time of a frame of several chains: the other chains, and
 // nothing else of the extras.
@@ -378,8 +388,11 @@ bool ignoreTouche(SDLKey, bool)
 void ignoreEvenement()
 {
 }
-constexpr ExtensionAffichage crochetsFilsSeuls = {ignoreImage, dessineAutresFils, ignoreTouche,
-                                                  ignoreEvenement, ignoreEvenement};
+void ignoreSouris(const SDL_Event*, bool)
+{
+}
+constexpr ExtensionAffichage crochetsFilsSeuls = {ignoreImage,     dessineAutresFils, ignoreTouche,
+                                                  ignoreEvenement, ignoreEvenement,   ignoreSouris};
 
 // How much of the text's ink a shade of the font holds, 0 (the box's colour) to 255 (the
 // text's): its projection on the line from the box's colour to the text's, rounded and bounded.
@@ -491,6 +504,9 @@ void formateMesures(const MesuresChaine* mesures, TexteMesures* sortie)
     std::snprintf(sortie->lignes[2], taille, "Ep    = % .6e", mesures->potentielle);
     std::snprintf(sortie->lignes[3], taille, "E     = % .6e", mesures->totale);
     std::snprintf(sortie->lignes[4], taille, "dE/Eg = % .2e", mesures->ecartRelatif);
+    sortie->nombre = lignesMesures;
+    if (mesures->avecTravail)
+        std::snprintf(sortie->lignes[sortie->nombre++], taille, "W     = % .6e", mesures->travail);
 }
 
 int activeAffichageMesures()
@@ -511,6 +527,17 @@ int activeAffichageMesures()
     installeExtensionAffichage(&crochets);
     actif = true;
     return 0;
+}
+
+void installeSouris(void (*gere)(const SDL_Event* evenement, bool enPause))
+{
+    if (!actif || gere == nullptr)
+        return;
+    gestionSouris = gere;
+    for (const Uint8 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        SDL_EventState(type, SDL_ENABLE);
+    std::snprintf(legende, sizeof legende, "%s%s%s", lisLegendeFenetre(), legendeSupplementaire, legendeSouris);
+    SDL_WM_SetCaption(legende, nullptr);
 }
 
 int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures)

@@ -15,14 +15,21 @@ struct MesuresChaine
     double potentielle;  // potential energy
     double totale;       // kinetic + potential
     double ecartRelatif; // relative change of the total since the start of the run, dimensionless
+    // fil's hand (the mouse holding a mass): once it has held one in this run, the readout adds the
+    // work it has done on the chain since the start, so that the total minus it can be watched.
+    bool avecTravail = false;
+    double travail = 0.0; // in the energies' units
 };
 
-// The readout as text: lignesMesures lines of at most colonnesMesures characters.
+// The readout as text: lignesMesures lines of at most colonnesMesures characters, and one more
+// for the hand's work when it has worked.
 constexpr int lignesMesures = 5;
+constexpr int lignesMesuresMax = lignesMesures + 1;
 constexpr int colonnesMesures = 22;
 struct TexteMesures
 {
-    char lignes[lignesMesures][colonnesMesures + 1];
+    char lignes[lignesMesuresMax][colonnesMesures + 1];
+    int nombre; // lines in use: lignesMesures, or lignesMesuresMax with the hand's work
 };
 
 // Frames of the last mass's path the trail keeps (the older points are forgotten).
@@ -31,7 +38,8 @@ constexpr int longueurTrace = 200;
 // Writes the readout's lines: time in seconds with 3 decimals (in exponent form beyond 10^7 s),
 // the three energies with 7 significant digits and the relative change with 3, each number
 // after its label and a sign column, e.g. "Ec    =  1.234568e+02"; every line fits. A value that
-// is not a number shows as "nan" (a relative change from a total of 0, for one).
+// is not a number shows as "nan" (a relative change from a total of 0, for one). With the hand's
+// work, a sixth line "W     = % .6e".
 void formateMesures(const MesuresChaine* mesures, TexteMesures* texte);
 
 // Call once after initAffichage: loads the readout's font (opened once, its characters
@@ -44,6 +52,13 @@ void formateMesures(const MesuresChaine* mesures, TexteMesures* texte);
 // display draws (afficheFilAngles's too) shows the extras that are toggled on, with the last
 // measures given. arretAffichage ends the activation and frees what it loaded.
 int activeAffichageMesures();
+
+// After a successful activation: lets the mouse reach `gere` (its motion, its buttons pressed and
+// released, in the animation and in a pause), which the display otherwise filters out as the eight
+// programs have it, and says so in the caption ("  [Souris]->Saisir une masse" after the keys).
+// No effect before the activation, or with nullptr.
+union SDL_Event;
+void installeSouris(void (*gere)(const SDL_Event* evenement, bool enPause));
 
 // Draws the frame of afficheFilAngles, with the trail under the wire and the readout box in the
 // top left corner when they are toggled on. The trail gets the last mass's new position; the

@@ -18,6 +18,10 @@ struct ExtensionAffichage
     bool (*gereTouche)(SDLKey touche, bool enPause);
     void (*reinitialise)(); // from reinitAffichage
     void (*arrete)();       // from arretAffichage, before SDL shuts down; the hooks are then removed
+    // A mouse event (motion, button pressed or released), during the animation or in a pause. The
+    // display filters these events out unless a program turns them back on (SDL_EventState), as
+    // fil does for its mouse; the display's results do not change.
+    void (*gereSouris)(const SDL_Event* evenement, bool enPause);
 };
 
 // Installs the hooks (null: none) until arretAffichage. The structure must outlive them.

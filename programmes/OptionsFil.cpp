@@ -630,6 +630,7 @@ void ecritAide(std::FILE* sortie)
                sortie);
     for (const Option& o : options)
         ecritAideDe(sortie, o, o.defaut);
+    std::fputs(traduit("  --no-mouse\n      the window ignores the mouse (see Mouse below).\n"), sortie);
     std::fputs(traduit("  --help\n      this text.\n"
                  "  --version\n      the program's version.\n"
                  "Keys: Enter starts and pauses, Escape quits, Delete goes back to the start, Space in a pause\n"
@@ -660,6 +661,15 @@ void ecritAide(std::FILE* sortie)
                  "or 10 minutes in the window) gets one warning line on the standard error stream naming a\n"
                  "step or an integrator that would not; the run goes on.\n"),
                sortie);
+    std::fputs(traduit("Mouse, in the window: in a pause, press on a mass (or a few pixels from it) and drag it;\n"
+                       "the rods from the pivot to it bend as little as they can, those beyond it follow without\n"
+                       "turning, and on release that shape, at rest, is the new start: Enter starts from it,\n"
+                       "Delete comes back to it, and Delete again to the start the options give. While the chains\n"
+                       "move, press on a mass to hold it: a stiff spring pulls it toward the pointer within each\n"
+                       "step until the button is released, and the chain flies on; the readout (E) then adds W,\n"
+                       "the work the hand has done since the start, and E - W stays as the integrator keeps the\n"
+                       "energy. With several chains the same mass of every chain is taken.\n"),
+               sortie);
     ecritAideSuite(sortie);
 }
 
@@ -668,7 +678,7 @@ void ecritInconnue(std::FILE* erreurs, const char* argument)
     std::fprintf(erreurs, traduit("fil: unknown option '%s'; accepted:"), argument);
     for (const Option& o : options)
         std::fprintf(erreurs, " %s,", o.nom);
-    std::fprintf(erreurs, " --help, --version.\n");
+    std::fprintf(erreurs, " --no-mouse, --help, --version.\n");
 }
 
 const Option* chercheOption(const char* argument, const char** valeurJointe)
@@ -710,6 +720,7 @@ void metDefauts(OptionsFil* o)
     o->nombreChaines = 1;
     o->compare = false;
     o->ecartEtalement = 0.0;
+    o->sansSouris = false;
     o->angles.clear();
     o->vitesses.clear();
     o->memoire.clear();
@@ -922,6 +933,11 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
         {
             std::fprintf(sortie, "fil %s\n", FIL_VERSION);
             return IssueOptions::Version;
+        }
+        if (std::strcmp(argument, "--no-mouse") == 0)
+        {
+            resultat->sansSouris = true;
+            continue;
         }
         const char* valeur = nullptr;
         const Option* option = chercheOption(argument, &valeur);

@@ -4,6 +4,7 @@
 #include "Pilote.h"
 
 #include "AffichageMasses.h"  // initAffichage, afficheFilAngles, verifieEtTemporise, pause, ...
+#include "Souris.h"
 #include "UtilitesMatrices.h" // initResolveur
 
 namespace
@@ -14,12 +15,14 @@ constexpr int longueurFil = 200;    // pixels, the whole chain
 
 ParametresPilote reglages; // the running program's parameters
 Faisceau faisceau;         // the chains the driver runs, the first drawn as the eight programs' wire
+bool departChange = false; // a drag in a pause has set the chains at a new start since the last look
 
 // States of the driver.
 enum class Etat
 {
     Reinitialisation,
     PauseDepart,
+    DepartSaisi, // a pause left after a drag set a new start: the steps count from it
     Animation,
     Echec,
     Emballement,
@@ -38,10 +41,35 @@ bool plusieursChaines()
     return faisceau.nombre > 1;
 }
 
-// Delete goes back to the start; any other answer ends the program.
+// The chains at their start, as a reset puts them: the one a drag set, if any.
+void poseDepart()
+{
+    initFaisceau(&faisceau);
+    if (!reglages.souris)
+        return;
+    lacheTout(&faisceau);
+    imposeDepartSaisi(&faisceau);
+    if (reglages.departPose != nullptr)
+        reglages.departPose(faisceau.chaines, faisceau.nombre, departSaisi());
+}
+// After a pause left by Enter: the steps count from the start a drag set in it, if any.
+Etat suiteApresPause(Etat sinon)
+{
+    if (!departChange)
+        return sinon;
+    departChange = false;
+    return Etat::DepartSaisi;
+}
+
+// Delete goes back to the start; any other answer ends the program, unless a drag in the pause set
+// a new start for Enter to start from.
 Etat apresPauseArret(Etat sinon)
 {
-    if (AffichageMasses::pause() != Reinitialiser)
+    const int reponse = AffichageMasses::pause();
+    if (reponse == Continuer)
+        return suiteApresPause(sinon);
+    departChange = false;
+    if (reponse != Reinitialiser)
         return sinon;
     reinitAffichage();
     return Etat::Reinitialisation;
@@ -84,10 +112,11 @@ Etat ecoute()
     case Quitter:
         return Etat::Fin;
     case Reinitialiser:
+        departChange = false;
         reinitAffichage();
         return Etat::Reinitialisation;
     default:
-        return Etat::Animation;
+        return suiteApresPause(Etat::Animation);
     }
 }
 
@@ -115,13 +144,21 @@ Etat animeEnEcoutant(long* image)
 }
 
 // The start pause: Enter starts, Escape ends, Delete keeps waiting (the chain is already at its
-// start).
+// start), or after a drag goes back to the chains' own start.
 Etat attendDepart(int* statut)
 {
-    switch (AffichageMasses::pause())
+    const int reponse = AffichageMasses::pause();
+    departChange = false; // the steps count from 0 already
+    switch (reponse)
     {
     case Continuer:
         return Etat::Animation;
+    case Reinitialiser:
+        if (!departSaisi())
+            return Etat::PauseDepart;
+        oublieDepartSaisi();
+        reinitAffichage();
+        return Etat::Reinitialisation;
     case Quitter:
         return Etat::Fin;
     case AffichageFerme:
@@ -149,12 +186,36 @@ Etat echoue(long image, int* statut)
 }
 } // namespace
 
+// A drag's end is a reset to the new start within the pause: the display starts a new run too
+// (black wire, trail cleared, pacing clocks).
+void sourisPilote(const SDL_Event* evenement, bool enPause)
+{
+    if (!reglages.souris)
+        return;
+    switch (gereSouris(&faisceau, evenement, enPause))
+    {
+    case ReponseSouris::Deplacee:
+        dessine();
+        break;
+    case ReponseSouris::NouveauDepart:
+        reinitAffichage();
+        if (reglages.departPose != nullptr)
+            reglages.departPose(faisceau.chaines, faisceau.nombre, departSaisi());
+        dessine();
+        departChange = true;
+        break;
+    case ReponseSouris::Rien:
+        break;
+    }
+}
+
 int pilote(const ParametresPilote& parametres)
 {
     reglages = parametres;
     if (prepareFaisceau(&faisceau, parametres.chaines, parametres.nombreChaines) == -1)
         return 2;
     initAffichage(largeurFenetre, hauteurFenetre, parametres.chaines[0].masses, longueurFil);
+    reglages.souris = parametres.souris && prepareSouris(&faisceau, largeurFenetre, hauteurFenetre, longueurFil) == 0;
     if (parametres.completeAffichage)
         parametres.completeAffichage();
     initResolveur(4.0, 0.0);
@@ -168,7 +229,7 @@ int pilote(const ParametresPilote& parametres)
         switch (etat)
         {
         case Etat::Reinitialisation:
-            initFaisceau(&faisceau);
+            poseDepart();
             dessine();
             image = 0;
             etat = Etat::PauseDepart;
@@ -178,6 +239,10 @@ int pilote(const ParametresPilote& parametres)
             break;
         case Etat::Animation:
             etat = animation(&image);
+            break;
+        case Etat::DepartSaisi:
+            image = 0;
+            etat = Etat::Animation;
             break;
         case Etat::Echec:
             etat = echoue(image, &statut);

@@ -36,6 +36,7 @@ ParametresChaine chaines[chainesMax];     // the chains: one, or those of --comp
 const char* integrateurs[chainesMax];     // each chain's integrator as the options name it
 char noms[chainesMax][16];                // each chain's name in the readout
 double energiesDepart[chainesMax];        // s^-2: each chain's total energy at its start
+double energiesOptions[chainesMax];       // s^-2: the same at the start the options give
 std::vector<double> anglesEtales;         // rad: the spread chains' starts, one after the other
 double echelleEnergie = 1.0;              // s^-2: g N (N + 1) / 2, never 0 since g > 0
 FilAffiche fils[chainesMax];              // what a frame of several chains shows
@@ -67,17 +68,42 @@ void choisitLangue()
 #endif
 }
 
+// The browser's page does not hand the mouse to the program yet: its pauses wake on keys only.
+#ifdef FIL_NAVIGATEUR
+constexpr bool sourisPossible = false;
+#else
+constexpr bool sourisPossible = true;
+#endif
+
+// The readout's keys, and the mouse unless --no-mouse.
 int activeMesures()
 {
-    return activeAffichageMesures();
+    const int resultat = activeAffichageMesures();
+    if (resultat == 0 && sourisPossible && !options.sansSouris)
+        installeSouris(sourisPilote);
+    return resultat;
 }
 
 // What the readout shows of chain k as it stands.
 MesuresChaine mesure(const Chaine* chaine, int k)
 {
     const Energies e = calculeEnergies(options.masses, options.gravite, lisPositions(chaine), lisVitesses(chaine));
-    return MesuresChaine{tempsSimule(chaine), e.cinetique, e.potentielle, e.totale,
-                         (e.totale - energiesDepart[k]) / echelleEnergie};
+    MesuresChaine m{tempsSimule(chaine), e.cinetique, e.potentielle, e.totale,
+                    (e.totale - energiesDepart[k]) / echelleEnergie};
+    m.travail = travailMain(chaine);
+    m.avecTravail = m.travail != 0.0 || mainPosee(chaine);
+    return m;
+}
+
+// The readout's reference: the energy of the start the chains were just put at, the one a drag
+// set or the options'.
+void departPose(const Chaine* c, int nombre, bool saisi)
+{
+    for (int k = 0; k < nombre; ++k)
+        energiesDepart[k] = saisi ? calculeEnergies(options.masses, options.gravite, lisPositions(&c[k]),
+                                                    lisVitesses(&c[k]))
+                                        .totale
+                                  : energiesOptions[k];
 }
 
 // The frame of the chains with what the readout shows of them: one chain as the eight programs'
@@ -147,7 +173,8 @@ void prepareChaines()
             std::snprintf(noms[k], sizeof noms[k], "%s", integrateurs[k]);
         fils[k].nom = noms[k];
         fils[k].couleur = options.compare ? couleurComparee(k) : couleurEtalee(k, n);
-        energiesDepart[k] = calculeEnergies(options.masses, options.gravite, angles, options.vitesses).totale;
+        energiesOptions[k] = calculeEnergies(options.masses, options.gravite, angles, options.vitesses).totale;
+        energiesDepart[k] = energiesOptions[k];
     }
     // The potential drop from the horizontal chain to the hanging one.
     echelleEnergie = options.gravite * options.masses * (options.masses + 1) / 2.0;
@@ -233,6 +260,8 @@ int fenetre()
 #ifndef FIL_NAVIGATEUR
     p.clavierEntreImages = clavierEntreImages;
 #endif
+    p.souris = sourisPossible && !options.sansSouris;
+    p.departPose = departPose;
     return pilote(p);
 }
 

@@ -21,6 +21,12 @@
 //     al_i = -T_(i-1) s_(i-1) + T_(i+1) s_i                                   (T_N = 0)
 // For N = 1 this is al_0 = -g cos th_0.
 //
+// An external force F on mass k (the hand of saisitMasse) adds F to r_k'' in (2), hence F to
+// u_k'' and, mass k being the start of rod k + 1, -F to u_(k+1)'' (when k < N - 1). Write f_i for
+// that term of u_i'' (F at i = k, -F at i = k + 1, 0 elsewhere): the tensions' equation of rod i
+// gains f_i . u_i on its right-hand side (u_i'' . u_i = -om_i^2 with the force on the other side),
+// and its acceleration gains f_i . n_i.
+//
 // The tridiagonal system is solved by plain elimination without pivoting (the Thomas
 // algorithm; Golub & Van Loan, Matrix Computations, section 4.3.6). No pivoting is needed: the
 // pivots are q_0 = 1 and q_i = 2 - c_(i-1)^2 / q_(i-1), so by induction every pivot lies in
@@ -60,7 +66,21 @@ Brouillon decoupeBrouillon(int n, double* brouillon)
     return {brouillon, brouillon + n, brouillon + 2 * n, brouillon + 3 * n};
 }
 
-void calculeTrigonometrie(int n, const double* angles, const Brouillon& b)
+// An external force F = (fx, fy) on mass k (calculAccelerationsLineairesTirees), and the
+// directions of the rods that it pulls: rod k by F, rod k + 1 (when there is one) by -F.
+struct Traction
+{
+    int k;
+    double fx;
+    double fy;
+    double ck, sk; // cos th_k, sin th_k
+    double cs, ss; // cos th_(k+1), sin th_(k+1), 0 when k = n - 1
+};
+
+// With `tiree`, also the directions of the rods that the force pulls. The kernels' variants with
+// a force are their own functions, so that the free evaluation compiles as it did without them.
+template <bool tiree = false>
+void calculeTrigonometrie(int n, const double* angles, const Brouillon& b, [[maybe_unused]] Traction* f = nullptr)
 {
     for (int i = 0; i + 1 < n; ++i)
     {
@@ -70,6 +90,14 @@ void calculeTrigonometrie(int n, const double* angles, const Brouillon& b)
     }
     b.cosinus[n - 1] = std::cos(angles[0]);
     b.sinus[n - 1] = std::sin(angles[0]);
+    if constexpr (tiree)
+    {
+        f->ck = std::cos(angles[f->k]);
+        f->sk = std::sin(angles[f->k]);
+        const bool suivante = f->k + 1 < n;
+        f->cs = suivante ? std::cos(angles[f->k + 1]) : 0.0;
+        f->ss = suivante ? std::sin(angles[f->k + 1]) : 0.0;
+    }
 }
 
 // Forward elimination and back substitution of the tensions' system. The pivots come from the
@@ -81,8 +109,19 @@ void calculeTrigonometrie(int n, const double* angles, const Brouillon& b)
 // now and then keeps them finite without changing their ratio.
 // The eliminated row i reads T_i = y_i / q_i + (c_i / q_i) T_(i+1): the forward pass keeps
 // 1 / q_i in pivots, y_i in tensions and c_i / q_i in place of c_i.
-void resoudTensions(int n, double gravite, const double* vitessesAngulaires, const Brouillon& b)
+// With `tiree`, the right-hand sides of rows k and k + 1 gain the force's terms f_i . u_i.
+template <bool tiree = false>
+void resoudTensions(int n, double gravite, const double* vitessesAngulaires, const Brouillon& b,
+                    [[maybe_unused]] const Traction* f = nullptr)
 {
+    [[maybe_unused]] int k = 0;
+    [[maybe_unused]] double supplement0 = 0.0, supplement1 = 0.0;
+    if constexpr (tiree)
+    {
+        k = f->k;
+        supplement0 = f->fx * f->ck + f->fy * f->sk;
+        supplement1 = -(f->fx * f->cs + f->fy * f->ss);
+    }
     constexpr double grand = 0x1p500;
     constexpr double reduction = 0x1p-500;
     double* c = b.cosinus;
@@ -90,6 +129,8 @@ void resoudTensions(int n, double gravite, const double* vitessesAngulaires, con
     double* p = b.pivots;
     p[0] = 1.0;
     t[0] = vitessesAngulaires[0] * vitessesAngulaires[0] - gravite * b.sinus[n - 1];
+    if constexpr (tiree)
+        t[0] = t[0] + (k == 0 ? supplement0 : 0.0);
     double avant = 1.0; // D_(i-2)
     double dernier = 1.0; // D_(i-1)
     for (int i = 1; i < n; ++i)
@@ -106,6 +147,8 @@ void resoudTensions(int n, double gravite, const double* vitessesAngulaires, con
         dernier = d;
         c[i - 1] = ci * p[i - 1];
         t[i] = vitessesAngulaires[i] * vitessesAngulaires[i] + c[i - 1] * t[i - 1];
+        if constexpr (tiree)
+            t[i] = t[i] + (i == k ? supplement0 : i == k + 1 ? supplement1 : 0.0);
     }
     t[n - 1] = t[n - 1] * p[n - 1];
     for (int i = n - 2; i >= 0; --i)
@@ -135,5 +178,33 @@ int calculAccelerationsLineaires(int n, double gravite, const double* angles, co
     calculeTrigonometrie(n, angles, b);
     resoudTensions(n, gravite, vitessesAngulaires, b);
     deduitAccelerations(n, gravite, b, accelerations);
+    return 0;
+}
+
+int calculAccelerationsLineairesTirees(int n, double gravite, const double* angles, const double* vitessesAngulaires,
+                                       int masse, double fx, double fy, double* accelerations, double* brouillon)
+{
+    if (n < 1)
+        return -1;
+    const Brouillon b = decoupeBrouillon(n, brouillon);
+    Traction f{masse, fx, fy, 0.0, 0.0, 0.0, 0.0};
+    calculeTrigonometrie<true>(n, angles, b, &f);
+    resoudTensions<true>(n, gravite, vitessesAngulaires, b, &f);
+    // deduitAccelerations's rows, rods k and k + 1 gaining the force's terms f_i . n_i.
+    const double* sinus = b.sinus;
+    const double* t = b.tensions;
+    for (int i = 0; i < n; ++i)
+    {
+        double acceleration = i == 0 ? -gravite * b.cosinus[n - 1] : 0.0;
+        if (i + 1 < n)
+            acceleration += t[i + 1] * sinus[i];
+        if (i > 0)
+            acceleration -= t[i - 1] * sinus[i - 1];
+        if (i == f.k)
+            acceleration += f.fy * f.ck - f.fx * f.sk;
+        else if (i == f.k + 1)
+            acceleration -= f.fy * f.cs - f.fx * f.ss;
+        accelerations[i] = acceleration;
+    }
     return 0;
 }

@@ -211,14 +211,79 @@ template <int NF> int accelerationsDe(Chaine* c, const double* angles, const dou
     return resoudSysteme(c, masses<NF>(c), resultat) == -1 ? -1 : 0;
 }
 
+// The hand's pull on its mass at a state (saisitMasse): the spring's force F = -K (r_k - c) - C v_k
+// and its power F . v_k, mass k sitting at r_k = sum_{i<=k} (cos th_i, sin th_i) and moving at
+// v_k = sum_{i<=k} om_i (-sin th_i, cos th_i).
+struct Traction
+{
+    double fx;
+    double fy;
+    double puissance;
+};
+
+Traction tractionMain(const Chaine* c, const double* angles, const double* vitessesAngulaires)
+{
+    const RessortMain& m = c->main;
+    double x = 0.0, y = 0.0, vx = 0.0, vy = 0.0;
+    for (int i = 0; i <= m.masse; ++i)
+    {
+        const double co = cosinus(angles[i]);
+        const double si = sinus(angles[i]);
+        x += co;
+        y += si;
+        vx -= vitessesAngulaires[i] * si;
+        vy += vitessesAngulaires[i] * co;
+    }
+    const double fx = -m.raideur * (x - m.x) - m.amortissement * vx;
+    const double fy = -m.raideur * (y - m.y) - m.amortissement * vy;
+    return Traction{fx, fy, fx * vx + fy * vy};
+}
+
+// The accelerations of a held chain's state, and the hand's power there (*puissance), for any N
+// (the block's scratch). The force enters Lagrange's equations as the generalized forces
+//     Q_i = F . dr_k/dth_i = F . (-sin th_i, cos th_i)   for i <= k, 0 beyond
+// (the rods beyond mass k do not move it). Each row of the dense system is the equation of one
+// angle exactly as Lagrange's equations give it for unit masses and rods, unscaled: its left-hand
+// side is row i of the mass matrix times the accelerations, its right-hand side minus the
+// derivative of the potential along th_i and the velocity terms. Q_i adds to that right-hand side
+// as it is. The linear method takes the force through the tensions (AccelerationsLineaires.cpp).
+int accelerationsTenues(Chaine* c, const double* angles, const double* vitessesAngulaires, double* resultat,
+                        double* puissance)
+{
+    const Traction f = tractionMain(c, angles, vitessesAngulaires);
+    *puissance = f.puissance;
+    const int N = c->nMasses;
+    if (!estDense(c->reglages))
+        return calculAccelerationsLineairesTirees(N, c->reglages.gravite, angles, vitessesAngulaires, c->main.masse,
+                                                  f.fx, f.fy, resultat, c->brouillonLineaire);
+    Brouillon<0> b(c);
+    remplitTables<0>(c, angles, vitessesAngulaires, b.tables, b.carres);
+    ecritLignes<0>(c, angles, b.tables, b.carres);
+    for (int i = 0; i <= c->main.masse; ++i)
+    {
+        double* droite = &c->systeme[i * (N + 1) + N];
+        *droite = *droite + (f.fy * cosinus(angles[i]) - f.fx * sinus(angles[i]));
+    }
+    return resoudSysteme(c, N, resultat) == -1 ? -1 : 0;
+}
+
 // Solves the system of one stage; on failure writes the stage's message after the solver's own.
-template <int NF>
+// Held (M): the hand's force is in the system, and its power at the stage goes to *puissance.
+template <int NF, bool M = false>
 bool resoudEtape(Chaine* c, const char* fonction, const double* angles, const double* vitessesAngulaires,
-                 double* pente, int etape, long image)
+                 double* pente, int etape, long image, [[maybe_unused]] double* puissance = nullptr)
 {
     static const char* const ordinaux[] = {"1er", "2e", "3e", "4e"};
-    if (accelerationsDe<NF>(c, angles, vitessesAngulaires, pente) != -1)
-        return true;
+    if constexpr (M)
+    {
+        if (accelerationsTenues(c, angles, vitessesAngulaires, pente, puissance) != -1)
+            return true;
+    }
+    else
+    {
+        if (accelerationsDe<NF>(c, angles, vitessesAngulaires, pente) != -1)
+            return true;
+    }
     std::fprintf(stderr, "Fonction %s: image %ld, le %s systeme n'est pas resolu.\n", fonction, image,
                  ordinaux[etape - 1]);
     return false;
@@ -253,7 +318,9 @@ template <int NF> int pasEulerApplique(Chaine* c)
 //   over a full step:  th + h/12 ( 5 om(n+1)   +  8 om(n) - om(n-1))
 // Returns 0, 1 after a runaway (the step is complete) or -1 when a system was not solved
 // (then nothing of the state has changed).
-template <int NF> int pasQuatreEtapes(Chaine* ch, long image)
+// Held (M): the hand's work, an extra state variable of derivative F . v_k, follows the
+// velocities' rule with the stages' powers, W(n+1) = W(n) + h (P1 + 4 P3 + P4) / 6.
+template <int NF, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
 {
     const int N = masses<NF>(ch);
     Brouillon<NF> b(ch);
@@ -270,8 +337,9 @@ template <int NF> int pasQuatreEtapes(Chaine* ch, long image)
     const double* omAncien = anciennesVitesses;
     const double h = ch->intervalleTemps;
     const double seuil = ch->reglages.seuilVitesse;
+    [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
 
-    if (!resoudEtape<NF>(ch, "approxRK4", th, om, k1, 1, image))
+    if (!resoudEtape<NF, M>(ch, "approxRK4", th, om, k1, 1, image, &p1))
         return -1;
     double c = h / 72;
     for (int i = 0; i < N; ++i)
@@ -280,7 +348,7 @@ template <int NF> int pasQuatreEtapes(Chaine* ch, long image)
         vitesseEssai[i] = k1[i] / 2 + om[i];
         angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF>(ch, "approxRK4", angleEssai, vitesseEssai, k2, 2, image))
+    if (!resoudEtape<NF, M>(ch, "approxRK4", angleEssai, vitesseEssai, k2, 2, image, &p2))
         return -1;
     for (int i = 0; i < N; ++i)
     {
@@ -288,7 +356,7 @@ template <int NF> int pasQuatreEtapes(Chaine* ch, long image)
         vitesseEssai[i] = k1[i] / 4 + om[i] + k2[i] / 4;
         angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF>(ch, "approxRK4", angleEssai, vitesseEssai, k3, 3, image))
+    if (!resoudEtape<NF, M>(ch, "approxRK4", angleEssai, vitesseEssai, k3, 3, image, &p3))
         return -1;
     c = h / 12;
     for (int i = 0; i < N; ++i)
@@ -297,7 +365,7 @@ template <int NF> int pasQuatreEtapes(Chaine* ch, long image)
         vitesseEssai[i] = om[i] - k2[i] + 2 * k3[i];
         angleEssai[i] = (5 * vitesseEssai[i] + 8 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF>(ch, "approxRK4", angleEssai, vitesseEssai, k4, 4, image))
+    if (!resoudEtape<NF, M>(ch, "approxRK4", angleEssai, vitesseEssai, k4, 4, image, &p4))
         return -1;
     int emballement = 0;
     for (int i = 0; i < N; ++i)
@@ -310,6 +378,8 @@ template <int NF> int pasQuatreEtapes(Chaine* ch, long image)
         if (estEmballee(om[i], seuil))
             emballement = 1;
     }
+    if constexpr (M)
+        ch->main.travail = ch->main.travail + h * (p1 + 4 * p3 + p4) / 6;
     return emballement;
 }
 
@@ -318,7 +388,9 @@ template <int NF> int pasQuatreEtapes(Chaine* ch, long image)
 // With a1..a4 the stage accelerations, the angle slopes are om, om + h/2 a1, om + h/2 a2 and
 // om + h a3, so that the angles advance by h om + h^2/6 (a1 + a2 + a3).
 // Same results and failures as the four-stage step.
-template <int NF> int pasRK4Classique(Chaine* ch, long image)
+// Held (M): the hand's work, an extra state variable of derivative F . v_k, takes RK4's weights,
+// W(n+1) = W(n) + h (P1 + 2 P2 + 2 P3 + P4) / 6.
+template <int NF, bool M = false> int pasRK4Classique(Chaine* ch, long image)
 {
     const int N = masses<NF>(ch);
     Brouillon<NF> b(ch);
@@ -335,29 +407,30 @@ template <int NF> int pasRK4Classique(Chaine* ch, long image)
     double* const vitesses = ch->vitesses;
     const double* th = positions;
     const double* om = vitesses;
+    [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
 
-    if (!resoudEtape<NF>(ch, "approxRK4Classique", th, om, a1, 1, image))
+    if (!resoudEtape<NF, M>(ch, "approxRK4Classique", th, om, a1, 1, image, &p1))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h / 2 * om[i];
         vitesseEssai[i] = om[i] + h / 2 * a1[i];
     }
-    if (!resoudEtape<NF>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image))
+    if (!resoudEtape<NF, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image, &p2))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h / 2 * (om[i] + h / 2 * a1[i]);
         vitesseEssai[i] = om[i] + h / 2 * a2[i];
     }
-    if (!resoudEtape<NF>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image))
+    if (!resoudEtape<NF, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image, &p3))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h * (om[i] + h / 2 * a2[i]);
         vitesseEssai[i] = om[i] + h * a3[i];
     }
-    if (!resoudEtape<NF>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image))
+    if (!resoudEtape<NF, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image, &p4))
         return -1;
     int emballement = 0;
     for (int i = 0; i < N; ++i)
@@ -367,6 +440,8 @@ template <int NF> int pasRK4Classique(Chaine* ch, long image)
         if (estEmballee(vitesses[i], seuil))
             emballement = 1;
     }
+    if constexpr (M)
+        ch->main.travail = ch->main.travail + h / 6 * (p1 + 2 * p2 + 2 * p3 + p4);
     return emballement;
 }
 
@@ -383,18 +458,28 @@ Pas enPas(int resultat)
     }
 }
 
-template <int NF, Integrateur I> Pas pasSeul(Chaine* c, long image)
+// Held (M): the hand's force in every stage's accelerations; Euler's work moves with the power of
+// the state before the step, W(n+1) = W(n) + h P(n), as the angles move with its velocities.
+template <int NF, Integrateur I, bool M = false> Pas pasSeul(Chaine* c, long image)
 {
-    if constexpr (I == Integrateur::Euler)
+    if constexpr (I == Integrateur::Euler && M)
+    {
+        double puissance = 0.0;
+        if (accelerationsTenues(c, c->positions, c->vitesses, c->accelerations, &puissance) == -1)
+            return Pas::Echec;
+        c->main.travail = c->main.travail + c->intervalleTemps * puissance;
+        return pasEulerApplique<NF>(c) == -1 ? Pas::Emballement : Pas::Fait;
+    }
+    else if constexpr (I == Integrateur::Euler)
     {
         if (accelerationsDe<NF>(c, c->positions, c->vitesses, c->accelerations) == -1)
             return Pas::Echec;
         return pasEulerApplique<NF>(c) == -1 ? Pas::Emballement : Pas::Fait;
     }
     else if constexpr (I == Integrateur::QuatreEtapes)
-        return enPas(pasQuatreEtapes<NF>(c, image));
+        return enPas(pasQuatreEtapes<NF, M>(c, image));
     else
-        return enPas(pasRK4Classique<NF>(c, image));
+        return enPas(pasRK4Classique<NF, M>(c, image));
 }
 
 // One step of integrator I, with the driver's view of its result, counted when it completed.
@@ -426,6 +511,35 @@ template <int NF> FonctionPas pasPour(Integrateur integrateur)
         break;
     }
     return pas<NF, Integrateur::RK4Classique>;
+}
+
+// The step of a held chain (saisitMasse): the integrator's, with the hand's force in every stage,
+// for any N (the kernels read N from the chain and use the block's scratch: a held step need not
+// be as fast as the free one, and eight more copies of each kernel would buy nothing).
+template <Integrateur I> [[gnu::flatten]] Pas pasTenu(Chaine* c, long image)
+{
+    const Pas resultat = pasSeul<0, I, true>(c, image);
+    if (resultat != Pas::Echec)
+        ++c->pasDepuisDepart;
+    return resultat;
+}
+
+FonctionPas choisitPasTenu(const Chaine* c)
+{
+    switch (c->reglages.integrateur)
+    {
+    case Integrateur::Euler:
+        return pasTenu<Integrateur::Euler>;
+    case Integrateur::QuatreEtapes:
+        return pasTenu<Integrateur::QuatreEtapes>;
+    case Integrateur::Rattle:
+        return pasRattleTenu;
+    case Integrateur::Rattle4:
+        return pasRattle4Tenu;
+    case Integrateur::RK4Classique:
+        break;
+    }
+    return pasTenu<Integrateur::RK4Classique>;
 }
 
 FonctionPas choisitPas(const Chaine* c)
@@ -474,6 +588,7 @@ int prepareChaine(Chaine* c, const ParametresChaine* parametres)
     c->nMasses = parametres->masses;
     c->pasDepart = parametres->pasDepart;
     repartitBloc(c);
+    c->main = RessortMain{};
     c->pas = choisitPas(c);
     const double* memoire = parametres->memoireDepart;
     const bool anciennesDonnees = memoire != nullptr && parametres->integrateur == Integrateur::QuatreEtapes;
@@ -505,6 +620,7 @@ void initMasses(Chaine* c)
     c->intervalleTemps = c->reglages.intervalleTemps;
     c->pasDepuisDepart = 0;
     c->anglesEnRetard = false;
+    c->main.travail = 0.0;
     if (estRattle(c->reglages.integrateur))
         reprendDepartRattle(c);
 }
@@ -582,8 +698,58 @@ void imposeEtat(Chaine* c, const double* angles, const double* vitessesAngulaire
         c->vitesses[i] = vitessesAngulaires[i];
     }
     c->anglesEnRetard = false;
+    c->main.travail = 0.0;
     if (estRattle(c->reglages.integrateur))
         imposeEtatRattle(c, angles, vitessesAngulaires);
+}
+
+// The spring's stiffness: sqrt(K) = min(40 s^-1, 0.2 / h).
+// - Following: critically damped, a unit mass closes on the point as (1 + s t) e^(-s t) of the
+//   distance, s = sqrt(K): at s = 40 s^-1 within 1 % after 0.17 s. The mass drags the chain
+//   along, whose effective mass at mass k is never below 1 (the chain's kinetic energy is at
+//   least mass k's own), which only slows the spring and lowers its damping ratio: sqrt(K) and
+//   C = 2 sqrt(K) bound every rate that the spring brings into the chain.
+// - Holding: h sqrt(K) <= 0.2 keeps those rates, h omega <= 0.2 and h C <= 0.4, far inside every
+//   integrator's stability region: explicit Euler's, the tightest, holds a spring of effective
+//   mass m >= 1 when |1 + h lambda|^2 = 1 - (2 h s - h^2 s^2) / m <= 1, i.e. h s <= 2; RATTLE's
+//   bound is h omega < 2, its triple jump's 1.57. It also keeps the spring resolved (five steps
+//   or more per time constant), so that the integrators keep their accuracy. At fil's longest
+//   steps (0.04 s, s = 5 s^-1) the hand is softer and follows within a second or so; from
+//   h = 5 ms down it is as stiff as it gets, and a finer step only resolves it better.
+void saisitMasse(Chaine* c, int masse, double x, double y)
+{
+    if (masse < 0 || masse >= c->nMasses || !std::isfinite(x) || !std::isfinite(y))
+        return;
+    const double borne = 0.2 / c->intervalleTemps;
+    const double s = borne < 40.0 ? borne : 40.0;
+    c->main = RessortMain{true, masse, x, y, s * s, 2.0 * s, c->main.travail};
+    c->pas = choisitPasTenu(c);
+}
+
+void deplaceMain(Chaine* c, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    c->main.x = x;
+    c->main.y = y;
+}
+
+void lacheMasse(Chaine* c)
+{
+    if (!c->main.posee)
+        return;
+    c->main.posee = false;
+    c->pas = choisitPas(c);
+}
+
+bool mainPosee(const Chaine* c)
+{
+    return c->main.posee;
+}
+
+double travailMain(const Chaine* c)
+{
+    return c->main.travail;
 }
 
 int memoireIntegrateur(Integrateur integrateur, int masses)

@@ -60,6 +60,26 @@
 // that the rest of the program reads are atan2(y, x) plus each rod's whole turns, counted at
 // every step as the rod crosses the negative x axis, and read only when asked.
 //
+// The hand (saisitMasse): a force F(q, v) = -K (r_k - c) - C v_k on mass k, which depends on the
+// velocity through its damping. It enters RATTLE as any force does, as half kicks at both ends
+// of the step (ibid., section VII.1.4, the forces kept apart from the constraints):
+//     p(n+1/2) = p(n) + h/2 (f(q(n), p(n)) - G(q(n))^T lambda)
+//     p(n+1)   = p(n+1/2) + h/2 (f(q(n+1), p(n+1)) - G(q(n+1))^T mu),   G(q(n+1)) p(n+1) = 0
+// the velocity taken at p(n) in the first half and at p(n+1) in the second, so that the step is
+// still its own adjoint (symmetric: the triple jump keeps its order 4), though no longer
+// symplectic. The first half kick goes into the start's velocities before the plain step: its
+// position phase's multipliers take up the kick's part along the rods, as they do gravity's. The
+// second, implicit in p(n+1), is solved exactly after the plain step, whose velocities w are
+// tangent already: the kick changes them by the projection P onto the tangent space of an
+// impulse a on mass k, so that mass k's final velocity u solves the 2 x 2 system
+//     u = v_k + M (a0 - b u),   a0 = -h/2 K (r_k - c),   b = h/2 C,   a = a0 - b u
+// where M is P's block at mass k (mass k's velocity change for a unit impulse on it, along x and
+// along y). P of an impulse on mass k (rod k gains it, rod k + 1 loses it) is the impulse plus
+// F(nu; d), nu solving the velocity phase's tridiagonal system with right-hand side -d_i . a_i:
+// one solve for x and one for y, in O(N). The multipliers of the kick add nu / (h/2) to the
+// tensions. The hand's work W, of derivative F . v_k, is kicked alike: h/2 F . v_k at each end,
+// the trapezoidal rule, of order 2 (and 4 within the triple jump, a symmetric composition).
+//
 // Fourth order: Yoshida's triple jump (H. Yoshida, "Construction of higher order symplectic
 // integrators", Phys. Lett. A 150, 1990; Hairer, Lubich & Wanner, section II.4, example 4.2):
 // RATTLE steps of gamma_1 h, gamma_2 h, gamma_1 h with gamma_1 = 1 / (2 - 2^(1/3)) and
@@ -667,20 +687,251 @@ Pas pasRattle(Chaine* c, long image)
     return conclut(c, z, fin);
 }
 
+namespace
+{
+// The triple jump's states besides the chain's: its first and second steps' results, and a spare
+// for the parts of a step.
+struct EtatsTriple
+{
+    EtatCartesien premier;
+    EtatCartesien second;
+    EtatCartesien reserve;
+};
+
+EtatsTriple etatsTriple(const Chaine* c, const Zones& z)
+{
+    EtatsTriple e;
+    e.premier = autreEtat(z, c->cartesien.x, nullptr, nullptr);
+    e.second = autreEtat(z, c->cartesien.x, e.premier.x, nullptr);
+    e.reserve = autreEtat(z, c->cartesien.x, e.premier.x, e.second.x);
+    return e;
+}
+} // namespace
+
 Pas pasRattle4(Chaine* c, long image)
 {
     const Zones z = zonesDe(c);
     const int n = c->nMasses;
     const double g = c->reglages.gravite;
     const double h = c->intervalleTemps;
-    const EtatCartesien premier = autreEtat(z, c->cartesien.x, nullptr, nullptr);
-    const EtatCartesien second = autreEtat(z, c->cartesien.x, premier.x, nullptr);
-    const EtatCartesien reserve = autreEtat(z, c->cartesien.x, premier.x, second.x);
+    const EtatsTriple e = etatsTriple(c, z);
     // The same parts for all three, so that the composition keeps its order.
     const int parts = partsPour(z, h, stabiliteRattle4);
-    if (!sousPas(n, g, gamma1 * h, parts, c->cartesien, premier, reserve, z) ||
-        !sousPas(n, g, gamma2 * h, parts, premier, second, reserve, z) ||
-        !sousPas(n, g, gamma1 * h, parts, second, premier, reserve, z))
+    if (!sousPas(n, g, gamma1 * h, parts, c->cartesien, e.premier, e.reserve, z) ||
+        !sousPas(n, g, gamma2 * h, parts, e.premier, e.second, e.reserve, z) ||
+        !sousPas(n, g, gamma1 * h, parts, e.second, e.premier, e.reserve, z))
         return echoue("pasRattle4", image);
-    return conclut(c, z, premier);
+    return conclut(c, z, e.premier);
+}
+
+namespace
+{
+// Mass k's position r_k = d_0 + ... + d_k and velocity w_0 + ... + w_k.
+struct MasseTenue
+{
+    double x;
+    double y;
+    double vx;
+    double vy;
+};
+
+MasseTenue masseTenue(const Chaine* c, const EtatCartesien& e)
+{
+    MasseTenue m{0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i <= c->main.masse; ++i)
+    {
+        m.x += e.x[i];
+        m.y += e.y[i];
+        m.vx += e.vx[i];
+        m.vy += e.vy[i];
+    }
+    return m;
+}
+
+// What a held step changes of the start state before it may fail: the velocities of the rods on
+// either side of mass k, and the work.
+struct Retenue
+{
+    double vx[2];
+    double vy[2];
+    double travail;
+};
+
+Retenue retient(const Chaine* c)
+{
+    const int k = c->main.masse;
+    const bool suivante = k + 1 < c->nMasses;
+    const EtatCartesien& e = c->cartesien;
+    return Retenue{{e.vx[k], suivante ? e.vx[k + 1] : 0.0}, {e.vy[k], suivante ? e.vy[k + 1] : 0.0}, c->main.travail};
+}
+
+void restaure(Chaine* c, const Retenue& r)
+{
+    const int k = c->main.masse;
+    const EtatCartesien& e = c->cartesien;
+    for (int j = 0; j < 2 && k + j < c->nMasses; ++j)
+    {
+        e.vx[k + j] = r.vx[j];
+        e.vy[k + j] = r.vy[j];
+    }
+    c->main.travail = r.travail;
+}
+
+// An impulse (ax, ay) on mass k: rod k's velocity gains it, rod k + 1's (which starts at mass k)
+// loses it.
+void impulsion(const Chaine* c, const EtatCartesien& e, double ax, double ay)
+{
+    const int k = c->main.masse;
+    e.vx[k] = e.vx[k] + ax;
+    e.vy[k] = e.vy[k] + ay;
+    if (k + 1 < c->nMasses)
+    {
+        e.vx[k + 1] = e.vx[k + 1] - ax;
+        e.vy[k + 1] = e.vy[k + 1] - ay;
+    }
+}
+
+// The half kick at the start of a step, of duration tau (h/2), explicit: F(q(n), p(n)).
+void pousseDebut(Chaine* c, const EtatCartesien& e, double tau)
+{
+    const RessortMain& main = c->main;
+    const MasseTenue m = masseTenue(c, e);
+    const double fx = -main.raideur * (m.x - main.x) - main.amortissement * m.vx;
+    const double fy = -main.raideur * (m.y - main.y) - main.amortissement * m.vy;
+    impulsion(c, e, tau * fx, tau * fy);
+    c->main.travail = c->main.travail + tau * (fx * m.vx + fy * m.vy);
+}
+
+// The half kick at the end of a step, of duration tau, implicit in the final velocity and
+// projected onto the rods' constraints (the comment at the top). The scratch is free once the
+// plain step is done: diagonales take the pivots of the velocity system, a and b the multipliers
+// of the unit impulses along x and along y.
+void pousseFin(Chaine* c, const EtatCartesien& e, double tau, const Brouillon& b)
+{
+    const RessortMain& main = c->main;
+    const int n = c->nMasses;
+    const int k = main.masse;
+    const MasseTenue m = masseTenue(c, e);
+    double* pivots = b.diagonales;
+    double* nuX = b.a;
+    double* nuY = b.b;
+    // The velocity system (lignesVitesses) by plain elimination; its pivots lie away from 0 (the
+    // tensions' matrix, negated).
+    for (int i = 0; i < n; ++i)
+    {
+        double diagonale = -(i == 0 ? 1.0 : 2.0) * (e.x[i] * e.x[i] + e.y[i] * e.y[i]);
+        double secondX = i == k ? -e.x[i] : i == k + 1 ? e.x[i] : 0.0;
+        double secondY = i == k ? -e.y[i] : i == k + 1 ? e.y[i] : 0.0;
+        if (i > 0)
+        {
+            const double gauche = e.x[i] * e.x[i - 1] + e.y[i] * e.y[i - 1];
+            const double facteur = gauche / pivots[i - 1];
+            diagonale -= facteur * gauche;
+            secondX -= facteur * nuX[i - 1];
+            secondY -= facteur * nuY[i - 1];
+        }
+        pivots[i] = diagonale;
+        nuX[i] = secondX;
+        nuY[i] = secondY;
+    }
+    double suivantX = 0.0, suivantY = 0.0;
+    for (int i = n - 1; i >= 0; --i)
+    {
+        const double droite = i + 1 < n ? e.x[i] * e.x[i + 1] + e.y[i] * e.y[i + 1] : 0.0;
+        suivantX = (nuX[i] - droite * suivantX) / pivots[i];
+        suivantY = (nuY[i] - droite * suivantY) / pivots[i];
+        nuX[i] = suivantX;
+        nuY[i] = suivantY;
+    }
+    // P's block at mass k: the impulse plus -nu_k d_k + nu_(k+1) d_(k+1), the sum over the rods
+    // up to k of F(nu; d).
+    const bool suivante = k + 1 < n;
+    const double xS = suivante ? e.x[k + 1] : 0.0, yS = suivante ? e.y[k + 1] : 0.0;
+    const double nuXS = suivante ? nuX[k + 1] : 0.0, nuYS = suivante ? nuY[k + 1] : 0.0;
+    const double mxx = 1.0 - nuX[k] * e.x[k] + nuXS * xS;
+    const double myx = -nuX[k] * e.y[k] + nuXS * yS;
+    const double mxy = -nuY[k] * e.x[k] + nuYS * xS;
+    const double myy = 1.0 - nuY[k] * e.y[k] + nuYS * yS;
+    // (I + b M) u = v_k + M a0.
+    const double a0x = -tau * main.raideur * (m.x - main.x);
+    const double a0y = -tau * main.raideur * (m.y - main.y);
+    const double bt = tau * main.amortissement;
+    const double sx = m.vx + mxx * a0x + mxy * a0y;
+    const double sy = m.vy + myx * a0x + myy * a0y;
+    const double m11 = 1.0 + bt * mxx, m12 = bt * mxy, m21 = bt * myx, m22 = 1.0 + bt * myy;
+    const double determinant = m11 * m22 - m12 * m21;
+    const double ux = (m22 * sx - m12 * sy) / determinant;
+    const double uy = (m11 * sy - m21 * sx) / determinant;
+    const double ax = a0x - bt * ux;
+    const double ay = a0y - bt * uy;
+    // The rods' velocities gain P of the impulse (ax, ay), the tensions its multipliers.
+    double* nu = nuX;
+    for (int i = 0; i < n; ++i)
+        nu[i] = ax * nuX[i] + ay * nuY[i];
+    for (int i = 0; i < n; ++i)
+    {
+        const double ci = i == 0 ? 1.0 : 2.0;
+        const double avant = i > 0 ? nu[i - 1] : 0.0;
+        const double apres = i + 1 < n ? nu[i + 1] : 0.0;
+        const double xA = i > 0 ? e.x[i - 1] : 0.0, yA = i > 0 ? e.y[i - 1] : 0.0;
+        const double xP = i + 1 < n ? e.x[i + 1] : 0.0, yP = i + 1 < n ? e.y[i + 1] : 0.0;
+        e.vx[i] = e.vx[i] + (avant * xA + apres * xP - ci * nu[i] * e.x[i]);
+        e.vy[i] = e.vy[i] + (avant * yA + apres * yP - ci * nu[i] * e.y[i]);
+        e.tensions[i] = e.tensions[i] + nu[i] / tau;
+    }
+    impulsion(c, e, ax, ay);
+    // tau F(q(n+1), u) . u, with tau F = a.
+    c->main.travail = c->main.travail + (ax * ux + ay * uy);
+}
+} // namespace
+
+Pas pasRattleTenu(Chaine* c, long image)
+{
+    const Zones z = zonesDe(c);
+    const EtatCartesien fin = autreEtat(z, c->cartesien.x, nullptr, nullptr);
+    const EtatCartesien reserve = autreEtat(z, c->cartesien.x, fin.x, nullptr);
+    const double h = c->intervalleTemps;
+    const Retenue avant = retient(c);
+    pousseDebut(c, c->cartesien, h / 2);
+    if (!sousPas(c->nMasses, c->reglages.gravite, h, partsPour(z, h, stabiliteRattle), c->cartesien, fin, reserve,
+                 z))
+    {
+        restaure(c, avant);
+        return echoue("pasRattle", image);
+    }
+    pousseFin(c, fin, h / 2, z.brouillon);
+    return conclut(c, z, fin);
+}
+
+// Each of the three RATTLE steps between its own half kicks.
+Pas pasRattle4Tenu(Chaine* c, long image)
+{
+    const Zones z = zonesDe(c);
+    const int n = c->nMasses;
+    const double g = c->reglages.gravite;
+    const double h = c->intervalleTemps;
+    const EtatsTriple e = etatsTriple(c, z);
+    const int parts = partsPour(z, h, stabiliteRattle4);
+    const Retenue avant = retient(c);
+    pousseDebut(c, c->cartesien, gamma1 * h / 2);
+    bool tenu = sousPas(n, g, gamma1 * h, parts, c->cartesien, e.premier, e.reserve, z);
+    if (tenu)
+    {
+        pousseFin(c, e.premier, gamma1 * h / 2, z.brouillon);
+        pousseDebut(c, e.premier, gamma2 * h / 2);
+        tenu = sousPas(n, g, gamma2 * h, parts, e.premier, e.second, e.reserve, z);
+    }
+    if (tenu)
+    {
+        pousseFin(c, e.second, gamma2 * h / 2, z.brouillon);
+        pousseDebut(c, e.second, gamma1 * h / 2);
+        tenu = sousPas(n, g, gamma1 * h, parts, e.second, e.premier, e.reserve, z);
+    }
+    if (!tenu)
+    {
+        restaure(c, avant);
+        return echoue("pasRattle4", image);
+    }
+    pousseFin(c, e.premier, gamma1 * h / 2, z.brouillon);
+    return conclut(c, z, e.premier);
 }

@@ -50,3 +50,8 @@ void lisAnglesRattle(const Chaine* chaine);
 // step) when the rods' lengths could not be held.
 Pas pasRattle(Chaine* chaine, long image);
 Pas pasRattle4(Chaine* chaine, long image);
+
+// The same steps while a mass is held (saisitMasse): the hand's force as half kicks at both ends
+// of every RATTLE step (of each of the triple jump's three), and its work (Rattle.cpp).
+Pas pasRattleTenu(Chaine* chaine, long image);
+Pas pasRattle4Tenu(Chaine* chaine, long image);

@@ -62,6 +62,7 @@ struct OptionsFil
     bool compare;                              // --compare was given: integrateurs[] holds the list
     Integrateur integrateurs[comparaisonsMax]; // --compare: chain k's integrator
     double ecartEtalement;                     // rad, --spread: chain k's last angle is the start's + k times this
+    bool sansSouris;                           // --no-mouse: the window ignores the mouse
 };
 
 enum class IssueOptions

@@ -24,7 +24,19 @@ struct ParametresPilote
     // are answered within about a frame of wall-clock time. The driver then draws the chains as
     // they stand (the picture a pause keeps) and reads the keyboard as it does at a frame.
     bool (*clavierEntreImages)() = nullptr;
+    // fil's, or false: the mouse takes a mass (Souris.h). A drag in a pause sets a new start, which
+    // Enter starts from and Delete comes back to (a second Delete: back to the chains' own start);
+    // while the chains move, a press holds the mass until the release.
+    bool souris = false;
+    // Called whenever the chains were put at their start, the one a drag set (saisi) or their own,
+    // before it is drawn; or nullptr. fil's readout takes its energy reference there.
+    void (*departPose)(const Chaine* chaines, int nombre, bool saisi) = nullptr;
 };
+
+// fil's mouse over the running driver's chains (ParametresPilote::souris), for the display to call
+// (installeSouris): a drag in a pause, a hand while the chains move. Nothing when the mouse is off.
+union SDL_Event;
+void sourisPilote(const SDL_Event* evenement, bool enPause);
 
 // Runs the chains with these parameters. With one chain, a failed step or a runaway stops the run
 // as in the eight programs. With several, it stops only that chain, which stays where it stopped

@@ -18,3 +18,8 @@ constexpr long tailleBrouillonLineaire(int n)
 // Returns 0, or -1 when n is below 1 (nothing written).
 int calculAccelerationsLineaires(int n, double gravite, const double* angles, const double* vitessesAngulaires,
                                  double* accelerations, double* brouillon);
+
+// The same with an external force (fx, fy) (s^-2, per unit mass, y up) on mass `masse` (0-based,
+// in [0, n - 1]): the hand of saisitMasse. Same scratch, same contract.
+int calculAccelerationsLineairesTirees(int n, double gravite, const double* angles, const double* vitessesAngulaires,
+                                       int masse, double fx, double fy, double* accelerations, double* brouillon);

@@ -97,6 +97,20 @@ struct EtatCartesien
 struct Chaine;
 using FonctionPas = Pas (*)(Chaine* chaine, long image);
 
+// The hand (saisitMasse): a stiff, critically damped spring that pulls one mass toward a point,
+// computed inside every step while it is on, so that the rods stay rigid (or held as
+// constraints) and the integrator stays the chain's own. Plain values that the held step reads.
+struct RessortMain
+{
+    bool posee;           // a mass is held: the chain's step is the held variant of its integrator
+    int masse;            // the held mass, 0-based
+    double x;             // the point, in rod lengths from the pivot
+    double y;             // (upwards)
+    double raideur;       // s^-2: K, the spring's stiffness per unit mass
+    double amortissement; // s^-1: C = 2 sqrt(K), critical damping for a unit mass
+    double travail;       // s^-2: the work done by the hand since the last initMasses or imposeEtat
+};
+
 // One chain. Its arrays all lie in one block, sized by prepareChaine for the chain's N, method and
 // integrator; a chain set up again that needs no more room (no more masses, and RATTLE only if it
 // had it) keeps the block, hence the arrays' addresses. Its owner reads it through the functions
@@ -139,6 +153,8 @@ struct Chaine
     // RATTLE: the angles in `positions` lag the Cartesian state, which the steps advance without
     // any trigonometry; lisPositions reads them off it when asked. A cache, hence mutable.
     mutable bool anglesEnRetard;
+    // The hand (saisitMasse): off in a chain just set up, and in every chain nobody holds.
+    RessortMain main;
 };
 
 // Sizes the chain for these parameters and puts it in its starting state, with no remembered
@@ -204,6 +220,30 @@ int calculeAccelerations(Chaine* chaine, const double* angles, const double* vit
 int approxEuler(Chaine* chaine);
 int approxRK4(Chaine* chaine, long image);
 int approxRK4Classique(Chaine* chaine, long image);
+
+// The hand: mass `masse` (0-based) pulled toward the point (x, y) (rod lengths, y up, pivot at the
+// origin) by a spring inside every step until lacheMasse. The force on the mass is
+//     F = -K (r - c) - C v,   C = 2 sqrt(K)   (critically damped for a unit mass)
+// with r and v the mass's position and velocity and c the point, and sqrt(K) = min(40, 0.2 / h)
+// s^-1 for the chain's step h: the mass follows the point within about 0.2 s (more at steps
+// above 5 ms, where the spring softens), and every integrator holds the spring at any step
+// (Chaine.cpp, saisitMasse). Each integrator takes the force in its own equations at each of its
+// stages, and integrates the work done alongside with its own weights; while a mass is held the
+// chain steps with a variant of its step (the chain's `pas` changes), and on release with the
+// plain one again, so that a chain nobody holds steps exactly as before. A mass outside
+// [0, N - 1] or a point that is not finite is ignored (nothing changes). initMasses and
+// imposeEtat leave the hand on; prepareChaine takes it off. The energy of calculeEnergies then
+// follows E(t) = E(0) + travailMain within the integrator's own error: the hand adds no energy of
+// its own. RATTLE's steps are no longer symplectic while a mass is held (the damping depends on
+// the velocity), but keep their order; the four-stage scheme, whose angles lean on the previous
+// step's velocities, converges at order 2 while the point jumps from step to step.
+void saisitMasse(Chaine* chaine, int masse, double x, double y);
+void deplaceMain(Chaine* chaine, double x, double y); // the point moves (the mouse moved)
+void lacheMasse(Chaine* chaine);
+bool mainPosee(const Chaine* chaine); // a mass is held
+// The work done on the chain by the hand since the last initMasses (or imposeEtat), in the units of
+// calculeEnergies (per unit mass and squared rod length, s^-2).
+double travailMain(const Chaine* chaine);
 
 // Mechanical energy of a state of a chain of `masses` unit masses on unit rods, per unit mass
 // and squared rod length (s^-2); the potential is zero with every rod horizontal.

@@ -144,6 +144,11 @@ TEST(TexteDesMesures, LignesExactes)
           "E     = -1.700000e+308", "dE/Eg = -1.70e+308"}},
         {"time in exponent form beyond the width", {1e7, 1, 1, 1, 1}, {"t     =  1.000e+07 s"}},
         {"rounding of the time", {0.0015, 1, 1, 1, 1}, {"t     =  0.002 s"}},
+        // Once the mouse has held a mass, the work its hand has done since the start.
+        {"the hand's work",
+         {1.5, 2, -3, -1, 1e-3, true, -0.25},
+         {"t     =  1.500 s", "Ec    =  2.000000e+00", "Ep    = -3.000000e+00", "E     = -1.000000e+00",
+          "dE/Eg =  1.00e-03", "W     = -2.500000e-01"}},
     };
     for (const Cas& c : cas)
     {
@@ -151,10 +156,11 @@ TEST(TexteDesMesures, LignesExactes)
         TexteMesures texte;
         std::memset(&texte, 'x', sizeof texte);
         formateMesures(&c.mesures, &texte);
+        EXPECT_EQ(texte.nombre, c.mesures.avecTravail ? lignesMesuresMax : lignesMesures);
         for (std::size_t i = 0; i < c.lignes.size(); ++i)
             EXPECT_EQ(texte.lignes[i], c.lignes[i]) << "line " << i;
-        for (const auto& ligne : texte.lignes)
-            EXPECT_LE(std::strlen(ligne), static_cast<std::size_t>(colonnesMesures));
+        for (int i = 0; i < texte.nombre; ++i)
+            EXPECT_LE(std::strlen(texte.lignes[i]), static_cast<std::size_t>(colonnesMesures));
     }
 }
 
@@ -166,6 +172,36 @@ TEST_F(Mesures, LegendeNommeLesTouchesEnPlus)
     EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace");
     EXPECT_EQ(activeAffichageMesures(), 0); // a second call changes nothing
     EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace");
+}
+
+// fil's mouse: the caption says so, and the display hands each mouse event to the handler, in a
+// pause and between frames, its own answers unchanged.
+std::vector<std::pair<Uint8, bool>> evenementsSouris; // type, in a pause
+
+void noteSouris(const SDL_Event* evenement, bool enPause)
+{
+    evenementsSouris.emplace_back(evenement->type, enPause);
+}
+
+TEST_F(Mesures, LaSourisVaASonGestionnaire)
+{
+    evenementsSouris.clear();
+    installeSouris(noteSouris);
+    EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse");
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+    EXPECT_EQ(gereEvenements(), 0);
+    e.type = SDL_MOUSEMOTION;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+    e.type = SDL_MOUSEBUTTONUP;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+    pousseTouches({SDLK_RETURN});
+    EXPECT_EQ(AffichageMasses::pause(), 0);
+    const std::vector<std::pair<Uint8, bool>> attendus = {
+        {SDL_MOUSEBUTTONDOWN, false}, {SDL_MOUSEMOTION, true}, {SDL_MOUSEBUTTONUP, true}};
+    EXPECT_EQ(evenementsSouris, attendus);
 }
 
 TEST(MesuresInactives, LesHuitProgrammesNeVoientRien)

@@ -337,8 +337,18 @@ void ServeurX::bougeSouris(int x, int y)
 
 void ServeurX::cliqueSouris(unsigned int bouton)
 {
+    appuieSouris(bouton);
+    relacheSouris(bouton);
+}
+
+void ServeurX::appuieSouris(unsigned int bouton)
+{
     XTestFakeButtonEvent(affichage, bouton, True, CurrentTime);
     synchronise();
+}
+
+void ServeurX::relacheSouris(unsigned int bouton)
+{
     XTestFakeButtonEvent(affichage, bouton, False, CurrentTime);
     synchronise();
 }

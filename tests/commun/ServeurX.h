@@ -69,6 +69,9 @@ class ServeurX
     void bougeSouris(int x, int y);
     // Presses and releases a mouse button (1 left, 2 middle, 3 right, 4 and 5 the wheel).
     void cliqueSouris(unsigned int bouton);
+    // Presses a button and keeps it down, or lets it go: a drag between the two.
+    void appuieSouris(unsigned int bouton);
+    void relacheSouris(unsigned int bouton);
     // The focus on the window, or given back to the root when there is none (the window loses it).
     void donneFocus(std::optional<FenetreX> fenetre);
     // The close request a window manager sends: WM_PROTOCOLS carrying WM_DELETE_WINDOW.

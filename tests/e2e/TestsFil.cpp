@@ -32,7 +32,7 @@ namespace
 using namespace std::chrono_literals;
 
 const char* const titreAttendu = "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  "
-                                 "[SUPPR]->Reinitialiser   [E]->Energie  [T]->Trace";
+                                 "[SUPPR]->Reinitialiser   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse";
 
 constexpr int cote = 500;   // pixels: the window's width and height
 constexpr int centre = 250; // column and row of the hinge
@@ -532,6 +532,117 @@ TEST_F(FilsSousX, EtaleLesDeparts)
         EXPECT_EQ(depart->pixel(masses[static_cast<std::size_t>(k)].x, masses[static_cast<std::size_t>(k)].y),
                   rvb(couleurEtalee(k, chaines)))
             << "chain " << k << "'s last mass";
+    ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
+}
+
+// The two-rod chain from the pivot to a point within reach of both rods: the elbow on the side of
+// the line from the pivot to the point where it was (both rods 1 long: the angle between the first
+// rod and that line is acos(d / 2)). Angles in rad from the horizontal, counter-clockwise.
+std::vector<double> deuxTigesVers(double x, double y, double coudeX, double coudeY, double avantX, double avantY)
+{
+    const double d = std::hypot(x, y);
+    const double ligne = std::atan2(y, x);
+    const double ouverture = std::acos(d / 2);
+    // The side of the elbow: the sign of the cross product of the line to the mass with the elbow.
+    const bool gauche = avantX * coudeY - avantY * coudeX > 0;
+    const double premier = gauche ? ligne + ouverture : ligne - ouverture;
+    const double second = gauche ? ligne - ouverture : ligne + ouverture;
+    return {premier, second};
+}
+
+std::string enDegresFil(double angle)
+{
+    // fil's --angles: degrees from the downward vertical, counter-clockwise on screen.
+    char texte[40];
+    std::snprintf(texte, sizeof texte, "%.17g", angle * 180.0 / M_PI + 90.0);
+    return texte;
+}
+
+// A drag in the start pause: mass 2 of a 3-mass chain taken at its pixel and let go at another.
+// The frame is that of the chain whose first two rods reach the point as the law of cosines puts
+// them, the elbow on its side, and whose third rod kept its angle (fil started at those angles
+// draws it); Enter starts from it, Delete comes back to it, and Delete again to the command line's
+// start.
+TEST_F(FilsSousX, UnGlisserEnPauseFixeLeDepart)
+{
+    const double pi = M_PI;
+    const std::vector<double> avant = {-pi / 2 + pi / 6, -pi / 2 - pi / 6, -pi / 2}; // 30, -30 and 0 degrees
+    const double tige = static_cast<double>(longueurFil) / 3.0;
+    const double masseX = std::cos(avant[0]) + std::cos(avant[1]);
+    const double masseY = std::sin(avant[0]) + std::sin(avant[1]);
+    const Point prise{static_cast<int>(centre + masseX * tige + 0.5), static_cast<int>(centre - masseY * tige + 0.5)};
+    const Point lache{300, 340};
+    const double x = (lache.x - centre) / tige;
+    const double y = (centre - lache.y) / tige;
+    std::vector<double> apres =
+        deuxTigesVers(x, y, std::cos(avant[0]), std::sin(avant[0]), masseX, masseY);
+    apres.push_back(avant[2]);
+
+    const Image attendu = departSeul({"--masses", "3", "--angles",
+                                      enDegresFil(apres[0]) + "," + enDegresFil(apres[1]) + "," +
+                                          enDegresFil(apres[2])},
+                                     placeMasse(apres));
+    const Image origine = departSeul({"--masses", "3", "--angles", "30,-30,0"}, placeMasse(avant));
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_NO_FATAL_FAILURE(lanceSeul({"--masses", "3", "--angles", "30,-30,0"}));
+    ASSERT_EQ(attendsImage(origine), origine) << "the start frame";
+    serveur->bougeSouris(prise.x, prise.y);
+    serveur->appuieSouris(1);
+    for (int k = 1; k <= 4; ++k)
+        serveur->bougeSouris(prise.x + (lache.x - prise.x) * k / 4, prise.y + (lache.y - prise.y) * k / 4);
+    serveur->relacheSouris(1);
+    EXPECT_EQ(attendsImage(attendu), attendu) << "the dragged start";
+
+    appuie(XK_Return);
+    EXPECT_TRUE(attends([&attendu](const Image& i) { return i != attendu; })) << "the chain moves from it";
+    appuie(XK_Return);
+    appuie(XK_Delete);
+    EXPECT_EQ(attendsImage(attendu), attendu) << "Delete: back to the dragged start";
+    appuie(XK_Delete);
+    EXPECT_EQ(attendsImage(origine), origine) << "Delete again: the command line's start";
+    ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
+}
+
+// A hand on a moving chain: one rod hanging still, set going, taken by its mass and held at 45
+// degrees to the right of the downward vertical. The spring holds the mass a little below the
+// pointer (gravity's pull along the circle, g sin 45 degrees, over the spring's K = 1600 s^-2: a
+// few pixels); released, the chain swings back down through the vertical.
+TEST_F(FilSousX, UneMainTientLaChaineQuiBouge)
+{
+    ASSERT_NO_FATAL_FAILURE(lance({"--masses", "1", "--angles", "0", "--slowdown", "1"}));
+    const auto pendu = [](const Image& i) { return i.pixel(centre, centre + longueurFil) == noir; };
+    const std::optional<Image> depart = attends(pendu);
+    ASSERT_TRUE(depart && pendu(*depart)) << "the start frame";
+    appuie(XK_Return);
+    serveur->bougeSouris(centre, centre + longueurFil);
+    serveur->appuieSouris(1);
+    const int cible = static_cast<int>(longueurFil * std::sqrt(0.5) + 0.5);
+    for (int k = 1; k <= 10; ++k)
+        serveur->bougeSouris(centre + cible * k / 10, centre + longueurFil - (longueurFil - cible) * k / 10);
+    // Where the wire ends: the black pixel farthest from the hinge.
+    const auto bout = [](const Image& i) {
+        Point loin{centre, centre};
+        double plusLoin = 0.0;
+        for (int y = 0; y < cote; ++y)
+            for (int x = 0; x < cote; ++x)
+                if (i.pixel(x, y) == noir && std::hypot(x - centre, y - centre) > plusLoin)
+                {
+                    plusLoin = std::hypot(x - centre, y - centre);
+                    loin = Point{x, y};
+                }
+        return loin;
+    };
+    const auto tenu = [&bout, cible](const Image& i) {
+        const Point p = bout(i);
+        return std::hypot(p.x - (centre + cible), p.y - (centre + cible)) < 12.0;
+    };
+    const std::optional<Image> tenue = attends(tenu, 5s);
+    ASSERT_TRUE(tenue);
+    EXPECT_TRUE(tenu(*tenue)) << "the mass at " << bout(*tenue).x << ", " << bout(*tenue).y << ", the pointer at "
+                              << centre + cible << ", " << centre + cible;
+    serveur->relacheSouris(1);
+    EXPECT_TRUE(attends([&bout](const Image& i) { return bout(i).x < centre; }, 5s)) << "released, it swings on";
     ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
 }
 } // namespace

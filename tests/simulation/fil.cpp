@@ -36,6 +36,11 @@ TEST(OptionsFil, LignesAcceptees)
     EXPECT_EQ(defauts.options.seuilVitesse, 628.3185307179587);
     EXPECT_EQ(defauts.options.gravite, 98.1);
     EXPECT_EQ(defauts.options.methode, MethodeAccelerations::Dense);
+    EXPECT_FALSE(defauts.options.sansSouris);
+    const Lecture sansSouris = lis({"--masses", "3", "--no-mouse", "--angles", "10"});
+    ASSERT_EQ(sansSouris.issue, IssueOptions::Lancer) << sansSouris.erreurs;
+    EXPECT_TRUE(sansSouris.options.sansSouris);
+    EXPECT_EQ(sansSouris.options.masses, 3);
     for (int i = 0; i < 10; ++i)
     {
         EXPECT_EQ(defauts.options.angles[static_cast<std::size_t>(i)], 0.0) << i; // exactly horizontal, as the eight start
@@ -155,7 +160,7 @@ const LigneRefusee lignesRefusees[] = {
      "fil: --angles: '10,20' is not accepted; accepted: one number from -360 to 360.\n"},
     {{"--masse", "3"}, "fil: unknown option '--masse'; accepted: --masses, --integrator, --accelerations, --step, "
                        "--slowdown, --threshold, --gravity, --angles, --velocities, --start, --compare, --spread, "
-                       "--csv, --video, --duration, --every, --resumable, --show, --help, --version.\n"},
+                       "--csv, --video, --duration, --every, --resumable, --show, --no-mouse, --help, --version.\n"},
     {{"5"}, "fil: unknown option '5'; "},
 };
 
