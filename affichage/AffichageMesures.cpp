@@ -2,6 +2,7 @@
 
 #include "AffichageMasses.h"    // afficheFilAngles
 #include "ExtensionAffichage.h" // the display's hooks, its guard, caption and wire geometry
+#include "Fenetre.h"            // laisseVenirSouris
 #include "FonctionsAffichage.h" // SDL_ligne32
 #include "PoliceMesures.h"      // the characters as the font draws them, and their colours
 
@@ -534,8 +535,7 @@ void installeSouris(void (*gere)(const SDL_Event* evenement, bool enPause))
     if (!actif || gere == nullptr)
         return;
     gestionSouris = gere;
-    for (const Uint8 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-        SDL_EventState(type, SDL_ENABLE);
+    laisseVenirSouris();
     std::snprintf(legende, sizeof legende, "%s%s%s", lisLegendeFenetre(), legendeSupplementaire, legendeSouris);
     SDL_WM_SetCaption(legende, nullptr);
 }

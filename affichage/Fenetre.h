@@ -11,6 +11,9 @@
 // Keeps key presses and the window's close request as the only events SDL queues.
 void filtreEvenements();
 
+// Lets the mouse's motion and buttons through the filter too (fil's mouse).
+void laisseVenirSouris();
+
 // Starts a frame: the whole surface in the colour fond, its pixels open to direct writes.
 // 0, or -1 after a message when the pixels cannot be reached.
 int commenceImage(SDL_Surface* ecran, Uint32 fond);

@@ -68,18 +68,11 @@ void choisitLangue()
 #endif
 }
 
-// The browser's page does not hand the mouse to the program yet: its pauses wake on keys only.
-#ifdef FIL_NAVIGATEUR
-constexpr bool sourisPossible = false;
-#else
-constexpr bool sourisPossible = true;
-#endif
-
 // The readout's keys, and the mouse unless --no-mouse.
 int activeMesures()
 {
     const int resultat = activeAffichageMesures();
-    if (resultat == 0 && sourisPossible && !options.sansSouris)
+    if (resultat == 0 && !options.sansSouris)
         installeSouris(sourisPilote);
     return resultat;
 }
@@ -260,7 +253,7 @@ int fenetre()
 #ifndef FIL_NAVIGATEUR
     p.clavierEntreImages = clavierEntreImages;
 #endif
-    p.souris = sourisPossible && !options.sansSouris;
+    p.souris = !options.sansSouris;
     p.departPose = departPose;
     return pilote(p);
 }

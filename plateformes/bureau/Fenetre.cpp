@@ -20,6 +20,12 @@ void filtreEvenements()
         SDL_EventState(type, SDL_IGNORE);
 }
 
+void laisseVenirSouris()
+{
+    for (const Uint8 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        SDL_EventState(type, SDL_ENABLE);
+}
+
 int commenceImage(SDL_Surface* ecran, Uint32 fond)
 {
     SDL_FillRect(ecran, nullptr, fond);

@@ -1,22 +1,24 @@
 // The pause's wait for the next event in the browser, where emscripten's SDL 1.2 has no
-// SDL_WaitEvent. Key presses reach that SDL through the page's keydown listener; between two
-// looks at its queue the program hands the page's thread back to the browser until the next key
-// press, and so uses no processor time while it waits.
+// SDL_WaitEvent. Key presses reach that SDL through the page's keydown listener, the mouse and the
+// finger through the canvas's (a touch as the mouse); between two looks at its queue the program
+// hands the page's thread back to the browser until the next key press or pointer event, and so
+// uses no processor time while it waits.
 
 #include "Attente.h"
 
 #include <emscripten.h> // EM_ASYNC_JS
 
-// Resolves once the browser has handed the next key press to SDL: this listener runs before
-// SDL's own, and the timeout lets SDL's run first.
+// Resolves once the browser has handed the next key press or pointer event to SDL: these
+// listeners run before SDL's own, and the timeout lets SDL's run first.
 EM_ASYNC_JS(void, attendsToucheNavigateur, (), {
     await new Promise(function(fin) {
-        function touche()
+        var types = ['keydown', 'mousedown', 'mousemove', 'mouseup', 'touchstart', 'touchmove', 'touchend'];
+        function evenement()
         {
-            document.removeEventListener('keydown', touche, true);
+            types.forEach(function(type) { document.removeEventListener(type, evenement, true); });
             setTimeout(fin, 0);
         }
-        document.addEventListener('keydown', touche, true);
+        types.forEach(function(type) { document.addEventListener(type, evenement, true); });
     });
 });
 

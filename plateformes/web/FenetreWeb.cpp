@@ -143,6 +143,12 @@ void filtreEvenements()
     traiteRetourArriereCommeSuppr();
 }
 
+// The page's SDL queues the mouse's events, and the finger's as the mouse's, whatever the filter:
+// nothing to let through.
+void laisseVenirSouris()
+{
+}
+
 int commenceImage(SDL_Surface* ecran, Uint32 fond)
 {
     if (ecran->pixels == nullptr && SDL_LockSurface(ecran) < 0)

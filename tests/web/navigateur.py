@@ -8,6 +8,7 @@ import base64
 import functools
 import http.server
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -150,6 +151,52 @@ class Page:
         commun = {"windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code, "key": cle, "code": code_physique}
         self.envoie("Input.dispatchKeyEvent", {"type": "rawKeyDown", **commun})
         self.envoie("Input.dispatchKeyEvent", {"type": "keyUp", **commun})
+
+    def point_du_canevas(self, x, y):
+        """The point of the page's viewport, in whole CSS pixels as a mouse event carries it, that
+        the page's SDL reads as pixel (x, y) of the canvas: it scales the offset from the canvas's
+        border box by the canvas's width over that box's, and truncates. The canvas is scrolled
+        into view first."""
+        r = self.evalue("(() => { const c = document.getElementById('canvas');"
+                        " c.scrollIntoView({block: 'center', inline: 'center'});"
+                        " const r = c.getBoundingClientRect();"
+                        " return [r.left, r.top, r.width / c.width, r.height / c.height]; })()")
+        return math.ceil(r[0] + x * r[2]), math.ceil(r[1] + y * r[3])
+
+    def pixel_lu(self, px, py):
+        """The canvas pixel that the page's SDL reads for the viewport point (px, py)."""
+        r = self.evalue("(() => { const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();"
+                        " return [r.left, r.top, c.width / r.width, c.height / r.height]; })()")
+        return int((px - r[0]) * r[2]), int((py - r[1]) * r[3])
+
+    def emule_telephone(self):
+        """A phone's screen from now on: 390 x 844 CSS pixels at 3 device pixels each, touch."""
+        self.envoie("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844, "deviceScaleFactor": 3,
+                                                           "mobile": True})
+        self.envoie("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+
+    def glisse(self, chemin, doigt=False):
+        """Presses at the first canvas pixel of chemin, moves through the others and lets go at the
+        last: with the mouse's left button, or with one finger (touch events)."""
+        points = [self.point_du_canevas(x, y) for x, y in chemin]
+        lus = [self.pixel_lu(px, py) for px, py in points]
+        self.dernier_glisse = lus
+        if doigt:
+            self.envoie("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [
+                {"x": points[0][0], "y": points[0][1]}]})
+            for px, py in points[1:]:
+                self.envoie("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": px, "y": py}]})
+            self.envoie("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            return
+        commun = {"button": "left", "clickCount": 1}
+        self.envoie("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": points[0][0], "y": points[0][1]})
+        self.envoie("Input.dispatchMouseEvent", {"type": "mousePressed", "x": points[0][0], "y": points[0][1],
+                                                 "buttons": 1, **commun})
+        for px, py in points[1:]:
+            self.envoie("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": px, "y": py, "button": "left",
+                                                     "buttons": 1})
+        self.envoie("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": points[-1][0], "y": points[-1][1],
+                                                 "buttons": 0, **commun})
 
     def pixels(self):
         """The canvas as bytes, 4 per pixel (red, green, blue, alpha), rows top-down."""

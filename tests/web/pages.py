@@ -32,7 +32,7 @@ DELAI = 20             # s: any other change the page should show
 DUREE_CADENCE = 3.0    # s of animation over which frames are counted
 DUREE_FIGE = 1.0       # s without a new frame for a picture to count as frozen
 DELAI_EMBALLEMENT = 60 # s for fil_euler_20 to run away
-LEGENDE_FIL = CAPTION + "   [E]->Energie  [T]->Trace"
+LEGENDE_FIL = CAPTION + "   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse"
 # The readout's box in fil's window: 6 pixels from the corner, its border grey.
 MARGE_BOITE = 6
 GRIS_BORD = bytes((160, 160, 160, 255))
@@ -205,11 +205,12 @@ class PagesDesProgrammes(unittest.TestCase):
                 with self.subTest(programme=programme):
                     self.verifie_programme(programme)
 
-    def lance_fil(self, valeurs, champs_ajoutes=()):
-        """Opens fil's page, sets the form's fields, adds (name, value) fields the form does not
-        offer, and presses Start."""
-        page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
-        self.addCleanup(page.ferme)
+    def lance_fil(self, valeurs, champs_ajoutes=(), page=None):
+        """Opens fil's page (or takes the one given, opened on it), sets the form's fields, adds
+        (name, value) fields the form does not offer, and presses Start."""
+        if page is None:
+            page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
+            self.addCleanup(page.ferme)
         attends(lambda: page.evalue("document.readyState === 'complete' && !!window.fil"), DELAI_CHARGEMENT,
                 quoi="fil's page")
         for identifiant, valeur in valeurs.items():
@@ -311,6 +312,58 @@ class PagesDesProgrammes(unittest.TestCase):
         self.assertEqual(suite.evalue("['masses', 'angles', 'compare', 'spread']"
                                       ".map(i => document.getElementById(i).value)"),
                          ["1", "90", "", "3,30"])
+
+    def test_fil_glisse(self):
+        """A drag of mass 2 of a 3-mass chain in the start pause, with the mouse, with a finger, and
+        with a finger on a phone's screen (the page fits its width, the canvas scaled down): the
+        frame of the chain whose first two rods reach the point let go as the law of cosines puts
+        them (the elbow on its side) and whose third rod kept its angle, as fil started at those
+        angles draws it; the same drag as the desktop's. Enter then starts from it."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        avant = [-math.pi / 3, -2 * math.pi / 3, -math.pi / 2]  # 30, -30 and 0 degrees
+        tige = 200 / 3
+        mx, my = math.cos(avant[0]) + math.cos(avant[1]), math.sin(avant[0]) + math.sin(avant[1])
+        prise = (int(250 + mx * tige + 0.5), int(250 - my * tige + 0.5))
+        lache = (300, 340)
+        chemin = [(prise[0] + (lache[0] - prise[0]) * k // 4, prise[1] + (lache[1] - prise[1]) * k // 4)
+                  for k in range(5)]
+        attendus = {}
+
+        def attendu(pixel):
+            if pixel not in attendus:
+                x, y = (pixel[0] - 250) / tige, (250 - pixel[1]) / tige
+                ligne, ouverture = math.atan2(y, x), math.acos(math.hypot(x, y) / 2)
+                gauche = mx * math.sin(avant[0]) - my * math.cos(avant[0]) > 0
+                apres = [ligne + ouverture, ligne - ouverture] if gauche else [ligne - ouverture, ligne + ouverture]
+                apres.append(avant[2])
+                angles = ",".join("%.17g" % (a * 180 / math.pi + 90) for a in apres)
+                reference = self.lance_fil({"masses": "3", "angles": angles})
+                attends(lambda: reference.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="the start, typed")
+                attendus[pixel] = self.attends_fige(reference)
+            return attendus[pixel]
+
+        for doigt, telephone in ((False, False), (True, False), (True, True)):
+            with self.subTest(doigt=doigt, telephone=telephone):
+                page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
+                self.addCleanup(page.ferme)
+                if telephone:
+                    page.emule_telephone()
+                page = self.lance_fil({"masses": "3", "angles": "30,-30,0"}, page=page)
+                attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+                if telephone:
+                    self.assertLessEqual(page.evalue("document.documentElement.scrollWidth"), 390,
+                                         "nothing scrolls sideways")
+                    self.assertLess(page.evalue("document.getElementById('canvas').getBoundingClientRect().width"),
+                                    390, "the canvas fits the screen")
+                depart = self.attends_fige(page)
+                page.glisse(chemin, doigt)
+                lu = page.dernier_glisse[-1]
+                self.assertLessEqual(abs(lu[0] - lache[0]) + abs(lu[1] - lache[1]), 2, lu)
+                attends(lambda: page.pixels() == attendu(lu), DELAI, quoi=f"the start dragged to {lu}")
+                page.appuie("Enter")
+                self.attends_animation(page)
+                attends(lambda: page.pixels() not in (attendu(lu), depart), DELAI, quoi="the chain moving from it")
 
     def test_fil_refuse(self):
         if "fil" not in self.programmes:

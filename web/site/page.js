@@ -16,6 +16,27 @@
   // the page at each frame. The context's attributes are fixed by whoever asks for it first.
   canevas.getContext('2d', { alpha: false });
 
+  // A finger on the canvas is the mouse's left button: the program gets the same events from both
+  // (fil takes a mass with either). The page's SDL would turn a touch into the mouse too, but it
+  // places a finger as if the page were never scrolled; a mouse event made here from the touch
+  // carries the touch's own place. Listening before everyone else, at the document, keeps the touch
+  // itself from the canvas.
+  var sourisDuDoigt = { touchstart: 'mousedown', touchmove: 'mousemove', touchend: 'mouseup', touchcancel: 'mouseup' };
+  Object.keys(sourisDuDoigt).forEach(function (type) {
+    document.addEventListener(type, function (evenement) {
+      if (evenement.target !== canevas) return;
+      evenement.preventDefault();
+      evenement.stopImmediatePropagation();
+      var doigt = evenement.changedTouches[0];
+      if (!doigt) return;
+      canevas.dispatchEvent(new MouseEvent(sourisDuDoigt[type], {
+        bubbles: true, cancelable: true, view: window, button: 0,
+        buttons: sourisDuDoigt[type] === 'mouseup' ? 0 : 1,
+        clientX: doigt.clientX, clientY: doigt.clientY, screenX: doigt.screenX, screenY: doigt.screenY
+      }));
+    }, { capture: true, passive: false });
+  });
+
   var fil = window.fil = {
     images: 0,        // frames shown
     tempsImages: [],  // performance.now() of the last frames shown
