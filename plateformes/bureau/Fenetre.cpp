@@ -22,7 +22,8 @@ void filtreEvenements()
 
 void laisseVenirSouris()
 {
-    for (const Uint8 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+    constexpr Uint8 typesSouris[] = {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP};
+    for (const Uint8 type : typesSouris)
         SDL_EventState(type, SDL_ENABLE);
 }
 
