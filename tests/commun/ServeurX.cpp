@@ -335,6 +335,15 @@ void ServeurX::bougeSouris(int x, int y)
     synchronise();
 }
 
+void ServeurX::bougeSourisDans(FenetreX fenetre, int x, int y)
+{
+    int racineX = x;
+    int racineY = y;
+    Window enfant = 0;
+    XTranslateCoordinates(affichage, fenetre, DefaultRootWindow(affichage), x, y, &racineX, &racineY, &enfant);
+    bougeSouris(racineX, racineY);
+}
+
 void ServeurX::cliqueSouris(unsigned int bouton)
 {
     appuieSouris(bouton);

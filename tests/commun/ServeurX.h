@@ -65,8 +65,11 @@ class ServeurX
     void appuieTouche(FenetreX fenetre, ToucheX touche);
     // A release with no press before it, as when a key held elsewhere is let go over the window.
     void relacheTouche(ToucheX touche);
-    // Moves the pointer to (x, y) of the root window; the program's window sits at its origin.
+    // Moves the pointer to (x, y) of the root window; the program's window sits at its origin over
+    // classic SDL, not always over SDL2, which may centre it.
     void bougeSouris(int x, int y);
+    // Moves the pointer to pixel (x, y) of the window, wherever the window sits.
+    void bougeSourisDans(FenetreX fenetre, int x, int y);
     // Presses and releases a mouse button (1 left, 2 middle, 3 right, 4 and 5 the wheel).
     void cliqueSouris(unsigned int bouton);
     // Presses a button and keeps it down, or lets it go: a drag between the two.

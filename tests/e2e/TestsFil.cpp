@@ -587,10 +587,10 @@ TEST_F(FilsSousX, UnGlisserEnPauseFixeLeDepart)
 
     ASSERT_NO_FATAL_FAILURE(lanceSeul({"--masses", "3", "--angles", "30,-30,0"}));
     ASSERT_EQ(attendsImage(origine), origine) << "the start frame";
-    serveur->bougeSouris(prise.x, prise.y);
+    serveur->bougeSourisDans(fenetre, prise.x, prise.y);
     serveur->appuieSouris(1);
     for (int k = 1; k <= 4; ++k)
-        serveur->bougeSouris(prise.x + (lache.x - prise.x) * k / 4, prise.y + (lache.y - prise.y) * k / 4);
+        serveur->bougeSourisDans(fenetre, prise.x + (lache.x - prise.x) * k / 4, prise.y + (lache.y - prise.y) * k / 4);
     serveur->relacheSouris(1);
     EXPECT_EQ(attendsImage(attendu), attendu) << "the dragged start";
 
@@ -601,6 +601,18 @@ TEST_F(FilsSousX, UnGlisserEnPauseFixeLeDepart)
     EXPECT_EQ(attendsImage(attendu), attendu) << "Delete: back to the dragged start";
     appuie(XK_Delete);
     EXPECT_EQ(attendsImage(origine), origine) << "Delete again: the command line's start";
+    ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
+
+    // --no-mouse: the same drag leaves the start as it was, and the caption says nothing of it.
+    ASSERT_NO_FATAL_FAILURE(lanceSeul({"--masses", "3", "--angles", "30,-30,0", "--no-mouse"}));
+    ASSERT_EQ(attendsImage(origine), origine) << "the start frame";
+    serveur->bougeSourisDans(fenetre, prise.x, prise.y);
+    serveur->appuieSouris(1);
+    serveur->bougeSourisDans(fenetre, lache.x, lache.y);
+    serveur->relacheSouris(1);
+    std::this_thread::sleep_for(intervalleFige);
+    EXPECT_EQ(capture(), origine) << "--no-mouse: the drag changes nothing";
+    EXPECT_EQ(serveur->litTitre(fenetre).find("Souris"), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
 }
 
@@ -615,11 +627,11 @@ TEST_F(FilSousX, UneMainTientLaChaineQuiBouge)
     const std::optional<Image> depart = attends(pendu);
     ASSERT_TRUE(depart && pendu(*depart)) << "the start frame";
     appuie(XK_Return);
-    serveur->bougeSouris(centre, centre + longueurFil);
+    serveur->bougeSourisDans(fenetre, centre, centre + longueurFil);
     serveur->appuieSouris(1);
     const int cible = static_cast<int>(longueurFil * std::sqrt(0.5) + 0.5);
     for (int k = 1; k <= 10; ++k)
-        serveur->bougeSouris(centre + cible * k / 10, centre + longueurFil - (longueurFil - cible) * k / 10);
+        serveur->bougeSourisDans(fenetre, centre + cible * k / 10, centre + longueurFil - (longueurFil - cible) * k / 10);
     // Where the wire ends: the black pixel farthest from the hinge.
     const auto bout = [](const Image& i) {
         Point loin{centre, centre};

@@ -412,10 +412,10 @@ TEST_P(ProgrammeSousX, IgnoreLesAutresEntreesDansLaPauseDeDepart)
         EXPECT_TRUE(estImage(capture(), depart)) << "after a click of button " << bouton;
     }
     // fil's drag of a mass: the last one, from where the horizontal start puts it.
-    serveur->bougeSouris(centre + 200, centre);
+    serveur->bougeSourisDans(fenetre, centre + 200, centre);
     serveur->appuieSouris(1);
     for (const auto& [x, y] : {std::pair{centre + 150, centre + 50}, {centre + 50, centre + 150}})
-        serveur->bougeSouris(x, y);
+        serveur->bougeSourisDans(fenetre, x, y);
     serveur->relacheSouris(1);
     EXPECT_TRUE(estImage(capture(), depart)) << "after a drag of the last mass";
     EXPECT_TRUE(programme->estEnVie());
