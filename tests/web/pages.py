@@ -365,6 +365,49 @@ class PagesDesProgrammes(unittest.TestCase):
                 self.attends_animation(page)
                 attends(lambda: page.pixels() not in (attendu(lu), depart), DELAI, quoi="the chain moving from it")
 
+    def test_boutons(self):
+        """The page's buttons do what their keys do: fil's readout on and off (the same picture as E
+        gives), start, pause, back to the start, quit; an eight program's start and quit. Enter on a
+        focused button presses the button once, not the key as well."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        clic = "document.querySelector('button[data-touche=\"{}\"]').click()"
+        page = self.lance_fil({"masses": "2", "angles": "30"})
+        attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+        depart = self.attends_fige(page)
+        page.appuie("E")
+        avec_touche = attends(lambda: (lambda p: p if p != depart else None)(page.pixels()), DELAI, quoi="E")
+        page.appuie("E")
+        attends(lambda: page.pixels() == depart, DELAI, quoi="E again")
+        page.evalue(clic.format("e"))
+        attends(lambda: page.pixels() == avec_touche, DELAI, quoi="the readout button: E's picture")
+        page.evalue(clic.format("e"))
+        attends(lambda: page.pixels() == depart, DELAI, quoi="the readout button again")
+        page.evalue(clic.format("Enter"))
+        self.attends_animation(page)
+        # Enter on the focused start button: one press, so the chain stops (two would go on).
+        page.evalue("document.querySelector('button[data-touche=\"Enter\"]').focus()")
+        page.appuie("Enter")
+        self.attends_fige(page)
+        page.evalue(clic.format("Delete"))
+        attends(lambda: page.pixels() == depart, DELAI, quoi="the back-to-the-start button")
+        # Space on the focused readout button: E's picture, and no snapshot offered.
+        page.evalue("document.querySelector('button[data-touche=\"e\"]').focus()")
+        page.appuie("Space")
+        attends(lambda: page.pixels() == avec_touche, DELAI, quoi="Space on the readout button")
+        self.assertEqual(page.evalue("fil.fichiers"), [])
+        page.evalue(clic.format("Escape"))
+        attends(lambda: page.evalue("fil.statut") is not None, DELAI, quoi="the quit button")
+        self.assertEqual(page.evalue("fil.statut"), 0)
+        self.verifie_fin_propre(page)
+
+        programme = self.ouvre("fil_rk4_2")
+        programme.evalue(clic.format("Enter"))
+        self.attends_animation(programme)
+        programme.evalue(clic.format("Escape"))
+        attends(lambda: programme.evalue("fil.statut") is not None, DELAI, quoi="fil_rk4_2: the quit button")
+        self.assertEqual(programme.evalue("fil.statut"), 0)
+
     def test_fil_refuse(self):
         if "fil" not in self.programmes:
             self.skipTest("fil not selected")

@@ -16,6 +16,35 @@
   // the page at each frame. The context's attributes are fixed by whoever asks for it first.
   canevas.getContext('2d', { alpha: false });
 
+  // The buttons of the keys: each sends its key's press and release to the program as the keyboard
+  // does (the page's SDL reads keyCode, which a script's KeyboardEvent cannot be given otherwise).
+  // Enter or Space on a focused button presses that button, once: not the key as well, and not the
+  // browser's own activation after it.
+  var codesTouches = {
+    Enter: [13, 'Enter', 'Enter'], Escape: [27, 'Escape', 'Escape'], Delete: [46, 'Delete', 'Delete'],
+    ' ': [32, ' ', 'Space'], e: [69, 'e', 'KeyE'], t: [84, 't', 'KeyT']
+  };
+  function envoieTouche(nom) {
+    var code = codesTouches[nom];
+    ['keydown', 'keyup'].forEach(function (type) {
+      var evenement = new KeyboardEvent(type, { key: code[1], code: code[2], bubbles: true, cancelable: true });
+      Object.defineProperty(evenement, 'keyCode', { get: function () { return code[0]; } });
+      Object.defineProperty(evenement, 'which', { get: function () { return code[0]; } });
+      document.dispatchEvent(evenement);
+    });
+  }
+  Array.prototype.forEach.call(document.querySelectorAll('button[data-touche]'), function (bouton) {
+    bouton.addEventListener('click', function () { envoieTouche(bouton.dataset.touche); });
+    ['keydown', 'keypress', 'keyup'].forEach(function (type) {
+      bouton.addEventListener(type, function (evenement) {
+        if (evenement.key !== 'Enter' && evenement.key !== ' ') return;
+        evenement.preventDefault();
+        evenement.stopPropagation();
+        if (type === 'keydown' && !evenement.repeat) envoieTouche(bouton.dataset.touche);
+      });
+    });
+  });
+
   // A finger on the canvas is the mouse's left button: the program gets the same events from both
   // (fil takes a mass with either). The page's SDL would turn a touch into the mouse too, but it
   // places a finger as if the page were never scrolled; a mouse event made here from the touch
