@@ -408,6 +408,36 @@ class PagesDesProgrammes(unittest.TestCase):
         attends(lambda: programme.evalue("fil.statut") is not None, DELAI, quoi="fil_rk4_2: the quit button")
         self.assertEqual(programme.evalue("fil.statut"), 0)
 
+    def test_prereglages(self):
+        """fil's presets, the same links on the index and on fil's page: each fills the form, and Start
+        runs fil with the command line it stands for."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        attendues = ["fil --masses 2 --angles 150,120 --spread 10,0.001",
+                     "fil --masses 2 --angles 150,120 --compare euler,four-stage,rk4",
+                     "fil --masses 1000 --angles 30",
+                     "fil --masses 5000 --angles 0.05"]
+        liens = "[...document.querySelectorAll('.prereglages a')].map(a => a.href)"
+        index = self.navigateur.ouvre(f"{self.adresse}/index.html")
+        self.addCleanup(index.ferme)
+        attends(lambda: index.evalue("document.readyState") == "complete", DELAI, quoi="the index")
+        adresses = index.evalue(liens)
+        self.assertEqual(len(adresses), len(attendues))
+        for adresse, commande in zip(adresses, attendues):
+            with self.subTest(commande=commande):
+                page = self.navigateur.ouvre(adresse)
+                self.addCleanup(page.ferme)
+                attends(lambda: page.evalue("document.readyState === 'complete' && !!window.fil"),
+                        DELAI_CHARGEMENT, quoi="fil's page from the preset")
+                self.assertEqual(page.evalue(liens), adresses, "the same presets on fil's page")
+                page.evalue("document.getElementById('demarre').click()")
+                attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="the preset's start frame")
+                self.assertEqual(page.evalue("document.getElementById('commande').textContent"), commande)
+                # Nothing but, for Euler compared with the others, the warning that it cannot hold
+                # the chain for long: which is what the comparison shows.
+                messages = page.evalue("fil.messages")
+                self.assertTrue(all(m[1].startswith("fil: warning: euler ") for m in messages), messages)
+
     def test_fil_refuse(self):
         if "fil" not in self.programmes:
             self.skipTest("fil not selected")
