@@ -72,7 +72,9 @@ contenu() {
   # fil makes its videos with ffmpeg, which the package suggests; its description names fil.
   if grep -q ' usr/bin/fil$' "$@"; then
     grep -Eq '(^|, )ffmpeg(,|$)' <<<"$(dpkg-deb -f "$paquet_" Suggests)" || echoue "Suggests lacks ffmpeg"
-    dpkg-deb -f "$paquet_" Description | grep -q '^ fil takes every parameter' ||
+    # Read whole before grep: under pipefail, a grep -q that stops at its match would leave the
+    # writer a broken pipe, and the pipeline a failure.
+    grep -q '^ fil takes every parameter' <<<"$(dpkg-deb -f "$paquet_" Description)" ||
       echoue "the description does not describe fil"
   fi
   # The version is the changelog's latest, Debian revision included.
@@ -90,7 +92,7 @@ bureau() {
   for entree in "${entrees[@]}"; do
     # The one hint: the entries name both Education and Science, where a menu may list them twice.
     sortie=$(desktop-file-validate "$entree" 2>&1) || echoue "$sortie"
-    if grep -v ': hint: ' <<<"$sortie" | grep -q .; then
+    if [ -n "$(grep -v ': hint: ' <<<"$sortie")" ]; then
       echoue "$sortie"
     fi
     local programme icone
@@ -119,9 +121,11 @@ manuels() {
     local programme
     programme=$(basename "$page" .1.gz)
     [ -x "$racine/usr/bin/$programme" ] || echoue "$page: no program $programme"
-    lexgrog "$page" | grep -q "\"$programme - " || echoue "$page: NAME does not name $programme"
+    local nom
+    nom=$(lexgrog "$page" || true)
+    grep -q "\"$programme - " <<<"$nom" || echoue "$page: NAME does not name $programme"
     case "$page" in
-      */man/man1/*) lexgrog "$page" | grep -q "pendulum" || echoue "$page: NAME does not say pendulum" ;;
+      */man/man1/*) grep -q "pendulum" <<<"$nom" || echoue "$page: NAME does not say pendulum" ;;
     esac
   done
   optionsDocumentees "$racine"
