@@ -16,6 +16,7 @@
 
 #include "Chaine.h"
 #include "Collecteur.h"
+#include "OptionsFil.h" // nomIntegrateur
 #include "PenteLogLog.h"
 #include "Stabilite.h" // modeLePlusRapide
 #include "allocations.h"
@@ -35,7 +36,6 @@ constexpr int nombreLongueurs = sizeof(longueurs) / sizeof(longueurs[0]);
 constexpr Integrateur integrateurs[] = {Integrateur::Euler, Integrateur::QuatreEtapes, Integrateur::RK4Classique,
                                         Integrateur::Rattle, Integrateur::Rattle4};
 constexpr int nombreIntegrateurs = sizeof(integrateurs) / sizeof(integrateurs[0]);
-constexpr const char* noms[] = {"euler", "four-stage", "rk4", "rattle", "rattle4"};
 constexpr double gravite = 98.1; // s^-2
 constexpr double pi = 3.14159265358979323846;
 
@@ -63,7 +63,7 @@ Preparation preparations[nombreIntegrateurs][nombreLongueurs];
 
 std::string nomme(int i, int n)
 {
-    return std::string(noms[i]) + "/" + std::to_string(n);
+    return std::string(nomIntegrateur(integrateurs[i])) + "/" + std::to_string(n);
 }
 
 void prepare(Preparation* p, Integrateur integrateur, int n)
@@ -109,8 +109,8 @@ void ecritDonnees(const char* chemin, const double (*temps)[nombreLongueurs])
         return;
     }
     std::fprintf(f, "# N");
-    for (const char* nom : noms)
-        std::fprintf(f, " %s", nom);
+    for (const Integrateur integrateur : integrateurs)
+        std::fprintf(f, " %s", nomIntegrateur(integrateur));
     std::fprintf(f, "\n");
     for (int k = 0; k < nombreLongueurs; ++k)
     {
@@ -132,8 +132,8 @@ void ecritTables(const Collecteur& collecteur, const char* donnees)
         ecritDonnees(donnees, temps);
     std::printf("\nOne step, us (the fastest of the repetitions), linear method for euler, four-stage, rk4:\n\n");
     std::printf("| N | step (s); rattle4's |");
-    for (const char* nom : noms)
-        std::printf(" %s |", nom);
+    for (const Integrateur integrateur : integrateurs)
+        std::printf(" %s |", nomIntegrateur(integrateur));
     std::printf("\n|---:|---:|");
     for (int i = 0; i < nombreIntegrateurs; ++i)
         std::printf("---:|");
@@ -147,8 +147,8 @@ void ecritTables(const Collecteur& collecteur, const char* donnees)
         std::printf("\n");
     }
     std::printf("\nTimes faster than real time at that step (the step over its cost):\n\n| N |");
-    for (const char* nom : noms)
-        std::printf(" %s |", nom);
+    for (const Integrateur integrateur : integrateurs)
+        std::printf(" %s |", nomIntegrateur(integrateur));
     std::printf("\n|---:|");
     for (int i = 0; i < nombreIntegrateurs; ++i)
         std::printf("---:|");
@@ -163,7 +163,7 @@ void ecritTables(const Collecteur& collecteur, const char* donnees)
     }
     std::printf("\nGrowth exponent of the step's cost in N, from 1000 to 100000 masses:");
     for (int i = 0; i < nombreIntegrateurs; ++i)
-        std::printf(" %s %.3f%s", noms[i], exposant(temps[i]), i + 1 < nombreIntegrateurs ? "," : ".\n");
+        std::printf(" %s %.3f%s", nomIntegrateur(integrateurs[i]), exposant(temps[i]), i + 1 < nombreIntegrateurs ? "," : ".\n");
     std::printf("Heap allocations per step (any integrator, any N): ");
     double plus = 0.0;
     long remises = 0;
