@@ -13,6 +13,9 @@ paquets=(g++ cmake ninja-build pkg-config libsdl1.2-dev libsdl-ttf2.0-dev fonts-
 paquetsWeb=()
 if [ "$besoin" = web ] || [ "$besoin" = test ]; then
   paquetsWeb=(emscripten chromium python3-websocket)
+  # npm installs the pages' libraries that web/package-lock.json pins (uPlot, axe-core) at build
+  # time; a Node.js that brings its own npm needs no other.
+  command -v npm >/dev/null 2>&1 || paquetsWeb+=(npm)
 fi
 if [ "$besoin" = trace ] || [ "$besoin" = test ]; then
   # plots (scripts/trace.sh) and the NumPy reference of the benchmarks: Debian's Python with its
