@@ -54,5 +54,7 @@ configure web
 echo "=== web build and its pages in chromium"
 cmake --build "$racine/build/web"
 /usr/bin/python3 "$racine/tests/web/pages.py" "$racine/build/web/site"
+# The site as a whole: no other host asked, axe-core's check, the README's pictures of fil's page.
+/usr/bin/python3 "$racine/tests/web/qualite.py" "$racine/build/web/site"
 
 echo "=== all suites passed"

@@ -69,6 +69,7 @@ class Navigateur:
             adresse = json.load(reponse)["webSocketDebuggerUrl"]
         self.connexion = websocket.create_connection(adresse, timeout=60, suppress_origin=True)
         self.numero = 0
+        self.requetes = []  # the address of every request of a page whose Network domain is on
         self.envoie("Browser.setDownloadBehavior",
                     {"behavior": "allow", "downloadPath": self.telechargements, "eventsEnabled": True})
 
@@ -82,7 +83,8 @@ class Navigateur:
             return None
 
     def envoie(self, methode, parametres=None, session=None):
-        """Sends one command and returns its result; events met on the way are dropped."""
+        """Sends one command and returns its result; of the events met on the way, only the
+        requests' addresses are kept (Page.ecoute_reseau), the others are dropped."""
         self.numero += 1
         message = {"id": self.numero, "method": methode, "params": parametres or {}}
         if session:
@@ -90,17 +92,22 @@ class Navigateur:
         self.connexion.send(json.dumps(message))
         while True:
             reponse = json.loads(self.connexion.recv())
+            if reponse.get("method") == "Network.requestWillBeSent":
+                self.requetes.append(reponse["params"]["request"]["url"])
             if reponse.get("id") == self.numero:
                 if "error" in reponse:
                     raise AssertionError(f"{methode}: {reponse['error']}")
                 return reponse["result"]
 
-    def ouvre(self, adresse):
+    def ouvre(self, adresse, reseau=False):
+        """A new page at adresse; with reseau, every request it makes is noted in self.requetes."""
         cible = self.envoie("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.envoie("Target.attachToTarget", {"targetId": cible, "flatten": True})["sessionId"]
         page = Page(self, cible, session)
         page.envoie("Page.enable")
         page.envoie("Performance.enable")
+        if reseau:
+            page.envoie("Network.enable")
         page.envoie("Page.navigate", {"url": adresse})
         return page
 
@@ -209,6 +216,13 @@ class Page:
             return btoa(s);
         })()""")
         return base64.b64decode(donnees)
+
+    def capture(self, chemin, pleine_page=False):
+        """A PNG of what the screen shows of the page (or of the whole page), written to chemin."""
+        donnees = self.envoie("Page.captureScreenshot", {"format": "png",
+                                                         "captureBeyondViewport": pleine_page})["data"]
+        with open(chemin, "wb") as f:
+            f.write(base64.b64decode(donnees))
 
     def metrique(self, nom):
         for m in self.envoie("Performance.getMetrics")["metrics"]:
