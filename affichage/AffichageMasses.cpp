@@ -37,6 +37,9 @@ constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a 
 constexpr char titreFenetre[] =
     "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
 
+// The window's video mode: 32-bit, double-buffered.
+constexpr Uint32 optionsVideo = SDL_HWSURFACE | SDL_DOUBLEBUF;
+
 // Frame interval the pacing averages, and how long before a frame's ideal moment it wakes up (ms).
 constexpr int intervalleImages = 40;
 constexpr int margeReveil = 10;
@@ -219,7 +222,7 @@ int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int long
         std::fprintf(stderr, "Echec dans l'initialisation de la SDL: %s\n", SDL_GetError());
         return -1;
     }
-    ecran = SDL_SetVideoMode(largeurFenetre, hauteurFenetre, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
+    ecran = SDL_SetVideoMode(largeurFenetre, hauteurFenetre, 32, optionsVideo);
     if (ecran == nullptr)
     {
         std::fprintf(stderr, "Impossible de charger le mode video: %s\n", SDL_GetError());
@@ -407,6 +410,28 @@ int priseImage()
 void installeExtensionAffichage(const ExtensionAffichage* nouvelle)
 {
     extension = nouvelle;
+}
+
+int elargitFenetre(int supplement)
+{
+    if (!verifieEcranOuvert())
+        return -1;
+    if (supplement < 0 || supplement > 4 * largeur)
+    {
+        std::fprintf(stderr, "Impossible d'elargir la fenetre de %d pixels\n", supplement);
+        return -1;
+    }
+    // The wire's geometry (largeur, hauteur) stays: the chain keeps its place on the left.
+    SDL_Surface* surface = SDL_SetVideoMode(largeur + supplement, hauteur, 32, optionsVideo);
+    if (surface == nullptr)
+    {
+        std::fprintf(stderr, "Impossible de charger le mode video: %s\n", SDL_GetError());
+        // SDL may have kept the former mode, or lost the window altogether.
+        ecran = SDL_GetVideoSurface();
+        return -1;
+    }
+    ecran = surface;
+    return 0;
 }
 
 bool verifieAffichageOuvert()

@@ -4,6 +4,7 @@
 #include "ExtensionAffichage.h" // the display's hooks, its guard, caption and wire geometry
 #include "Fenetre.h"            // laisseVenirSouris
 #include "FonctionsAffichage.h" // SDL_ligne32
+#include "GrapheEnergie.h"      // the energy plot: its history, its layout and its drawing
 #include "PoliceMesures.h"      // the characters as the font draws them, and their colours
 
 #include <SDL.h>
@@ -24,6 +25,12 @@ constexpr SDLKey toucheMesures = SDLK_e;
 constexpr SDLKey toucheTrace = SDLK_t;
 constexpr char legendeSupplementaire[] = "   [E]->Energie  [T]->Trace";
 constexpr char legendeSouris[] = "  [Souris]->Saisir une masse";
+constexpr SDLKey toucheGraphe = SDLK_g;
+constexpr char legendeGraphe[] = "  [G]->Graphe";
+
+// Frames the plot's history holds before thinning: after a thinning half of them, still more than
+// the plot's columns.
+constexpr int pointsGraphe = 1024;
 
 // The box: its corner's distance from the window's, a one-pixel border, then the padding
 // around the text (pixels).
@@ -102,6 +109,15 @@ int lignesFilsMax = 0;                         // the chains' readout lines that
 char lignesFils[chainesAfficheesMax][colonnesMesures + 1] = {}; // one per chain, under `texte`
 SDL_Color couleursLignesFils[chainesAfficheesMax] = {};         // each line's text colour
 int nombreLignesFils = 0; // lines of lignesFils shown: 0 for a frame of one chain
+bool sourisInstallee = false;                // installeSouris took a handler
+bool grapheActif = false;                    // activeGraphe succeeded: the key G is the plot's
+bool grapheVisible = false;                  // toggled by toucheGraphe: the window is widened for it
+int chainesGraphe = 0;                       // the chains the plot follows, as activeGraphe was told
+HistoriqueEnergie historique;                // their measures, allocated by activeGraphe
+SDL_Color couleursGraphe[chainesAfficheesMax] = {}; // each chain's trace
+char nomsGraphe[chainesAfficheesMax][colonnesNomFil + 1] = {}; // each chain's name, as the readout cuts it
+const char* titresGraphe[chainesAfficheesMax] = {};             // nomsGraphe, as the plot takes them
+SDL_Rect zoneGraphe = {0, 0, 0, 0};          // the plot's area in the window, where its labels may go
 
 Uint32 mappe(const SDL_Surface* ecran, SDL_Color c)
 {
@@ -304,10 +320,73 @@ void dessineAutresFils(SDL_Surface* ecran)
                         i == 0 ? lisCouleurFil() : mappe(ecran, filsGardes[i].couleur));
 }
 
+// The plot's labels in the readout's characters, on the readout's box colour.
+void ecrisDansGraphe(SDL_Surface* ecran, const char* ligne, int x, int y, SDL_Color encre)
+{
+    if (encre.r == couleurTexteMesures.r && encre.g == couleurTexteMesures.g && encre.b == couleurTexteMesures.b)
+    {
+        ecrisLigne(ecran, ligne, x, y, zoneGraphe, nullptr);
+        return;
+    }
+    Uint32 teintes[256];
+    prepareTeintes(ecran, encre, teintes);
+    ecrisLigne(ecran, ligne, x, y, zoneGraphe, &teintes);
+}
+
+// The plot, last, in the columns the window gained for it: whatever of the frame spilled past the
+// chain's own area is covered, so that this area is pixel for pixel the frame without the plot.
+void dessineGraphePresent(SDL_Surface* ecran)
+{
+    if (!grapheVisible || ecran->format->BytesPerPixel != 4 || ecran->w < largeurGraphe)
+        return;
+    const int gauche = ecran->w - largeurGraphe;
+    zoneGraphe = SDL_Rect{static_cast<Sint16>(gauche), 0, static_cast<Uint16>(largeurGraphe),
+                          static_cast<Uint16>(ecran->h)};
+    const PoliceGraphe police = {avanceGlyphe, hauteurLigne, ecrisDansGraphe};
+    dessineGraphe(ecran, gauche, &historique, couleursGraphe, titresGraphe, chainesGraphe, police);
+}
+
 void dessineSurLeFil(SDL_Surface* ecran)
 {
     dessineAutresFils(ecran);
     dessinePanneau(ecran);
+    dessineGraphePresent(ecran);
+}
+
+// The frame's measures into the plot's history: one chain's relative change and energies, or each
+// chain's relative change. Frames of another number of chains than the plot follows are left out.
+void notePourGraphe(const MesuresChaine* mesures, const FilAffiche* fils, int nombre)
+{
+    if (!grapheActif || nombre != chainesGraphe)
+        return;
+    double valeurs[chainesAfficheesMax + 3];
+    if (nombre == 1)
+    {
+        valeurs[0] = mesures->ecartRelatif;
+        valeurs[1] = mesures->cinetique;
+        valeurs[2] = mesures->potentielle;
+        valeurs[3] = mesures->totale;
+        couleursGraphe[0] = couleurTexteMesures;
+        ajouteAuHistorique(&historique, mesures->temps, valeurs);
+        return;
+    }
+    for (int i = 0; i < nombre; ++i)
+    {
+        valeurs[i] = fils[i].mesures.ecartRelatif;
+        couleursGraphe[i] = i == 0 ? couleurTexteMesures : fils[i].couleur;
+        std::snprintf(nomsGraphe[i], sizeof nomsGraphe[i], "%s", fils[i].nom != nullptr ? fils[i].nom : "");
+        titresGraphe[i] = nomsGraphe[i];
+    }
+    ajouteAuHistorique(&historique, mesures->temps, valeurs);
+}
+
+// The window widened for the plot, or back to the chain's own; false when it could not be set.
+bool montreGraphe(bool visible)
+{
+    if (elargitFenetre(visible ? largeurGraphe : 0) != 0)
+        return false;
+    grapheVisible = visible;
+    return true;
 }
 
 void gardeFils(const FilAffiche* fils, int nombre)
@@ -338,6 +417,8 @@ bool basculeSelonTouche(SDLKey touche, bool enPause)
         mesuresVisibles = !mesuresVisibles;
     else if (touche == toucheTrace)
         traceVisible = !traceVisible;
+    else if (touche == toucheGraphe && grapheActif)
+        montreGraphe(!grapheVisible);
     else
         return false;
     if (enPause && derniersAngles != nullptr)
@@ -366,6 +447,18 @@ void desactive()
     nombreFilsGardes = 0;
     nombreLignesFils = 0;
     gestionSouris = nullptr;
+    sourisInstallee = false;
+    libereHistorique(&historique);
+    grapheActif = false;
+    grapheVisible = false;
+    chainesGraphe = 0;
+}
+
+// A new run: the trail and the plot start again.
+void reinitialiseExtras()
+{
+    effaceTrace();
+    videHistorique(&historique);
 }
 
 void transmetSouris(const SDL_Event* evenement, bool enPause)
@@ -374,7 +467,7 @@ void transmetSouris(const SDL_Event* evenement, bool enPause)
         gestionSouris(evenement, enPause);
 }
 
-constexpr ExtensionAffichage crochets = {dessineTrace, dessineSurLeFil, basculeSelonTouche, effaceTrace,
+constexpr ExtensionAffichage crochets = {dessineTrace, dessineSurLeFil, basculeSelonTouche, reinitialiseExtras,
                                          desactive,    transmetSouris};
 
 // Without the activation, only for the time of a frame of several chains: the other chains, and
@@ -485,6 +578,14 @@ bool chargePolice(const SDL_PixelFormat* format)
     return charge;
 }
 
+// The caption: the eight programs', the extra keys, then what fil added: its mouse, its plot.
+void composeLegende()
+{
+    std::snprintf(legende, sizeof legende, "%s%s%s%s", lisLegendeFenetre(), legendeSupplementaire,
+                  sourisInstallee ? legendeSouris : "", grapheActif ? legendeGraphe : "");
+    SDL_WM_SetCaption(legende, nullptr);
+}
+
 // The chains' lines the window has room for under the readout's, with the box's margin below too.
 int compteLignesFilsPossibles(int hauteurFenetre)
 {
@@ -523,8 +624,7 @@ int activeAffichageMesures()
         return -1;
     }
     lignesFilsMax = compteLignesFilsPossibles(SDL_GetVideoSurface()->h);
-    std::snprintf(legende, sizeof legende, "%s%s", lisLegendeFenetre(), legendeSupplementaire);
-    SDL_WM_SetCaption(legende, nullptr);
+    composeLegende();
     installeExtensionAffichage(&crochets);
     actif = true;
     return 0;
@@ -535,9 +635,36 @@ void installeSouris(void (*gere)(const SDL_Event* evenement, bool enPause))
     if (!actif || gere == nullptr)
         return;
     gestionSouris = gere;
+    sourisInstallee = true;
     laisseVenirSouris();
-    std::snprintf(legende, sizeof legende, "%s%s%s", lisLegendeFenetre(), legendeSupplementaire, legendeSouris);
-    SDL_WM_SetCaption(legende, nullptr);
+    composeLegende();
+}
+
+int activeGraphe(int nombreChaines)
+{
+    if (!actif)
+    {
+        std::fprintf(stderr, "Impossible d'activer le graphe: les mesures ne sont pas actives\n");
+        return -1;
+    }
+    if (nombreChaines < 1 || nombreChaines > chainesAfficheesMax)
+    {
+        std::fprintf(stderr, "Impossible d'activer le graphe de %d fils: de 1 a %d\n", nombreChaines,
+                     chainesAfficheesMax);
+        return -1;
+    }
+    if (grapheActif)
+        return 0;
+    // One chain: its relative change and its three energies; several: each one's relative change.
+    if (!prepareHistorique(&historique, pointsGraphe, nombreChaines == 1 ? 4 : nombreChaines))
+    {
+        std::fprintf(stderr, "Impossible d'activer le graphe: pas assez de memoire\n");
+        return -1;
+    }
+    chainesGraphe = nombreChaines;
+    grapheActif = true;
+    composeLegende();
+    return 0;
 }
 
 int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures)
@@ -550,6 +677,7 @@ int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures)
     nombreFilsGardes = 0;
     nombreLignesFils = 0;
     ajoutePointTrace(angles);
+    notePourGraphe(mesures, nullptr, 1);
     return afficheFilAngles(angles);
 }
 
@@ -576,6 +704,7 @@ int afficheFilsMesures(const FilAffiche* fils, int nombre)
     formateMesures(&fils[0].mesures, &texte);
     formateLignesFils(fils, nombre);
     ajoutePointTrace(fils[0].angles);
+    notePourGraphe(&fils[0].mesures, fils, nombre);
     return afficheFilAngles(fils[0].angles);
 }
 

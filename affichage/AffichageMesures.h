@@ -60,6 +60,16 @@ int activeAffichageMesures();
 union SDL_Event;
 void installeSouris(void (*gere)(const SDL_Event* evenement, bool enPause));
 
+// After a successful activation, in fil's own window: the energy plot on the key G (the video and
+// the browser have none). It follows `nombreChaines` chains, as the frames of afficheFilAnglesMesures
+// (1) or afficheFilsMesures (nombreChaines) give their measures, from now on and again from each
+// reinitAffichage; its history is allocated here, once. G widens the window by largeurGraphe
+// (GrapheEnergie.h) and draws the plot there, right of the frame, which stays pixel for pixel what
+// it is without it; G again gives the window its own width back. The caption says so ("  [G]->Graphe"
+// at its end). Returns 0 (also when already active), or -1 with one line on the standard error
+// stream: not activated, a number of chains out of 1 to chainesAfficheesMax, or no memory.
+int activeGraphe(int nombreChaines);
+
 // Draws the frame of afficheFilAngles, with the trail under the wire and the readout box in the
 // top left corner when they are toggled on. The trail gets the last mass's new position; the
 // pointer `angles` and the text of `mesures` are kept so that a toggle during a pause redraws

@@ -27,6 +27,12 @@ struct ExtensionAffichage
 // Installs the hooks (null: none) until arretAffichage. The structure must outlive them.
 void installeExtensionAffichage(const ExtensionAffichage* extension);
 
+// Sets the window `supplement` columns wider than initAffichage opened it (0: back to its own width),
+// as high, in the same video mode: the chain is drawn where it was, the columns past it are the
+// extension's to draw (the frame's white until then). 0, or -1 with one line on the standard error
+// stream when the mode cannot be set or the width is beyond 5 times the window's own.
+int elargitFenetre(int supplement);
+
 // The display's guard: true when the display is open; otherwise its one message on the
 // standard error stream, and false.
 bool verifieAffichageOuvert();

@@ -635,8 +635,15 @@ void ecritAide(std::FILE* sortie)
                  "  --version\n      the program's version.\n"
                  "Keys: Enter starts and pauses, Escape quits, Delete goes back to the start, Space in a pause\n"
                  "saves the window as fil_de_<N>_masses_<date>_<time>.bmp; E shows or hides the energy readout\n"
-                 "and T the trail of the last mass (the caption names them).\n"
-                 "Readout: energies per unit mass and squared rod length, in s^-2: kinetic, potential (zero\n"
+                 "and T the trail of the last mass (the caption names them).\n"),
+               sortie);
+#ifndef FIL_NAVIGATEUR
+    std::fputs(traduit("G widens the window to 1000 x 500 and plots beside the chain, over the simulated time, the\n"
+                       "total's relative change dE/Eg of each chain in its colour and, for one chain, the kinetic,\n"
+                       "potential and total energies; G again gives back the 500 x 500 window.\n"),
+               sortie);
+#endif
+    std::fputs(traduit("Readout: energies per unit mass and squared rod length, in s^-2: kinetic, potential (zero\n"
                  "with every rod horizontal) and total, and the total's change since the start divided by\n"
                  "g N (N + 1) / 2, the potential drop from the horizontal chain to the hanging one.\n"
                  "Several chains (--compare, --spread): the readout adds one line per chain, its name and\n"

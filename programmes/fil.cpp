@@ -68,12 +68,17 @@ void choisitLangue()
 #endif
 }
 
-// The readout's keys, and the mouse unless --no-mouse.
+// The readout's keys, the mouse unless --no-mouse, and on the desktop the energy plot's key (the
+// page draws its own plots). Without the plot the window goes on as it was.
 int activeMesures()
 {
     const int resultat = activeAffichageMesures();
     if (resultat == 0 && !options.sansSouris)
         installeSouris(sourisPilote);
+#ifndef FIL_NAVIGATEUR
+    if (resultat == 0)
+        activeGraphe(options.nombreChaines);
+#endif
     return resultat;
 }
 

@@ -6,6 +6,7 @@
 #include "AffichageMasses.h"
 #include "AffichageMesures.h"
 #include "FonctionsAffichage.h"
+#include "GrapheEnergie.h" // largeurGraphe, cadreEcarts, margeEchelle
 #include "HorlogeTest.h"
 #include "ImageFils.h"
 #include "ToucheTest.h"
@@ -513,6 +514,65 @@ TEST_F(Mesures, BasculeEnPauseRedessineAussitot)
     EXPECT_GT(pixelsRouges, 150);
     EXPECT_EQ(autresDifferences, 0);
 }
+// ---------------------------------------------------------------------------------------------
+// The energy plot
+
+// G is nothing until activeGraphe (the eight programs, fil's video and page): the window keeps its
+// width. Activated, the caption ends with the key, and G in a pause widens the window by the plot's
+// width at once, its left part the frame as it was with the readout and the trail shown; G again
+// gives that frame back, pixel for pixel, at the window's own width.
+TEST_F(Mesures, LeGrapheElargitLaFenetreSansToucherAuFil)
+{
+    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    basculeEnPause({SDLK_g});
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 500);
+    EXPECT_EQ(copieEcran(), sansExtras);
+
+    ASSERT_EQ(activeGraphe(1), 0);
+    EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace  [G]->Graphe");
+    basculeEnPause({SDLK_e, SDLK_t});
+    double enMouvement[2] = {angles[0], angles[1]};
+    MesuresChaine mesures = mesuresTypiques;
+    for (int image = 0; image < 10; ++image)
+    {
+        enMouvement[1] = angles[1] + 0.05 * image;
+        mesures.temps = mesuresTypiques.temps + 0.04 * image;
+        mesures.ecartRelatif = 1e-6 * image;
+        ASSERT_EQ(afficheFilAnglesMesures(enMouvement, &mesures), 0);
+    }
+    const Image avant = copieEcran();
+
+    basculeEnPause({SDLK_g});
+    ASSERT_EQ(SDL_GetVideoSurface()->w, 500 + largeurGraphe);
+    ASSERT_EQ(SDL_GetVideoSurface()->h, 500);
+    const Image large = copieEcran();
+    Image gauche;
+    int graphe = 0; // pixels of the plot's area that are not white
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500 + largeurGraphe; ++x)
+        {
+            const Uint32 p = large[static_cast<std::size_t>(y * (500 + largeurGraphe) + x)];
+            if (x < 500)
+                gauche.push_back(p);
+            else
+                graphe += p != SDL_MapRGB(SDL_GetVideoSurface()->format, 255, 255, 255) ? 1 : 0;
+        }
+    EXPECT_EQ(gauche, avant) << "the frame beside the plot";
+    EXPECT_GT(graphe, largeurGraphe * 500 / 10) << "the plot's area drawn";
+    // The last dE/Eg, the greatest, at the end of the time axis, 1/margeEchelle of the half height up.
+    const CadreGraphe ecarts = cadreEcarts(500, 500, true);
+    const int demi = (ecarts.hauteur - 1) / 2;
+    const int y = ecarts.y + demi - static_cast<int>(std::lround(demi / margeEchelle));
+    EXPECT_EQ(large[static_cast<std::size_t>(y * (500 + largeurGraphe) + ecarts.x + ecarts.largeur - 1)],
+              SDL_MapRGB(SDL_GetVideoSurface()->format, 0, 0, 0));
+
+    basculeEnPause({SDLK_g});
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 500);
+    EXPECT_EQ(copieEcran(), avant);
+    EXPECT_EQ(activeGraphe(0), -1) << "no chain to follow";
+    EXPECT_EQ(activeGraphe(1), 0) << "a second call changes nothing";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Several chains
 

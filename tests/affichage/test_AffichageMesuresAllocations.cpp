@@ -1,6 +1,6 @@
-// fil's frames with the readout and the trail on, counted by the benchmark's malloc: after the
-// activation, drawing them, toggling them and redrawing in a pause takes nothing from the heap,
-// with one chain or a hundred.
+// fil's frames with the readout, the trail and the energy plot on, counted by the benchmark's
+// malloc: after the activation, drawing them, toggling them and redrawing in a pause takes nothing
+// from the heap, with one chain or a hundred.
 
 #include "AffichageMasses.h"
 #include "AffichageMesures.h"
@@ -90,5 +90,48 @@ TEST(MesuresAllocations, AucuneParImageDeCentFils)
     EXPECT_EQ(echecs, 0);
     EXPECT_EQ(allocations, 0u);
     arretAffichage();
+}
+// The energy plot shown beside the chain (G widens the window, which SDL allocates for): its
+// frames allocate nothing, past the thinning of its full history too, with one chain or a hundred.
+TEST(MesuresAllocations, AucuneParImageAvecLeGraphe)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (const int nombre : {1, 100})
+    {
+        SCOPED_TRACE(nombre);
+        horlogeTestReinitialise();
+        ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+        ASSERT_EQ(activeAffichageMesures(), 0);
+        ASSERT_EQ(activeGraphe(nombre), 0);
+        static double angles[100][2];
+        static FilAffiche fils[100];
+        for (int i = 0; i < nombre; ++i)
+            fils[i] = FilAffiche{angles[i], couleurComparee(i), "fil", {}, false};
+        for (const SDLKey touche : {SDLK_e, SDLK_g})
+            pousseTouche(touche);
+        int echecs = gereEvenements() != 0 ? 1 : 0;
+        echecs += afficheFilsMesures(fils, nombre) != 0 ? 1 : 0;
+        EXPECT_EQ(SDL_GetVideoSurface()->w, 1000);
+        const std::uint64_t avant = compteAllocations();
+        // More frames than the history holds (1024): it is thinned once at least.
+        const int images = nombre == 1 ? 1100 : 60;
+        for (int image = 1; image < images; ++image)
+        {
+            for (int i = 0; i < nombre; ++i)
+            {
+                angles[i][0] = -1.5 + 0.01 * image + 0.002 * i;
+                angles[i][1] = std::sin(0.02 * image * (i + 1));
+                fils[i].mesures = MesuresChaine{0.04 * image, 1.0, -2.0, -1.0, 1e-9 * image * (i - 50)};
+            }
+            echecs += afficheFilsMesures(fils, nombre) != 0 ? 1 : 0;
+        }
+        // In a pause the readout toggled off and on, each time redrawn with the plot.
+        for (const SDLKey touche : {SDLK_e, SDLK_e, SDLK_RETURN})
+            pousseTouche(touche);
+        echecs += AffichageMasses::pause() != 0 ? 1 : 0;
+        EXPECT_EQ(compteAllocations() - avant, 0u);
+        EXPECT_EQ(echecs, 0);
+        arretAffichage();
+    }
 }
 } // namespace

@@ -2,14 +2,17 @@
 // for pixel, the caption with the extra keys, the readout and the trail toggled on and off, the
 // keys of the eight programs, and a snapshot named after the chosen number of masses. Several
 // chains (--compare, --spread): each in its colour where its own run puts it, at the start and
-// where each one ran away, with its mark and its line in the readout.
+// where each one ran away, with its mark and its line in the readout. The energy plot on G: the
+// window widened beside an unchanged frame, the traces where the measures put them, and back.
 
 #include "AffichageMesures.h" // couleurComparee, couleurEtalee, brasCroixArret
+#include "GrapheEnergie.h"    // the plot's layout, its scales' margins and its energies' colours
+#include "PoliceMesures.h"    // couleurFondMesures, the plot area's background
 #include "Bmp.h"
 #include "Programme.h"
 #include "ServeurX.h"
 
-#include <X11/keysym.h> // Required for: XK_Return, XK_Escape, XK_Delete, XK_space, XK_e, XK_t
+#include <X11/keysym.h> // Required for: XK_Return, XK_Escape, XK_Delete, XK_space, XK_e, XK_t, XK_g
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,7 +35,8 @@ namespace
 using namespace std::chrono_literals;
 
 const char* const titreAttendu = "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  "
-                                 "[SUPPR]->Reinitialiser   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse";
+                                 "[SUPPR]->Reinitialiser   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse"
+                                 "  [G]->Graphe";
 
 constexpr int cote = 500;   // pixels: the window's width and height
 constexpr int centre = 250; // column and row of the hinge
@@ -655,6 +659,153 @@ TEST_F(FilSousX, UneMainTientLaChaineQuiBouge)
                               << centre + cible << ", " << centre + cible;
     serveur->relacheSouris(1);
     EXPECT_TRUE(attends([&bout](const Image& i) { return bout(i).x < centre; }, 5s)) << "released, it swings on";
+    ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
+}
+// --- The energy plot ------------------------------------------------------------------------
+
+constexpr int largeurAvecGraphe = cote + largeurGraphe; // pixels: the window's width with the plot
+
+// The chain's part of a picture of the wide window: its left cote x cote pixels.
+Image partieGauche(const Image& large)
+{
+    Image image{cote, cote, {}};
+    for (int y = 0; y < cote; ++y)
+        for (int x = 0; x < cote; ++x)
+            image.pixels.push_back(large.pixel(x, y));
+    return image;
+}
+
+// The pixels of that colour inside a plot's frame, row after row.
+std::vector<Point> pixelsDeCouleur(const Image& image, const CadreGraphe& c, std::uint32_t couleur)
+{
+    std::vector<Point> points;
+    for (int y = c.y; y < c.y + c.hauteur; ++y)
+        for (int x = c.x; x < c.x + c.largeur; ++x)
+            if (image.pixel(x, y) == couleur)
+                points.push_back(Point{x, y});
+    return points;
+}
+
+class GrapheSousX : public FilSousX
+{
+  protected:
+    // The window is exactly `largeur` columns wide: it reads that wide, and not one column wider.
+    bool aLaLargeur(int largeur)
+    {
+        return serveur->captureFenetre(fenetre, largeur, cote) && !serveur->captureFenetre(fenetre, largeur + 1, cote);
+    }
+
+    bool attendsLargeur(int largeur)
+    {
+        const auto limite = std::chrono::steady_clock::now() + delaiImage;
+        while (!aLaLargeur(largeur) && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(20ms);
+        return aLaLargeur(largeur);
+    }
+
+    // G, then the wide window once the plot's area is drawn beside the frame `gauche`.
+    std::optional<Image> montreGraphe(const Image& gauche)
+    {
+        appuie(XK_g);
+        const auto pret = [&gauche](const Image& i) {
+            return i.pixel(largeurAvecGraphe - 1, cote - 1) == rvb(couleurFondMesures) && partieGauche(i) == gauche;
+        };
+        const auto limite = std::chrono::steady_clock::now() + delaiImage;
+        std::optional<Image> large = serveur->captureFenetre(fenetre, largeurAvecGraphe, cote);
+        while ((!large || !pret(*large)) && std::chrono::steady_clock::now() < limite)
+        {
+            std::this_thread::sleep_for(20ms);
+            large = serveur->captureFenetre(fenetre, largeurAvecGraphe, cote);
+        }
+        return large;
+    }
+
+    // G again: the window its own width, showing `attendue`.
+    void cacheGraphe(const Image& attendue)
+    {
+        appuie(XK_g);
+        EXPECT_TRUE(attendsLargeur(cote)) << "G again: back to the chain's own width";
+        EXPECT_EQ(attendsImage(attendue), attendue) << "and the frame as it was, pixel for pixel";
+    }
+};
+
+// G in the start pause of one chain hanging at rest: the window is 1000 x 500, its left part the
+// frame as it was. Its dE/Eg (0) is one point, the start's, in the wire's black on the zero line at
+// the time axis's start; below, the kinetic energy (0) is the greatest value seen and the total
+// (equal to the potential, which it covers) the least, each margeEnergies of their span inside the
+// scale's ends: rows from the frame's top of (h - 1) m / (1 + 2 m) and (h - 1) (1 + m) / (1 + 2 m).
+TEST_F(GrapheSousX, UneChaineAuDepart)
+{
+    ASSERT_NO_FATAL_FAILURE(lance({"--masses", "2", "--angles=0"}));
+    ASSERT_EQ(attendsImage(pendue), pendue) << "first frame";
+    const std::optional<Image> large = montreGraphe(pendue);
+    ASSERT_TRUE(large) << "no wide window";
+    EXPECT_TRUE(aLaLargeur(largeurAvecGraphe));
+    EXPECT_EQ(partieGauche(*large), pendue) << "the frame beside the plot is the frame without it";
+
+    const CadreGraphe ecarts = cadreEcarts(cote, cote, true);
+    const std::vector<Point> depart = pixelsDeCouleur(*large, ecarts, noir);
+    ASSERT_EQ(depart.size(), 1u) << "one point plotted";
+    EXPECT_EQ(depart[0].x, ecarts.x);
+    EXPECT_EQ(depart[0].y, ecarts.y + (ecarts.hauteur - 1) / 2) << "on the zero line";
+
+    const CadreGraphe energies = cadreEnergies(cote, cote);
+    const double m = margeEnergies;
+    const auto rangee = [&energies](double fraction) {
+        return energies.y + static_cast<int>(std::lround((energies.hauteur - 1) * fraction));
+    };
+    const std::vector<Point> cinetique = pixelsDeCouleur(*large, energies, rvb(couleurCinetique));
+    ASSERT_EQ(cinetique.size(), 1u);
+    EXPECT_EQ(cinetique[0].x, energies.x);
+    EXPECT_EQ(cinetique[0].y, rangee(m / (1 + 2 * m)));
+    const std::vector<Point> totale = pixelsDeCouleur(*large, energies, rvb(couleurTotale));
+    ASSERT_EQ(totale.size(), 1u);
+    EXPECT_EQ(totale[0].x, energies.x);
+    EXPECT_EQ(totale[0].y, rangee((1 + m) / (1 + 2 * m)));
+    EXPECT_TRUE(pixelsDeCouleur(*large, energies, rvb(couleurPotentielle)).empty()) << "under the total";
+
+    cacheGraphe(pendue);
+    ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
+}
+
+// Explicit Euler against RK4 on one rod let go horizontally, paused after a while: G plots each
+// chain's dE/Eg in its colour beside the paused frame. Both start on the zero line (RK4, drawn
+// last, over Euler). The scale is symmetric and fits the largest change seen, Euler's energy gain,
+// far beyond RK4's: Euler's trace reaches 1/margeEchelle of the half height from the zero line,
+// and no further.
+TEST_F(GrapheSousX, DeuxIntegrateursCompares)
+{
+    ASSERT_NO_FATAL_FAILURE(lance({"--masses", "1", "--angles", "90", "--compare", "euler,rk4", "--slowdown", "1"}));
+    const auto dessine = [](const Image& i) { return i.pixel(centre + longueurFil, centre) != blanc; };
+    const std::optional<Image> depart = attends(dessine);
+    ASSERT_TRUE(depart && dessine(*depart)) << "first frame";
+    appuie(XK_Return);
+    ASSERT_TRUE(attends([&depart](const Image& i) { return i != *depart; })) << "the chains do not move";
+    std::this_thread::sleep_for(1s);
+    appuie(XK_Return);
+    const std::optional<Image> fige = serveur->attendsFige(fenetre, cote, cote, delaiArrets);
+    ASSERT_TRUE(fige) << "no pause";
+
+    const std::optional<Image> large = montreGraphe(*fige);
+    ASSERT_TRUE(large) << "no wide window";
+    EXPECT_EQ(partieGauche(*large), *fige) << "the frame beside the plot is the paused one";
+    const CadreGraphe ecarts = cadreEcarts(cote, cote, false);
+    const int zero = ecarts.y + (ecarts.hauteur - 1) / 2;
+    const std::uint32_t couleurEuler = rvb(couleurComparee(0));
+    const std::uint32_t couleurRk4 = rvb(couleurComparee(1));
+    const std::vector<Point> euler = pixelsDeCouleur(*large, ecarts, couleurEuler);
+    const std::vector<Point> rk4 = pixelsDeCouleur(*large, ecarts, couleurRk4);
+    ASSERT_FALSE(euler.empty()) << "Euler's trace";
+    ASSERT_FALSE(rk4.empty()) << "RK4's trace";
+    EXPECT_EQ(large->pixel(ecarts.x, zero), couleurRk4) << "both start on the zero line";
+    int plusLoin = 0;
+    for (const Point& p : euler)
+        plusLoin = std::max(plusLoin, std::abs(p.y - zero));
+    EXPECT_EQ(plusLoin, std::lround((ecarts.hauteur - 1) / 2 / margeEchelle)) << "the scale fits Euler's change";
+    for (const Point& p : rk4)
+        EXPECT_LT(std::abs(p.y - zero), plusLoin / 2) << "RK4 keeps its energy far better";
+
+    cacheGraphe(*fige);
     ASSERT_NO_FATAL_FAILURE(verifieFinNormale());
 }
 } // namespace

@@ -36,7 +36,7 @@ struct Cas
 const Cas programmes[] = {
     {"fil_rk4_10", ""},
 #ifdef FIL_DANS_PAQUET
-    {"fil", "   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse"},
+    {"fil", "   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse  [G]->Graphe"},
 #endif
 };
 
