@@ -6,8 +6,10 @@ For each page: load to first frame, frame rate and spread of the frame intervals
 seconds of animation, red pixels seen in sampled frames, and the page's main-thread busy share
 (chromium's TaskDuration) animating and in a pause. Also the sizes of each program's files,
 plain and gzipped. fil is started from its form with the default options, which are
-fil_rk4_10's, then measured as it is and with its readout and trail shown (keys E and T); its
-load to first frame counts from Start.
+fil_rk4_10's, then measured as it is and with its readout and trail shown (keys E and T), then
+with its live plots scrolled into view beside the canvas, for one chain and for the ten double
+pendulums of its chaos preset; its load to first frame counts from Start. The load average is
+printed with each row: other work on the machine shows in the busy share.
 """
 
 import gzip
@@ -48,13 +50,16 @@ def tailles(site, programme):
     return lignes
 
 
-def mesure(navigateur, adresse, programme, touches=()):
-    page = navigateur.ouvre(f"{adresse}/{programme}.html")
+def mesure(navigateur, adresse, programme, touches=(), requete="", courbes=False):
+    page = navigateur.ouvre(f"{adresse}/{programme}.html{requete}")
     try:
         if programme == "fil":
             attends(lambda: page.evalue("document.readyState === 'complete' && !!window.fil"), 60, quoi="the form")
             page.evalue("document.getElementById('demarre').click()")
         attends(lambda: page.evalue("window.fil ? fil.images : 0") >= 1, 60, quoi="first frame")
+        if courbes:
+            # The canvas and the plots beside it in the window, as someone watching them has them.
+            page.evalue("document.querySelector('.programme').scrollIntoView()")
         premiere = page.evalue("fil.premiereImage - (fil.lancement || 0)" if programme == "fil"
                                else "fil.premiereImage")
         time.sleep(1.0)
@@ -77,7 +82,7 @@ def mesure(navigateur, adresse, programme, touches=()):
         page.appuie("Escape")
         return {"premiere": premiere, "cadence": cadence, "moyenne": statistics.mean(intervalles),
                 "ecart": statistics.pstdev(intervalles), "min": min(intervalles), "max": max(intervalles),
-                "anime": anime, "pause": en_pause, "rouges": rouges}
+                "anime": anime, "pause": en_pause, "rouges": rouges, "charge": os.getloadavg()[0]}
     finally:
         page.ferme()
 
@@ -98,15 +103,19 @@ def main():
     try:
         print()
         print("| Program | load to first frame (ms) | frames/s | interval mean ± sd (ms) | min–max (ms) "
-              "| main thread busy, animating | in a pause | red pixels |")
-        print("|---|---:|---:|---:|---:|---:|---:|---:|")
-        for programme, touches in [(p, t) for p in programmes
-                                   for t in ([(), ("E", "T")] if p == "fil" else [()])]:
-            r = mesure(navigateur, adresse, programme, touches)
-            nom = f"`{programme}`" + (", readout and trail" if touches else "")
+              "| main thread busy, animating | in a pause | red pixels | load average |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+        # fil: (keys, address query, plots in view, what the row says)
+        cas_fil = [((), "", False, ""), (("E", "T"), "", False, ", readout and trail"),
+                   ((), "", True, ", plots in view"),
+                   ((), "?masses=2&angles=150,120&spread=10,0.001", True, ", 10 spread chains, plots in view")]
+        for programme, (touches, requete, courbes, quoi) in [(p, c) for p in programmes
+                                                              for c in (cas_fil if p == "fil" else [((), "", False, "")])]:
+            r = mesure(navigateur, adresse, programme, touches, requete, courbes)
+            nom = f"`{programme}`" + quoi
             print(f"| {nom} | {r['premiere']:.0f} | {r['cadence']:.2f} | {r['moyenne']:.1f} ± {r['ecart']:.1f} "
                   f"| {r['min']:.0f}–{r['max']:.0f} | {100 * r['anime']:.1f} % | {100 * r['pause']:.2f} % "
-                  f"| {r['rouges']} |", flush=True)
+                  f"| {r['rouges']} | {r['charge']:.2f} |", flush=True)
     finally:
         navigateur.ferme()
         serveur.shutdown()

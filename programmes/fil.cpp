@@ -3,6 +3,9 @@
 // or its animation as a video. With --compare or --spread, several chains side by side.
 
 #include "AffichageMesures.h" // activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
+#ifdef FIL_NAVIGATEUR
+#include "CourbesNavigateur.h" // noteChaineCourbes, publieCourbes: the page's live plots
+#endif
 #include "OptionsFil.h"
 #include "ResolveurChoisi.h" // resolveurFil
 #include "Pilote.h"
@@ -111,6 +114,10 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
     if (nombre == 1)
     {
         const MesuresChaine m = mesure(&c[0], 0);
+#ifdef FIL_NAVIGATEUR
+        noteChaineCourbes(0, fils[0].nom, fils[0].couleur, m, lisPositions(&c[0]), lisVitesses(&c[0]));
+        publieCourbes(1, options.masses);
+#endif
         return afficheFilAnglesMesures(lisPositions(&c[0]), &m);
     }
     double temps = 0.0; // the run's, which goes on after a chain has stopped
@@ -120,7 +127,13 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
         fils[k].mesures = mesure(&c[k], k);
         fils[k].arrete = arrets[k] != Pas::Fait;
         temps = fils[k].mesures.temps > temps ? fils[k].mesures.temps : temps;
+#ifdef FIL_NAVIGATEUR
+        noteChaineCourbes(k, fils[k].nom, fils[k].couleur, fils[k].mesures, fils[k].angles, lisVitesses(&c[k]));
+#endif
     }
+#ifdef FIL_NAVIGATEUR
+    publieCourbes(nombre, options.masses);
+#endif
     fils[0].mesures.temps = temps;
     return afficheFilsMesures(fils, nombre);
 }

@@ -53,7 +53,8 @@ suite "clang build and bounded fuzzing" "$racine/build/fuzz" -L fuzz
 configure web
 echo "=== web build and its pages in chromium"
 cmake --build "$racine/build/web"
-/usr/bin/python3 "$racine/tests/web/pages.py" "$racine/build/web/site"
+# fil's live plots are checked against the desktop fil's CSV of the same run: the plain build's.
+FIL_BUREAU="$racine/build/test/programmes/fil" /usr/bin/python3 "$racine/tests/web/pages.py" "$racine/build/web/site"
 # The site as a whole: no other host asked, axe-core's check, the README's pictures of fil's page.
 /usr/bin/python3 "$racine/tests/web/qualite.py" "$racine/build/web/site"
 

@@ -2,8 +2,8 @@
 
 Usage: /usr/bin/python3 tests/web/formulaire.py <fil> <web/site/fil.html.in>
 
-For each field of the page's form: the option exists, the page's "Accepted" and "Default" cells
-are fil --help's texts, the field's default (the value that leaves the option off the command
+For each option's block of the page's form: the option exists, the block's "Accepted" and
+"Default" texts are fil --help's, the field's default (the value that leaves the option off the command
 line) is the help's default value (empty for an option that is off by default), and the field
 starts at it. The options of the runs without a
 window, which the browser's fil refuses, are not offered.
@@ -25,21 +25,25 @@ def options_de_l_aide(fil):
 
 
 def champs_de_la_page(chemin):
-    """(name, data-defaut, starting value, accepted cell, default cell) of each row with a field."""
+    """(name, data-defaut, starting value, accepted text, default text, (min, max) when the field has
+    them) of each option's block."""
     with open(chemin, encoding="utf-8") as f:
         page = f.read()
+    formulaire = re.search(r'<form id="options".*?</form>', page, re.S).group(0)
     champs = []
-    for ligne in re.findall(r"<tr>(.*?)</tr>", page, re.S):
-        champ = re.search(r'<(input|select)[^>]*name="(--[a-z]+)"[^>]*data-defaut="([^"]*)"([^>]*)>', ligne)
+    for bloc in re.split(r'<div class="option">', formulaire)[1:]:
+        champ = re.search(r'<(input|select)[^>]*name="(--[a-z]+)"[^>]*data-defaut="([^"]*)"([^>]*)>', bloc)
         if not champ:
             continue
         balise, nom, defaut, reste = champ.groups()
         if balise == "input":
             depart = re.search(r'value="([^"]*)"', champ.group(0)).group(1)
         else:
-            depart = re.search(r'<option value="([^"]*)" selected>', ligne).group(1)
-        cellules = [html.unescape(re.sub(r"<[^>]+>", "", c)).strip() for c in re.findall(r"<td>(.*?)</td>", ligne, re.S)]
-        champs.append((nom, defaut, depart, cellules[-2], cellules[-1]))
+            depart = re.search(r'<option value="([^"]*)" selected>', bloc).group(1)
+        textes = [html.unescape(re.sub(r"<[^>]+>", "", re.search(rf'<span class="{classe}">(.*?)</span>', bloc, re.S)
+                                       .group(1))).strip() for classe in ("acceptees", "defaut")]
+        bornes = tuple(re.search(rf'{b}="([^"]*)"', champ.group(0)) for b in ("min", "max"))
+        champs.append((nom, defaut, depart, *textes, tuple(b.group(1) for b in bornes if b)))
     return champs
 
 
@@ -50,9 +54,9 @@ class FormulaireDeFil(unittest.TestCase):
     def test_comme_l_aide(self):
         aide = options_de_l_aide(self.fil)
         champs = champs_de_la_page(self.page)
-        self.assertEqual(len(champs), 10, "masses, integrator, step, slow-down, threshold, gravity, angles, "
-                                          "velocities, compare, spread")
-        for nom, defaut, depart, acceptees, defaut_affiche in champs:
+        self.assertEqual(len(champs), 11, "masses, gravity, integrator, accelerations, step, slow-down, threshold, "
+                                          "angles, velocities, compare, spread")
+        for nom, defaut, depart, acceptees, defaut_affiche, bornes in champs:
             with self.subTest(option=nom):
                 self.assertIn(nom, aide)
                 self.assertNotIn(nom, SANS_FENETRE)
@@ -61,6 +65,9 @@ class FormulaireDeFil(unittest.TestCase):
                 premier = aide[nom][1].split(" ")[0]
                 self.assertEqual(defaut, "" if premier.startswith("none") else premier)
                 self.assertEqual(depart, defaut)
+                # A number field's own bounds are the accepted range.
+                if bornes:
+                    self.assertEqual(bornes, re.search(r"from (\S+) to (\S+)$", acceptees).groups())
 
 
 if __name__ == "__main__":

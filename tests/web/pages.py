@@ -15,6 +15,7 @@ import math
 import os
 import re
 import struct
+import subprocess
 import sys
 import time
 import unittest
@@ -32,6 +33,8 @@ DELAI = 20             # s: any other change the page should show
 DUREE_CADENCE = 3.0    # s of animation over which frames are counted
 DUREE_FIGE = 1.0       # s without a new frame for a picture to count as frozen
 DELAI_EMBALLEMENT = 60 # s for fil_euler_20 to run away
+# The desktop fil (scripts/test.sh names its build): the plots' data are checked against its --csv.
+FIL_BUREAU = os.environ.get("FIL_BUREAU")
 LEGENDE_FIL = CAPTION + "   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse"
 # The readout's box in fil's window: 6 pixels from the corner, its border grey.
 MARGE_BOITE = 6
@@ -456,6 +459,252 @@ class PagesDesProgrammes(unittest.TestCase):
                 self.assertEqual(page.evalue("fil.messages"), [["erreur", message]])
                 self.assertEqual(page.evalue("fil.images"), 0, "no frame")
                 self.assertIn("exit status 64", page.evalue("document.getElementById('etat').textContent"))
+
+    def ouvre_fil(self, telephone=False):
+        """fil's page, ready to be filled (on a phone's screen when asked)."""
+        page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
+        self.addCleanup(page.ferme)
+        if telephone:
+            page.emule_telephone()
+        attends(lambda: page.evalue("document.readyState === 'complete' && !!window.fil"), DELAI_CHARGEMENT,
+                quoi="fil's page")
+        return page
+
+    @staticmethod
+    def saisit(page, selecteur, valeur):
+        """Sets a control as a user's input would: its value, then the input event."""
+        page.evalue(f"""(() => {{ const c = document.querySelector({selecteur!r}); c.value = {valeur!r};
+            c.dispatchEvent(new Event('input', {{bubbles: true}})); }})()""")
+
+    def test_fil_reglages(self):
+        """The form's controls fill the fields of the command line: each log-scale slider its field, to
+        its significant digits, the integrators ticked the comparison's list in the order ticked, K and
+        DEG the spread; the command line shown follows, and Start sends it."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        page = self.ouvre_fil()
+        champ = "document.getElementById({!r}).value"
+        # (slider's field, slider's position: the decimal logarithm, field expected)
+        curseurs = [("masses", "0.3", str(round(10 ** 0.3))), ("step", "-2.5", f"{float(f'{10 ** -2.5:.2g}'):g}"),
+                    ("gravity", "1.5", f"{float(f'{10 ** 1.5:.3g}'):g}"),
+                    ("slowdown", "3", "1000"), ("threshold", "-3", "0.001")]
+        for pour, position, attendu in curseurs:
+            with self.subTest(curseur=pour):
+                self.saisit(page, f"input.curseur[data-pour={pour}]", position)
+                self.assertEqual(page.evalue(champ.format(pour)), attendu)
+        self.saisit(page, "input.curseur[data-pour=angles]", "-45.5")
+        self.assertEqual(page.evalue(champ.format("angles")), "-45.5")
+        # The number typed moves its slider back: 100 masses are two decades along.
+        self.saisit(page, "#masses", "100")
+        self.assertAlmostEqual(float(page.evalue("document.querySelector('input.curseur[data-pour=masses]').value")), 2)
+
+        for valeur in ("rk4", "euler", "four-stage"):
+            page.evalue(f"document.querySelector('input.compare[value=\"{valeur}\"]').click()")
+        self.assertEqual(page.evalue(champ.format("compare")), "rk4,euler,four-stage")
+        page.evalue("document.querySelector('input.compare[value=\"euler\"]').click()")
+        self.assertEqual(page.evalue(champ.format("compare")), "rk4,four-stage")
+        self.saisit(page, "#compare", "")
+        self.assertEqual(page.evalue("[...document.querySelectorAll('input.compare')].some(c => c.checked)"), False)
+        self.saisit(page, "#spread-k", "4")
+        self.saisit(page, "#spread-deg", "2.5")
+        self.assertEqual(page.evalue(champ.format("spread")), "4,2.5")
+
+        attendue = ("fil --masses 100 --gravity 31.6 --step 0.0032 --slowdown 1000 --threshold 0.001 "
+                    "--angles -45.5 --spread 4,2.5")
+        self.assertEqual(page.evalue("document.getElementById('commande').textContent"), attendue,
+                         "the command line, shown before Start")
+        page.evalue("document.getElementById('demarre').click()")
+        attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+        self.assertEqual(page.evalue("document.getElementById('commande').textContent"), attendue)
+        self.assertEqual(page.evalue("Module.arguments.join(' ')"), attendue[len("fil "):])
+        self.assertEqual(page.evalue("fil.messages"), [])
+
+    def test_fil_apercu(self):
+        """Before Start the canvas shows the chain the form describes, as fil's start frame shows it;
+        dragging mass 2 of a 3-mass chain, with the mouse and with a finger on a phone's screen, turns
+        rod 2 toward the point let go from mass 1, to a tenth of a degree, in the angles field; Start
+        then runs fil from those angles: its start frame is the preview, the dragged mass where the
+        angle puts it."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        tige = 200 / 3
+        premiere = (250 + tige * math.sin(math.radians(30)), 250 + tige * math.cos(math.radians(30)))
+        deuxieme = (premiere[0] + tige * math.sin(math.radians(-30)), premiere[1] + tige * math.cos(math.radians(-30)))
+        prise = (int(deuxieme[0] + 0.5), int(deuxieme[1] + 0.5))
+        lache = (330, 280)
+        chemin = [(prise[0] + (lache[0] - prise[0]) * k // 4, prise[1] + (lache[1] - prise[1]) * k // 4)
+                  for k in range(5)]
+        for telephone in (False, True):
+            with self.subTest(telephone=telephone):
+                page = self.ouvre_fil(telephone)
+                self.saisit(page, "#masses", "3")
+                self.saisit(page, "#angles", "30,-30,0")
+                apercu = page.pixels()
+                self.assertEqual(apercu[4 * (prise[1] * COTE + prise[0]):][:4], bytes((0, 0, 0, 255)),
+                                 "the preview's mass 2")
+                page.glisse(chemin, doigt=telephone)
+                lu = page.dernier_glisse[-1]
+                degres = math.degrees(math.atan2(lu[0] - premiere[0], lu[1] - premiere[1]))
+                angle = math.floor(degres * 10 + 0.5) / 10
+                self.assertEqual(page.evalue("document.getElementById('angles').value"), f"30,{angle:g},0")
+                apercu = page.pixels()
+                page.evalue("document.getElementById('demarre').click()")
+                attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+                self.assertEqual(page.evalue("document.getElementById('commande').textContent"),
+                                 f"fil --masses 3 --angles 30,{angle:g},0")
+                depart = self.attends_fige(page)
+                masse = (int(premiere[0] + tige * math.sin(math.radians(angle)) + 0.5),
+                         int(premiere[1] + tige * math.cos(math.radians(angle)) + 0.5))
+                self.assertEqual(depart[4 * (masse[1] * COTE + masse[0]):][:4], bytes((0, 0, 0, 255)),
+                                 f"fil's mass 2 at {masse}")
+                self.assertEqual(depart, apercu, "the preview was fil's start frame")
+
+    def test_telephone(self):
+        """A phone's 390-pixel-wide screen: the index, fil's page and a program's page scroll only
+        down; the index shows each program's thumbnail, served by the site."""
+        for nom in ("index", "fil", "fil_rk4_2"):
+            with self.subTest(page=nom):
+                page = self.navigateur.ouvre(f"{self.adresse}/{nom}.html")
+                self.addCleanup(page.ferme)
+                page.emule_telephone()
+                attends(lambda: page.evalue("document.readyState") == "complete", DELAI_CHARGEMENT, quoi=nom)
+                if nom == "fil_rk4_2":
+                    attends(lambda: page.evalue("window.fil ? fil.images : 0") >= 1, DELAI_CHARGEMENT,
+                            quoi="the start frame")
+                self.assertEqual(page.evalue("innerWidth"), 390)
+                self.assertLessEqual(page.evalue("document.documentElement.scrollWidth"), 390)
+                if nom == "index":
+                    vignettes = page.evalue("""Promise.all([...document.querySelectorAll('table tr')].slice(1)
+                        .map(r => r.querySelector('img')).map(i => i && i.alt && i.loading === 'lazy' && i.width > 0
+                             && i.height > 0 ? fetch(i.src).then(r => r.ok) : false))""")
+                    self.assertEqual(vignettes, [True] * (len(PROGRAMMES) + 1), "a thumbnail per program")
+
+    # The plots' data, read whole from the page: the received doubles (JSON carries each exactly).
+    COURBES = "JSON.parse(JSON.stringify(fil.courbes))"
+
+    @staticmethod
+    def lignes_csv_bureau(options, duree):
+        """The desktop fil's run with the same options, one CSV row per step up to duree seconds,
+        as {t: {column: value}}."""
+        sortie = subprocess.run([FIL_BUREAU, *options, "--csv", "-", "--every", "1", "--duration", repr(duree)],
+                                capture_output=True, text=True, check=True, timeout=60).stdout
+        lignes = [ligne.split(",") for ligne in sortie.splitlines() if not ligne.startswith("#")]
+        return {float(ligne[0]): dict(zip(lignes[0], map(float, ligne))) for ligne in lignes[1:]}
+
+    def verifie_courbes_csv(self, courbes, lignes, groupes, echelle):
+        """Every frame the page plotted is the desktop CSV's row at its time, to the last bits: each
+        chain's energies (groupes: the CSV's column prefix of each chain; echelle: g N (N + 1) / 2),
+        and the phase portrait's rod's angle and angular velocity. The times match exactly. The
+        values agree to 1e-9 of their scale, not bit for bit: the browser's libm (emscripten's) and
+        the desktop's (glibc) round sin and cos differently now and then, and both runs part by some
+        ulps within a second. A frame off by one, a column or a rod mixed up, are off by far more."""
+        temps = courbes["temps"]
+        self.assertGreater(len(temps), 3, "frames plotted")
+        self.assertEqual(temps, sorted(set(temps)), "one point per simulated time, in order")
+
+        def compare(recu, attendu, tolerances, quoi):
+            self.assertTrue(all(math.isclose(r, a, rel_tol=0, abs_tol=e) for r, a, e in zip(recu, attendu, tolerances)),
+                            f"{quoi}: {recu} against {attendu}")
+        energies = [1e-9 * echelle] * 3 + [1e-12]
+        for i, t in enumerate(temps):
+            self.assertIn(t, lignes, f"a frame at t = {t!r} s")
+            for chaine, groupe in zip(courbes["chaines"], groupes):
+                recu = [chaine[nom][i] for nom in ("cinetique", "potentielle", "totale", "ecart")]
+                attendu = [lignes[t][groupe + nom] for nom in ("kinetic", "potential", "total", "relative_change")]
+                compare(recu, attendu, energies, f"{chaine['nom']} at t = {t!r} s")
+        phase = courbes["phase"]
+        self.assertGreater(len(phase["temps"]), 3, "phase portrait points")
+        for i, t in enumerate(phase["temps"]):
+            for chaine, groupe in zip(phase["chaines"], groupes):
+                recu = [chaine["angle"][i], chaine["vitesse"][i]]
+                attendu = [lignes[t][f"{groupe}theta_{phase['tige']}"], lignes[t][f"{groupe}omega_{phase['tige']}"]]
+                compare(recu, attendu, [1e-9, 1e-8], f"rod {phase['tige']} at t = {t!r} s")
+
+    def anime_puis_pause(self, page):
+        page.appuie("Enter")
+        self.attends_animation(page)
+        page.appuie("Enter")
+        self.attends_fige(page)
+
+    def test_fil_courbes(self):
+        """The live plots of a 3-mass chain on a phone's screen: what the page plotted for a short run
+        is the desktop fil --csv of the same options, energies and the phase portrait of the last rod,
+        then of the rod chosen in its field; a frame drawn again in a pause adds no point; keys
+        typed in the plots' fields stay there; the log scale plots |dE|, zeros left out; nothing
+        scrolls sideways."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        if not FIL_BUREAU:
+            self.skipTest("FIL_BUREAU does not name the desktop fil")
+        page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
+        self.addCleanup(page.ferme)
+        page.emule_telephone()
+        self.lance_fil({"masses": "3", "angles": "90,60,30"}, page=page)
+        attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+        self.assertLessEqual(page.evalue("document.documentElement.scrollWidth"), 390, "nothing scrolls sideways")
+        self.assertLessEqual(page.evalue("Math.max(...[...document.querySelectorAll('#courbes .uplot')]"
+                                         ".map(u => u.getBoundingClientRect().right))"), 390, "the plots fit")
+        self.assertEqual(page.evalue("document.getElementById('tige-phase').value"), "3", "the last rod at first")
+        self.anime_puis_pause(page)
+        premiere = page.evalue(self.COURBES)
+
+        # The readout's key draws the paused frame again, at the same time.
+        images = self.images(page)
+        page.appuie("E")
+        attends(lambda: self.images(page) > images, DELAI, quoi="the frame drawn again")
+        self.assertEqual(page.evalue(self.COURBES), premiere, "no point added by a frame drawn again")
+        # Backspace in the rod's field edits the field: the program does not go back to its start.
+        page.evalue("document.getElementById('tige-phase').focus()")
+        page.appuie("Backspace")
+        time.sleep(DUREE_FIGE)
+        self.assertEqual(page.evalue("fil.courbes.temps.at(-1)"), premiere["temps"][-1])
+
+        page.evalue("""(() => { const c = document.getElementById('tige-phase'); c.value = '1';
+            c.dispatchEvent(new Event('input', {bubbles: true})); c.blur(); })()""")
+        self.anime_puis_pause(page)
+        seconde = page.evalue(self.COURBES)
+        self.assertEqual(seconde["phase"]["tige"], 1)
+        self.assertGreaterEqual(seconde["phase"]["temps"][0], premiere["temps"][-1], "rod 1 from the next frame on")
+
+        lignes = self.lignes_csv_bureau(["--masses", "3", "--angles", "90,60,30"], seconde["temps"][-1] + 0.01)
+        for courbes in (premiere, seconde):
+            self.verifie_courbes_csv(courbes, lignes, [""], 98.1 * 3 * 4 / 2)
+
+        graphique = "fil.courbes.graphiques.ecart"
+        page.evalue("document.getElementById('echelle-log').click()")
+        self.assertEqual(page.evalue(f"{graphique}.scales.y.distr"), 3, "a logarithmic scale")
+        absolus = [abs(e) if e != 0 else None for e in seconde["chaines"][0]["ecart"]]
+        self.assertEqual(page.evalue(f"{graphique}.data[1]"), absolus)
+        page.evalue("document.getElementById('echelle-log').click()")
+        self.assertEqual(page.evalue(f"{graphique}.scales.y.distr"), 1, "a linear scale again")
+        self.assertEqual(page.evalue(f"{graphique}.data[1]"), seconde["chaines"][0]["ecart"])
+        self.assertEqual(page.evalue("fil.erreurs"), [])
+
+    def test_fil_courbes_comparees(self):
+        """Two integrators compared: one total-energy trace and one change trace per chain, named as the
+        readout names them, in their wires' colours; the data are the desktop's CSV of the same run."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        if not FIL_BUREAU:
+            self.skipTest("FIL_BUREAU does not name the desktop fil")
+        page = self.lance_fil({"masses": "2", "angles": "150,120", "compare": "four-stage,rk4"})
+        attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+        # From the same start the last chain's wire covers the first's: its colour is the frame's.
+        depart = page.pixels()
+        encre = {"#" + depart[i:i + 3].hex() for i in range(0, len(depart), 4)} - {"#ffffff"}
+        self.anime_puis_pause(page)
+        courbes = page.evalue(self.COURBES)
+        self.assertEqual([c["nom"] for c in courbes["chaines"]], ["four-stage", "rk4"])
+        couleurs = [c["couleur"] for c in courbes["chaines"]]
+        self.assertEqual(couleurs[0], "#000000", "the first chain is the black wire")
+        self.assertEqual(encre, {couleurs[1]}, "the second chain's wire")
+        for nom in ("energies", "ecart"):
+            series = page.evalue(f"(u => u.series.slice(1).map((s, i) => [s.label, s.stroke(u, i + 1)]))"
+                                 f"(fil.courbes.graphiques.{nom})")
+            self.assertEqual(series, [[c["nom"], c["couleur"]] for c in courbes["chaines"]], nom)
+        lignes = self.lignes_csv_bureau(["--masses", "2", "--angles", "150,120", "--compare", "four-stage,rk4"],
+                                        courbes["temps"][-1] + 0.01)
+        self.verifie_courbes_csv(courbes, lignes, ["chain1_", "chain2_"], 98.1 * 2 * 3 / 2)
 
 
 if __name__ == "__main__":

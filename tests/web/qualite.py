@@ -108,6 +108,7 @@ class Site(unittest.TestCase):
             chemin = os.path.join(dossier, nom)
             # What the screen shows from the program's part down: the canvas, its buttons, the plots.
             page.evalue("document.querySelector('.programme').scrollIntoView({block: 'start'})")
+            time.sleep(1)  # the plots come into view and are drawn at their next redraw
             page.capture(chemin)
             with open(chemin, "rb") as f:
                 self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")

@@ -146,9 +146,9 @@
     return Array.prototype.slice.call(formulaire.querySelectorAll('[name^="--"]'));
   }
 
-  // "--option value" for each field of the form that is not at its default, in the form's order;
-  // the address gets the same choices.
-  function argumentsDuFormulaire(formulaire) {
+  // "--option value" for each field of the form that is not at its default, in the form's order,
+  // and the same choices as the address's query.
+  function choixDuFormulaire(formulaire) {
     var argumentsChoisis = [];
     var adresse = new URLSearchParams();
     champsDuFormulaire(formulaire).forEach(function (champ) {
@@ -157,9 +157,7 @@
       argumentsChoisis.push(champ.name, valeur);
       if (champ.id) adresse.set(champ.id, valeur);
     });
-    var requete = adresse.toString();
-    history.replaceState(null, '', requete ? '?' + requete : location.pathname);
-    return argumentsChoisis;
+    return { arguments: argumentsChoisis, requete: adresse.toString() };
   }
 
   function remplisDepuisAdresse(formulaire) {
@@ -181,7 +179,7 @@
       var maintenant = performance.now();
       if (fil.images === 0) {
         fil.premiereImage = maintenant;
-        etat.textContent = 'Press Enter to start.';
+        etat.textContent = 'Enter, or the Start / pause button, starts the chain and pauses it.';
       }
       fil.images++;
       fil.tempsImages.push(maintenant);
@@ -209,15 +207,320 @@
     lance();
     return;
   }
+
+  // fil's form. The fields named --option carry the command line; the other controls (sliders,
+  // the integrators to compare, the spread's two numbers) only fill those fields, and follow them
+  // when they are typed in. The canvas shows the chain the fields describe until Start.
+  var champ = function (id) { return document.getElementById(id); };
+  var commande = champ('commande');
+
+  // A log-scale slider's value is the decimal logarithm of its field's: data-chiffres significant
+  // digits are kept (0: a whole number). A linear slider (the angles and velocities of every rod)
+  // gives its own value.
+  function valeurDuCurseur(curseur) {
+    if (curseur.dataset.echelle !== 'log') return curseur.value;
+    var cible = champ(curseur.dataset.pour);
+    var v = Math.min(Math.max(Math.pow(10, Number(curseur.value)), Number(cible.min)), Number(cible.max));
+    var chiffres = Number(curseur.dataset.chiffres);
+    return String(chiffres === 0 ? Math.round(v) : Number(v.toPrecision(chiffres)));
+  }
+
+  // The slider at its field's value, when that is one number in the slider's range (for a list of
+  // angles, when they are all equal); otherwise the slider stays where it was.
+  function suisLeChamp(curseur) {
+    var morceaux = champ(curseur.dataset.pour).value.split(',');
+    var v = Number(morceaux[0]);
+    if (morceaux[0].trim() === '' || !isFinite(v) || morceaux.some(function (m) { return Number(m) !== v; })) return;
+    if (curseur.dataset.echelle === 'log') {
+      if (!(v > 0)) return;
+      v = Math.log10(v);
+    }
+    if (v >= Number(curseur.min) && v <= Number(curseur.max)) curseur.value = String(v);
+    curseur.setAttribute('aria-valuetext', champ(curseur.dataset.pour).value.trim());
+  }
+
+  var curseurs = Array.prototype.slice.call(formulaire.querySelectorAll('input.curseur'));
+  var casesComparees = Array.prototype.slice.call(formulaire.querySelectorAll('input.compare'));
+  var etaleK = champ('spread-k');
+  var etaleDegres = champ('spread-deg');
+
+  // Ticking an integrator puts it at the end of the list (the first listed is the black chain);
+  // unticking takes it out.
+  function comparaisonDesCases(caseCochee) {
+    var liste = champ('compare').value.split(',').map(function (m) { return m.trim(); })
+      .filter(function (m) { return m !== '' && m !== caseCochee.value; });
+    if (caseCochee.checked) liste.push(caseCochee.value);
+    champ('compare').value = liste.join(',');
+  }
+
+  // The fields' helpers follow the fields: after the address filled them, and after typing.
+  function suisLesChamps() {
+    curseurs.forEach(suisLeChamp);
+    var comparees = champ('compare').value.split(',').map(function (m) { return m.trim(); });
+    casesComparees.forEach(function (c) { c.checked = comparees.indexOf(c.value) >= 0; });
+    var etale = champ('spread').value.split(',');
+    etaleK.value = etale.length === 2 ? etale[0].trim() : '';
+    etaleDegres.value = etale.length === 2 ? etale[1].trim() : '';
+  }
+
+  // The command line Start sends, shown as the choices change.
+  function actualise() {
+    commande.textContent = [programme].concat(choixDuFormulaire(formulaire).arguments).join(' ');
+    dessineApercu();
+  }
+
+  formulaire.addEventListener('input', function (evenement) {
+    var cible = evenement.target;
+    if (cible.classList.contains('curseur')) {
+      champ(cible.dataset.pour).value = valeurDuCurseur(cible);
+      cible.setAttribute('aria-valuetext', champ(cible.dataset.pour).value);
+    } else if (cible.classList.contains('compare')) {
+      comparaisonDesCases(cible);
+    } else if (cible.classList.contains('etalement')) {
+      var k = etaleK.value.trim();
+      var degres = etaleDegres.value.trim();
+      champ('spread').value = k === '' && degres === '' ? '' : k + ',' + degres;
+    } else {
+      suisLesChamps();
+    }
+    actualise();
+  });
+  // A checkbox's change is not always an input event in older browsers.
+  formulaire.addEventListener('change', function (evenement) {
+    if (evenement.target.classList.contains('compare')) actualise();
+  });
+
+  // The preview: the start frame fil draws, computed here from the fields. Same geometry as fil's
+  // window: the pivot at the middle pixel, the chain 200 pixels long, each joint rounded by + 0.5
+  // then truncation from unrounded running sums, each rod a line of the pixels the program's line
+  // walk visits (along the major axis from the upper, or left, end; the minor steps after i major
+  // steps are i * minor / major rounded to nearest, a half rounded toward the start). White
+  // ground, the first chain black, the others over it in their colours.
+  var largeur = canevas.width;
+  var hauteur = canevas.height;
+  var longueurFil = 200;
+  var degre = 3.14159265358979323846 / 180;
+  var contexte = canevas.getContext('2d', { alpha: false });
+  var imageApercu = contexte.createImageData(largeur, hauteur);
+  var pixelsApercu = new Uint32Array(imageApercu.data.buffer);
+  var paletteComparee = [[0, 0, 0], [230, 80, 0], [0, 80, 230], [0, 150, 30], [150, 30, 190], [130, 100, 20],
+                         [0, 160, 170], [220, 0, 120]];
+  var rampeEtalee = [[0, 0, 0], [0, 70, 230], [225, 25, 0]];
+  var integrateurs = ['euler', 'four-stage', 'rk4', 'rattle', 'rattle4'];
+  var apercuActif = true;
+  var nombreApercu = 0; // masses of the chain shown
+  var anglesApercu = [];  // its angles in degrees, as the angles field gives them
+  var glissementMax = 100; // longer chains are drawn, not dragged
+
+  // A number as fil reads one: decimal, optional sign, point and exponent, in [min, max].
+  function lisNombre(texte, min, max) {
+    if (!/^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/.test(texte)) return null;
+    var v = Number(texte);
+    return v >= min && v <= max ? v : null;
+  }
+
+  // One value for every rod, or one per rod; null when fil would refuse the list.
+  function lisListe(texte, masses, min, max) {
+    var morceaux = texte.split(',');
+    if (morceaux.length !== 1 && morceaux.length !== masses) return null;
+    var valeurs = morceaux.map(function (m) { return lisNombre(m, min, max); });
+    if (valeurs.some(function (v) { return v === null; })) return null;
+    while (valeurs.length < masses) valeurs.push(valeurs[0]);
+    return valeurs;
+  }
+
+  function couleurPixel(rvb) {
+    return ((255 << 24) | (rvb[2] << 16) | (rvb[1] << 8) | rvb[0]) >>> 0;
+  }
+
+  // Chain `rang` of `nombre` spread chains: black, blue halfway, red at the last.
+  function couleurEtalee(rang, nombre) {
+    var position = 2 * rang / (nombre - 1);
+    var segment = position < 1 ? 0 : 1;
+    var u = position - segment;
+    var a = rampeEtalee[segment];
+    var b = rampeEtalee[segment + 1];
+    return [0, 1, 2].map(function (c) { return Math.round(a[c] + (b[c] - a[c]) * u); });
+  }
+
+  function point(x, y, couleur) {
+    if (x >= 0 && x < largeur && y >= 0 && y < hauteur) pixelsApercu[y * largeur + x] = couleur;
+  }
+
+  function ligne(x1, y1, x2, y2, couleur) {
+    var dx = Math.abs(x2 - x1);
+    var dy = Math.abs(y2 - y1);
+    var parX = dx >= dy;
+    var depuisPremier = parX ? y1 < y2 : x1 < x2;
+    var debut = depuisPremier ? [x1, y1] : [x2, y2];
+    var fin = depuisPremier ? [x2, y2] : [x1, y1];
+    var majeur = parX ? dx : dy;
+    var mineur = parX ? dy : dx;
+    var sens = (parX ? debut[0] <= fin[0] : debut[1] <= fin[1]) ? 1 : -1;
+    for (var i = 0; i <= majeur; ++i) {
+      var produit = i * mineur;
+      var pas = majeur === 0 ? 0 : Math.floor(produit / majeur) + (2 * (produit % majeur) > majeur ? 1 : 0);
+      if (parX) point(debut[0] + sens * i, debut[1] + pas, couleur);
+      else point(debut[0] + pas, debut[1] + sens * i, couleur);
+    }
+  }
+
+  // The joints of a chain from its angles in radians from the horizontal, unrounded: [x0, y0, x1, ...].
+  function articulations(angles, longueurTige) {
+    var points = [Math.floor(largeur / 2), Math.floor(hauteur / 2)];
+    for (var i = 0; i < angles.length; ++i)
+      points.push(points[2 * i] + Math.cos(angles[i]) * longueurTige,
+                  points[2 * i + 1] - Math.sin(angles[i]) * longueurTige);
+    return points;
+  }
+
+  function traceChaine(angles, longueurTige, couleur) {
+    var points = articulations(angles, longueurTige);
+    for (var i = 0; i < angles.length; ++i)
+      ligne(Math.trunc(points[2 * i] + 0.5), Math.trunc(points[2 * i + 1] + 0.5),
+            Math.trunc(points[2 * i + 2] + 0.5), Math.trunc(points[2 * i + 3] + 0.5), couleur);
+  }
+
+  // The chains the fields start, as [angles in radians, colour]: one, those compared (from the
+  // same start) or those spread (the last rod's angle k DEG further for chain k).
+  function chainesDuFormulaire() {
+    var masses = lisNombre(champ('masses').value, 1, 100000);
+    if (masses === null || masses !== Math.floor(masses)) return [];
+    var degres = lisListe(champ('angles').value, masses, -360, 360);
+    if (degres === null) return [];
+    var angles = degres.map(function (v) { return (v + -90) * degre; });
+    var chaines = [[angles, [0, 0, 0]]];
+    var comparees = champ('compare').value.trim() === '' ? [] : champ('compare').value.split(',');
+    var etale = champ('spread').value.trim() === '' ? [] : champ('spread').value.split(',');
+    if (comparees.length >= 2 && comparees.length <= 8 &&
+        comparees.every(function (m) { return integrateurs.indexOf(m.trim()) >= 0; })) {
+      for (var c = 1; c < comparees.length; ++c) chaines.push([angles, paletteComparee[c]]);
+    } else if (etale.length === 2 && /^\s*\d+\s*$/.test(etale[0]) && lisNombre(etale[1], -360, 360) !== null) {
+      var nombre = Number(etale[0]);
+      var ecart = lisNombre(etale[1], -360, 360) * degre;
+      if (nombre >= 2 && nombre <= 100) {
+        chaines[0][1] = couleurEtalee(0, nombre);
+        for (var k = 1; k < nombre; ++k) {
+          var anglesK = angles.slice();
+          anglesK[masses - 1] += k * ecart;
+          chaines.push([anglesK, couleurEtalee(k, nombre)]);
+        }
+      }
+    }
+    nombreApercu = masses;
+    anglesApercu = degres;
+    return chaines;
+  }
+
+  function dessineApercu() {
+    if (!apercuActif) return;
+    pixelsApercu.fill(0xffffffff);
+    nombreApercu = 0;
+    var chaines = chainesDuFormulaire();
+    chaines.forEach(function (chaine) {
+      traceChaine(chaine[0], longueurFil / nombreApercu, couleurPixel(chaine[1]));
+    });
+    contexte.putImageData(imageApercu, 0, 0);
+  }
+
+  // Dragging mass k of the preview turns rod k toward the pointer from mass k - 1; the angles
+  // field becomes the list of every rod's angle, the dragged one to a tenth of a degree. The
+  // pointer's pixel is read as the program's own mouse reads it: its offset in the canvas's box,
+  // scaled to the canvas's pixels and truncated.
+  var tigeTenue = -1;
+  var rayonPrise = 16; // CSS pixels from a mass that still take it
+
+  function pixelDuPointeur(evenement) {
+    var boite = canevas.getBoundingClientRect();
+    return [Math.floor((evenement.clientX - boite.left) * largeur / boite.width),
+            Math.floor((evenement.clientY - boite.top) * hauteur / boite.height), largeur / boite.width];
+  }
+
+  function masseSousLePointeur(evenement) {
+    if (nombreApercu < 1 || nombreApercu > glissementMax) return -1;
+    var p = pixelDuPointeur(evenement);
+    var points = articulations(anglesApercu.map(function (v) { return (v + -90) * degre; }),
+                               longueurFil / nombreApercu);
+    var plusProche = -1;
+    var distanceMin = Math.max(rayonPrise * p[2], 4);
+    for (var k = 1; k <= nombreApercu; ++k) {
+      var d = Math.hypot(points[2 * k] - p[0], points[2 * k + 1] - p[1]);
+      if (d <= distanceMin) {
+        distanceMin = d;
+        plusProche = k - 1;
+      }
+    }
+    return plusProche;
+  }
+
+  function tourneTige(evenement) {
+    var p = pixelDuPointeur(evenement);
+    var points = articulations(anglesApercu.map(function (v) { return (v + -90) * degre; }),
+                               longueurFil / nombreApercu);
+    var dx = p[0] - points[2 * tigeTenue];
+    var dy = p[1] - points[2 * tigeTenue + 1];
+    if (dx === 0 && dy === 0) return;
+    // From the downward vertical, counter-clockwise on screen, whose y axis points down.
+    var angle = Math.round(Math.atan2(dx, dy) / degre * 10) / 10;
+    var morceaux = champ('angles').value.split(',').map(function (m) { return m.trim(); });
+    while (morceaux.length < nombreApercu) morceaux.push(morceaux[0]);
+    morceaux[tigeTenue] = String(angle === 0 ? 0 : angle);
+    champ('angles').value = morceaux.join(',');
+    suisLesChamps();
+    actualise();
+  }
+
+  function presse(evenement) {
+    if (evenement.button !== 0) return;
+    tigeTenue = masseSousLePointeur(evenement);
+    if (tigeTenue < 0) return;
+    evenement.preventDefault();
+    canevas.style.cursor = 'grabbing';
+  }
+
+  function bouge(evenement) {
+    if (tigeTenue >= 0) {
+      tourneTige(evenement);
+    } else if (evenement.target === canevas) {
+      canevas.style.cursor = masseSousLePointeur(evenement) >= 0 ? 'grab' : '';
+    }
+  }
+
+  function lache(evenement) {
+    if (tigeTenue < 0) return;
+    tourneTige(evenement);
+    tigeTenue = -1;
+    canevas.style.cursor = '';
+  }
+
+  canevas.addEventListener('mousedown', presse);
+  window.addEventListener('mousemove', bouge);
+  window.addEventListener('mouseup', lache);
+
+  // From Start on, the canvas and its mouse are the program's alone.
+  function arreteApercu() {
+    apercuActif = false;
+    tigeTenue = -1;
+    canevas.removeEventListener('mousedown', presse);
+    window.removeEventListener('mousemove', bouge);
+    window.removeEventListener('mouseup', lache);
+    canevas.style.cursor = '';
+  }
+
   remplisDepuisAdresse(formulaire);
+  suisLesChamps();
+  actualise();
   // Until now the button was off: sent earlier, the form would have left the page.
-  document.getElementById('demarre').disabled = false;
+  champ('demarre').disabled = false;
   formulaire.addEventListener('submit', function (evenement) {
     evenement.preventDefault();
-    Module.arguments = argumentsDuFormulaire(formulaire);
-    document.getElementById('commande').textContent = [programme].concat(Module.arguments).join(' ');
+    var choix = choixDuFormulaire(formulaire);
+    history.replaceState(null, '', choix.requete ? '?' + choix.requete : location.pathname);
+    Module.arguments = choix.arguments;
+    commande.textContent = [programme].concat(Module.arguments).join(' ');
+    arreteApercu();
     // The program runs once per page; its keys must not reach the fields.
-    Array.prototype.forEach.call(formulaire.elements, function (champ) { champ.disabled = true; });
+    Array.prototype.forEach.call(formulaire.elements, function (element) { element.disabled = true; });
     document.activeElement.blur();
     etat.textContent = 'Loading the program…';
     lance();
