@@ -17,9 +17,10 @@
 namespace
 {
 // The server's screen: larger than the 500 x 500 window and than fil's 1000 x 500 with its energy
-// plot (a window is read only where it lies on the screen), 24-bit colour so that SDL gets the
-// 32-bit pixels it asks for.
-const char* const ecranServeur = "1100x600x24";
+// plot (a window is read only where it lies on the screen), wide enough for that plot whether the
+// window opened at the left edge (SDL 1.2) or centred (SDL 1.2 over SDL2, which widens it from
+// where it stands), 24-bit colour so that SDL gets the 32-bit pixels it asks for.
+const char* const ecranServeur = "2048x600x24";
 // How long Xvfb may take to report the display it picked.
 constexpr std::chrono::milliseconds delaiDemarrage{10000};
 // Left between the steps of a fake input, so that the program reads every event on its own
