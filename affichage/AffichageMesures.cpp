@@ -3,7 +3,7 @@
 #include "AffichageMasses.h"    // afficheFilAngles
 #include "ExtensionAffichage.h" // the display's hooks, its guard, caption and wire geometry
 #include "Fenetre.h"            // laisseVenirSouris
-#include "FonctionsAffichage.h" // SDL_ligne32
+#include "FonctionsAffichage.h" // SDL_ligne32, valeurPixel, remplisZone32
 #include "GrapheEnergie.h"      // the energy plot: its history, its layout and its drawing
 #include "PoliceMesures.h"      // the characters as the font draws them, and their colours
 
@@ -119,25 +119,6 @@ char nomsGraphe[chainesAfficheesMax][colonnesNomFil + 1] = {}; // each chain's n
 const char* titresGraphe[chainesAfficheesMax] = {};             // nomsGraphe, as the plot takes them
 SDL_Rect zoneGraphe = {0, 0, 0, 0};          // the plot's area in the window, where its labels may go
 
-Uint32 mappe(const SDL_Surface* ecran, SDL_Color c)
-{
-    return SDL_MapRGB(ecran->format, c.r, c.g, c.b);
-}
-
-// Fills the part of `zone` that lies inside the surface.
-void remplisZone(SDL_Surface* ecran, const SDL_Rect& zone, Uint32 couleur)
-{
-    const int x0 = std::max(0, static_cast<int>(zone.x));
-    const int y0 = std::max(0, static_cast<int>(zone.y));
-    const int x1 = std::min(ecran->w, zone.x + zone.w);
-    const int y1 = std::min(ecran->h, zone.y + zone.h);
-    for (int y = y0; y < y1; ++y)
-    {
-        Uint32* ligne = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ecran->pixels) + y * ecran->pitch);
-        std::fill(ligne + x0, ligne + std::max(x0, x1), couleur);
-    }
-}
-
 // Copies a glyph's pixels to (x, y), cut to `limite` (which lies inside the surface). The
 // glyph is in the surface's format: a plain copy, row by row.
 void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int x, int y, const SDL_Rect& limite)
@@ -220,13 +201,13 @@ void dessinePanneau(SDL_Surface* ecran)
     if (!mesuresVisibles || ecran->format->BytesPerPixel != 4)
         return;
     placePanneau();
-    remplisZone(ecran, panneau, mappe(ecran, couleurBord));
+    remplisZone32(ecran, panneau, valeurPixel(ecran, couleurBord));
     SDL_Rect fond = panneau;
     fond.x = static_cast<Sint16>(fond.x + bordPanneau);
     fond.y = static_cast<Sint16>(fond.y + bordPanneau);
     fond.w = static_cast<Uint16>(fond.w - 2 * bordPanneau);
     fond.h = static_cast<Uint16>(fond.h - 2 * bordPanneau);
-    remplisZone(ecran, fond, mappe(ecran, couleurFondMesures));
+    remplisZone32(ecran, fond, valeurPixel(ecran, couleurFondMesures));
     // The text stays inside the background and the surface.
     SDL_Rect limite = fond;
     limite.w = static_cast<Uint16>(std::max(0, std::min(fond.x + fond.w, ecran->w) - fond.x));
@@ -313,11 +294,11 @@ void dessineAutresFils(SDL_Surface* ecran)
     if (ecran->format->BytesPerPixel != 4)
         return;
     for (int i = 1; i < nombreFilsGardes; ++i)
-        traceFilAngles(filsGardes[i].angles, mappe(ecran, filsGardes[i].couleur));
+        traceFilAngles(filsGardes[i].angles, valeurPixel(ecran, filsGardes[i].couleur));
     for (int i = 0; i < nombreFilsGardes; ++i)
         if (filsGardes[i].arrete)
             marqueArret(ecran, filsGardes[i].angles,
-                        i == 0 ? lisCouleurFil() : mappe(ecran, filsGardes[i].couleur));
+                        i == 0 ? lisCouleurFil() : valeurPixel(ecran, filsGardes[i].couleur));
 }
 
 // The plot's labels in the readout's characters, on the readout's box colour.

@@ -166,3 +166,21 @@ int SDL_ligne32(SDL_Surface* surface, int x1, int y1, int x2, int y2, Uint32 cou
         parcourtMarche(static_cast<Uint32*>(surface->pixels), m, premier, dernier, couleur);
     return 0;
 }
+
+Uint32 valeurPixel(const SDL_Surface* surface, SDL_Color couleur)
+{
+    return SDL_MapRGB(surface->format, couleur.r, couleur.g, couleur.b);
+}
+
+void remplisZone32(SDL_Surface* surface, const SDL_Rect& zone, Uint32 couleur)
+{
+    const int x0 = std::max(0, static_cast<int>(zone.x));
+    const int y0 = std::max(0, static_cast<int>(zone.y));
+    const int x1 = std::min(surface->w, zone.x + zone.w);
+    const int y1 = std::min(surface->h, zone.y + zone.h);
+    for (int y = y0; y < y1; ++y)
+    {
+        Uint32* ligne = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        std::fill(ligne + x0, ligne + std::max(x0, x1), couleur);
+    }
+}

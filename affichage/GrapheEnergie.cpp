@@ -1,6 +1,6 @@
 #include "GrapheEnergie.h"
 
-#include "FonctionsAffichage.h" // SDL_ligne32
+#include "FonctionsAffichage.h" // SDL_ligne32, valeurPixel, remplisZone32
 #include "PoliceMesures.h"      // couleurFondMesures, couleurTexteMesures
 
 #include <SDL.h>
@@ -61,23 +61,12 @@ void ecrisPoint(HistoriqueEnergie* h, int rang, double temps, const double* vale
     }
 }
 
-Uint32 mappe(const SDL_Surface* ecran, SDL_Color c)
-{
-    return SDL_MapRGB(ecran->format, c.r, c.g, c.b);
-}
-
 // Fills the part of the rectangle that lies inside the surface.
 void remplis(SDL_Surface* ecran, int x, int y, int largeur, int hauteur, SDL_Color couleur)
 {
-    const Uint32 valeur = mappe(ecran, couleur);
-    const int x0 = std::max(0, x);
-    const int x1 = std::min(ecran->w, x + largeur);
-    for (int ligne = std::max(0, y); ligne < std::min(ecran->h, y + hauteur); ++ligne)
-    {
-        Uint32* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ecran->pixels) + ligne * ecran->pitch);
-        if (x1 > x0)
-            std::fill_n(pixels + x0, x1 - x0, valeur);
-    }
+    const SDL_Rect zone = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(largeur),
+                           static_cast<Uint16>(hauteur)};
+    remplisZone32(ecran, zone, valeurPixel(ecran, couleur));
 }
 
 // The row of v on the scale [bas, haut] (bas < haut), kept inside the frame.
@@ -141,8 +130,8 @@ void gradueValeurs(SDL_Surface* ecran, const CadreGraphe& c, double bas, double 
         const double valeur = (kHaut - k) * pas;
         const int y = rangeeDe(c, valeur, bas, haut);
         const bool estZero = zero && std::fabs(valeur) < pas * 1e-6;
-        SDL_ligne32(ecran, c.x, y, c.x + c.largeur - 1, y, mappe(ecran, estZero ? couleurZero : couleurGrille));
-        SDL_ligne32(ecran, c.x - 1 - longueurGraduation, y, c.x - 2, y, mappe(ecran, couleurCadre));
+        SDL_ligne32(ecran, c.x, y, c.x + c.largeur - 1, y, valeurPixel(ecran, estZero ? couleurZero : couleurGrille));
+        SDL_ligne32(ecran, c.x - 1 - longueurGraduation, y, c.x - 2, y, valeurPixel(ecran, couleurCadre));
         char texte[24];
         formateGraduation(texte, sizeof texte, valeur, pas);
         const int haut0 = y - police.hauteurLigne / 2;
@@ -169,7 +158,7 @@ void gradueTemps(SDL_Surface* ecran, const CadreGraphe& c, double debut, double 
         if (pas > 0.0 && t > fin)
             break;
         const int x = colonneDe(c, t, debut, fin);
-        SDL_ligne32(ecran, x, basCadre + 1, x, basCadre + longueurGraduation, mappe(ecran, couleurCadre));
+        SDL_ligne32(ecran, x, basCadre + 1, x, basCadre + longueurGraduation, valeurPixel(ecran, couleurCadre));
         char nombre[24];
         formateGraduation(nombre, sizeof nombre, t, pas > 0.0 ? pas : 1.0);
         char texte[32];
@@ -269,7 +258,7 @@ void dessineEcarts(SDL_Surface* ecran, const CadreGraphe& c, const HistoriqueEne
         gradueTemps(ecran, c, h->temps[0], h->temps[h->nombre - 1], police);
     const int series = chaines == 1 ? 1 : chaines;
     for (int s = 0; s < series && h->nombre > 0; ++s)
-        traceSerie(ecran, c, h, s, -a, a, mappe(ecran, couleurs[s]));
+        traceSerie(ecran, c, h, s, -a, a, valeurPixel(ecran, couleurs[s]));
 }
 
 void dessineEnergies(SDL_Surface* ecran, const CadreGraphe& c, const HistoriqueEnergie* h,
@@ -290,7 +279,7 @@ void dessineEnergies(SDL_Surface* ecran, const CadreGraphe& c, const HistoriqueE
         return;
     gradueTemps(ecran, c, h->temps[0], h->temps[h->nombre - 1], police);
     for (int s = 0; s < 3; ++s)
-        traceSerie(ecran, c, h, 1 + s, bas, haut, mappe(ecran, encres[s]));
+        traceSerie(ecran, c, h, 1 + s, bas, haut, valeurPixel(ecran, encres[s]));
 }
 } // namespace
 
