@@ -20,6 +20,8 @@ import urllib.request
 import websocket
 
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+# A phone's screen, as DevTools' device metrics: 390 x 844 CSS pixels at 3 device pixels each.
+TELEPHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 
 
 def attends(condition, delai, pas=0.05, quoi="condition"):
@@ -178,8 +180,7 @@ class Page:
 
     def emule_telephone(self):
         """A phone's screen from now on: 390 x 844 CSS pixels at 3 device pixels each, touch."""
-        self.envoie("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844, "deviceScaleFactor": 3,
-                                                           "mobile": True})
+        self.envoie("Emulation.setDeviceMetricsOverride", TELEPHONE)
         self.envoie("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
 
     def glisse(self, chemin, doigt=False):

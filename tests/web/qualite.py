@@ -14,13 +14,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navigateur import Navigateur, attends, sers  # noqa: E402
+from navigateur import TELEPHONE, Navigateur, attends, sers  # noqa: E402
 
 DELAI_CHARGEMENT = 60  # s: compiling the wasm of a page on a busy machine
 # The README's link: ten double pendulums 0.001 degrees apart, the plots beside them.
 PRESET_CHAOS = "fil.html?masses=2&angles=150,120&spread=10,0.001"
 LAPTOP = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 # axe-core's impacts that fail the test.
 GRAVES = ("serious", "critical")
 
@@ -45,9 +44,10 @@ class Site(unittest.TestCase):
     def ouvre(self, chemin, ecran=LAPTOP, reseau=False):
         page = self.navigateur.ouvre("about:blank", reseau=reseau)
         self.addCleanup(page.ferme)
-        page.envoie("Emulation.setDeviceMetricsOverride", ecran)
-        if ecran["mobile"]:
-            page.envoie("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        if ecran is TELEPHONE:
+            page.emule_telephone()
+        else:
+            page.envoie("Emulation.setDeviceMetricsOverride", ecran)
         page.envoie("Page.navigate", {"url": f"{self.adresse}/{chemin}"})
         attends(lambda: page.evalue("document.readyState === 'complete'"), DELAI_CHARGEMENT, quoi=chemin)
         return page
@@ -88,7 +88,7 @@ class Site(unittest.TestCase):
                 for v in json.loads(resultat) if v["impact"] in GRAVES]
 
     def test_accessibilite(self):
-        for ecran, nom_ecran in ((LAPTOP, "laptop"), (PHONE, "phone")):
+        for ecran, nom_ecran in ((LAPTOP, "laptop"), (TELEPHONE, "phone")):
             for nom, chemin, lance in self.pages():
                 with self.subTest(page=nom, ecran=nom_ecran):
                     page = self.ouvre(chemin, ecran)
@@ -101,7 +101,7 @@ class Site(unittest.TestCase):
         """fil's page running the chaos preset, as the README shows it on a laptop and a phone."""
         dossier = os.environ.get("FIL_CAPTURES") or os.path.join(self.site, os.pardir, "captures")
         os.makedirs(dossier, exist_ok=True)
-        for ecran, nom in ((LAPTOP, "fil_page_portable.png"), (PHONE, "fil_page_telephone.png")):
+        for ecran, nom in ((LAPTOP, "fil_page_portable.png"), (TELEPHONE, "fil_page_telephone.png")):
             page = self.ouvre(PRESET_CHAOS, ecran)
             self.demarre(page)
             time.sleep(4)  # the pendulums part and the plots fill
