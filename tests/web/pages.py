@@ -212,8 +212,7 @@ class PagesDesProgrammes(unittest.TestCase):
         """Opens fil's page (or takes the one given, opened on it), sets the form's fields, adds
         (name, value) fields the form does not offer, and presses Start."""
         if page is None:
-            page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
-            self.addCleanup(page.ferme)
+            page = self.ouvre_fil()
         attends(lambda: page.evalue("document.readyState === 'complete' && !!window.fil"), DELAI_CHARGEMENT,
                 quoi="fil's page")
         for identifiant, valeur in valeurs.items():
@@ -348,11 +347,7 @@ class PagesDesProgrammes(unittest.TestCase):
 
         for doigt, telephone in ((False, False), (True, False), (True, True)):
             with self.subTest(doigt=doigt, telephone=telephone):
-                page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
-                self.addCleanup(page.ferme)
-                if telephone:
-                    page.emule_telephone()
-                page = self.lance_fil({"masses": "3", "angles": "30,-30,0"}, page=page)
+                page = self.lance_fil({"masses": "3", "angles": "30,-30,0"}, page=self.ouvre_fil(telephone))
                 attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
                 if telephone:
                     self.assertLessEqual(page.evalue("document.documentElement.scrollWidth"), 390,
@@ -636,10 +631,7 @@ class PagesDesProgrammes(unittest.TestCase):
             self.skipTest("fil not selected")
         if not FIL_BUREAU:
             self.skipTest("FIL_BUREAU does not name the desktop fil")
-        page = self.navigateur.ouvre(f"{self.adresse}/fil.html")
-        self.addCleanup(page.ferme)
-        page.emule_telephone()
-        self.lance_fil({"masses": "3", "angles": "90,60,30"}, page=page)
+        page = self.lance_fil({"masses": "3", "angles": "90,60,30"}, page=self.ouvre_fil(telephone=True))
         attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
         self.assertLessEqual(page.evalue("document.documentElement.scrollWidth"), 390, "nothing scrolls sideways")
         self.assertLessEqual(page.evalue("Math.max(...[...document.querySelectorAll('#courbes .uplot')]"
