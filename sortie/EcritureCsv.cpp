@@ -69,6 +69,13 @@ bool producteurAttend = false;         // the simulation sleeps on placeDisponib
 std::condition_variable lignesDisponibles;
 std::condition_variable placeDisponible;
 std::thread redacteur;
+// A build without threads (the browser's, FIL_CSV_SANS_THREAD) formats each row in the caller's
+// thread as soon as it is queued: the same bytes, one core.
+#ifdef FIL_CSV_SANS_THREAD
+constexpr bool redacteurAPart = false;
+#else
+constexpr bool redacteurAPart = true;
+#endif
 
 // The output's name in the messages.
 const char* nomAffiche()
@@ -350,6 +357,8 @@ int lanceRedacteur()
     entrees = 0;
     sorties = 0;
     finDemandee = false;
+    if (!redacteurAPart)
+        return 0;
     try
     {
         redacteur = std::thread(redige);
@@ -429,6 +438,13 @@ int enfileLigne(double temps, const LigneChaineCsv* chaines)
     for (long i = 0; i < colonnesMemoire; ++i)
         pose(chaines[0].memoire[i]);
     entrees = p;
+    if (!redacteurAPart)
+    {
+        for (long debut = sorties; debut < entrees && !enEchec; debut += n)
+            formateLigne(debut);
+        sorties = entrees;
+        return enEchec ? -1 : 0;
+    }
     if (redacteurAttend && entrees - sorties >= remplissageReveil)
         lignesDisponibles.notify_one();
     return 0;
