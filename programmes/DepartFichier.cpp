@@ -8,15 +8,41 @@
 #include <cerrno>           // errno
 #include <cstdarg>          // va_list
 #include <cmath>            // std::isfinite, std::fabs, std::floor
-#include <cstdio>           // std::FILE, std::fopen, getline, std::snprintf
-#include <cstdlib>          // std::strtod, std::free
+#include <cstdio>           // std::FILE, fdopen, getc_unlocked, std::snprintf
+#include <cstdlib>          // std::realloc, std::free
 #include <cstring>          // std::strerror, std::strspn, std::strcspn, std::strrchr, std::strncmp, std::memchr
+#include <fcntl.h>          // open, fcntl, O_NONBLOCK
 #include <initializer_list> // the memory's column names
+#include <limits>           // std::numeric_limits
+#include <sys/stat.h>       // fstat, S_ISREG
+#include <unistd.h>         // close
+#include <utility>          // std::swap
+#include <algorithm>        // std::min
+
+#include "LectureOptions.h" // litReelOption: the command line's rule for numbers
+#include "TexteVisible.h"   // texteVisible: a field quoted on one line
 
 namespace
 {
 constexpr double degre = 3.14159265358979323846 / 180.0; // rad, as --angles converts degrees
 constexpr const char* separateursListe = " \t\r\n,";
+// The bounds of a start file, which --help states: any length for a run of fil --csv, read as a
+// stream, but lines of at most ligneMax bytes (fil's longest row, 100000 masses with RATTLE's
+// memory, is 700005 numbers of at most 25 characters: under 18 MB); a plain list of at most
+// listeMax bytes (2 x 100000 numbers and their separators fit in under 6 MB). Whatever the file
+// holds, the memory used stays below a few times ligneMax.
+constexpr std::size_t ligneMax = std::size_t{32} << 20;
+constexpr long long listeMax = 64LL << 20;
+
+// Why a line could not be read, beyond the end of the file.
+enum class Defaut
+{
+    Aucun,
+    Nul,       // a NUL byte: not a text file
+    TropLongue, // a line longer than ligneMax
+    Memoire,   // no memory for the line
+    Lecture    // the system refused the read (errno)
+};
 
 // A file read line by line, with two buffers so that the last row read stays at hand while the
 // next is read.
@@ -25,9 +51,15 @@ struct Fichier
     std::FILE* flux = nullptr;
     char* ligne = nullptr;   // the line just read, without its end
     std::size_t capacite = 0;
+    bool finie = false;      // the line just read ended with '\n'
     char* gardee = nullptr;  // a line kept aside (garde)
     std::size_t capaciteGardee = 0;
+    bool gardeeFinie = false;
+    long numeroGardee = 0;
     long numero = 0;         // of the line just read, from 1
+    long long octets = 0;    // read so far
+    Defaut defaut = Defaut::Aucun;
+    int erreur = 0;          // errno of Defaut::Lecture
 
     ~Fichier()
     {
@@ -38,29 +70,72 @@ struct Fichier
     }
 };
 
-// The next line: false at the end of the file (or when it cannot be read further).
+// Room for one more byte and the line's terminating NUL, the buffer doubled up to ligneMax + 1.
+bool agrandit(Fichier* f, std::size_t utilises)
+{
+    if (utilises + 1 < f->capacite)
+        return true;
+    if (f->capacite > ligneMax)
+    {
+        f->defaut = Defaut::TropLongue;
+        return false;
+    }
+    const std::size_t capacite = f->capacite == 0 ? 4096 : std::min(2 * f->capacite, ligneMax + 1);
+    char* nouvelle = static_cast<char*>(std::realloc(f->ligne, capacite));
+    if (nouvelle == nullptr)
+    {
+        f->defaut = Defaut::Memoire;
+        return false;
+    }
+    f->ligne = nouvelle;
+    f->capacite = capacite;
+    return true;
+}
+
+// The next line: false at the end of the file, or at a defaut (f->defaut says which). Read a byte
+// at a time (getc_unlocked, a few cycles each) so that a NUL byte is seen and no line, however
+// long the file, takes more than ligneMax bytes.
 bool litLigne(Fichier* f)
 {
-    const ssize_t lu = ::getline(&f->ligne, &f->capacite, f->flux);
-    if (lu < 0)
+    std::size_t n = 0;
+    int c = 0;
+    while ((c = getc_unlocked(f->flux)) != EOF && c != '\n')
+    {
+        if (c == '\0')
+        {
+            f->defaut = Defaut::Nul;
+            return false;
+        }
+        if (!agrandit(f, n))
+            return false;
+        f->ligne[n++] = static_cast<char>(c);
+    }
+    if (c == EOF && std::ferror(f->flux))
+    {
+        f->defaut = Defaut::Lecture;
+        f->erreur = errno;
+        return false;
+    }
+    if (c == EOF && n == 0)
+        return false;
+    if (!agrandit(f, n))
         return false;
     ++f->numero;
-    ssize_t fin = lu;
-    while (fin > 0 && (f->ligne[fin - 1] == '\n' || f->ligne[fin - 1] == '\r'))
-        --fin;
-    f->ligne[fin] = '\0';
+    f->octets += static_cast<long long>(n) + 1;
+    f->finie = c == '\n';
+    while (n > 0 && f->ligne[n - 1] == '\r')
+        --n;
+    f->ligne[n] = '\0';
     return true;
 }
 
 // Keeps the line just read aside (its buffer swapped, not copied: rows of long chains are long).
 void garde(Fichier* f)
 {
-    char* t = f->gardee;
-    f->gardee = f->ligne;
-    f->ligne = t;
-    const std::size_t c = f->capaciteGardee;
-    f->capaciteGardee = f->capacite;
-    f->capacite = c;
+    std::swap(f->gardee, f->ligne);
+    std::swap(f->capaciteGardee, f->capacite);
+    f->gardeeFinie = f->finie;
+    f->numeroGardee = f->numero;
 }
 
 bool estVide(const char* ligne)
@@ -68,24 +143,24 @@ bool estVide(const char* ligne)
     return ligne[std::strspn(ligne, separateursListe)] == '\0';
 }
 
-// The number that fills [debut, fin) exactly, finite.
+// The number that fills [debut, fin) exactly, by the command line's one rule for numbers
+// (litReelOption: decimal, no hexadecimal, inf or nan).
 bool litNombre(const char* debut, const char* fin, double* valeur)
 {
-    if (debut == fin)
+    char nombre[64];
+    const std::size_t n = static_cast<std::size_t>(fin - debut);
+    if (n == 0 || n >= sizeof nombre)
         return false;
-    char* arret = nullptr;
-    const double v = std::strtod(debut, &arret);
-    if (arret != fin || !std::isfinite(v))
-        return false;
-    *valeur = v;
-    return true;
+    std::memcpy(nombre, debut, n);
+    nombre[n] = '\0';
+    return litReelOption(nombre, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), valeur);
 }
 
 std::string texte(const char* debut, const char* fin)
 {
     constexpr std::size_t longueurMax = 40; // of a field quoted in a message
     const std::size_t n = static_cast<std::size_t>(fin - debut);
-    return n <= longueurMax ? std::string(debut, n) : std::string(debut, longueurMax) + "...";
+    return n <= longueurMax ? texteVisible(debut, n) : texteVisible(debut, longueurMax) + "...";
 }
 
 // A reason in the user's language: `format` comes translated, and is filled in here.
@@ -104,11 +179,52 @@ std::string illisible()
     return raisonDe(traduit("cannot be read (%s)"), std::strerror(errno));
 }
 
+// Why the file could not be read to its end, once litLigne stopped; "" at its plain end.
+std::string raisonDefaut(const Fichier& f)
+{
+    switch (f.defaut)
+    {
+    case Defaut::Nul:
+        return raisonDe(traduit("line %ld holds a NUL byte: it is not a text file"), f.numero + 1);
+    case Defaut::TropLongue:
+        return raisonDe(traduit("line %ld is longer than %d MiB"), f.numero + 1, static_cast<int>(ligneMax >> 20));
+    case Defaut::Memoire:
+        return raisonDe(traduit("line %ld: not enough memory"), f.numero + 1);
+    case Defaut::Lecture:
+        return raisonDe(traduit("cannot be read (%s)"), std::strerror(f.erreur));
+    case Defaut::Aucun:
+        break;
+    }
+    return "";
+}
+
 std::string enTexte(double v)
 {
     char t[32];
     std::snprintf(t, sizeof t, "%g", v);
     return t;
+}
+
+// The file at chemin open for reading, when it is a regular file: its descriptor, its identity in
+// d; -1 with errno, or -2 for a FIFO, a device or a folder. O_NONBLOCK: a FIFO without a writer
+// would otherwise hold open() for ever, before it could be looked at.
+int ouvre(const char* chemin, DepartFichier* d)
+{
+    const int fd = ::open(chemin, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat etat;
+    if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0)
+    {
+        const int erreur = errno;
+        const bool reguliere = S_ISREG(etat.st_mode);
+        ::close(fd);
+        errno = erreur;
+        return reguliere ? -1 : -2;
+    }
+    d->appareil = etat.st_dev;
+    d->noeud = etat.st_ino;
+    return fd;
 }
 
 // FILE@SECONDS, split at its last '@' when SECONDS is a number.
@@ -147,7 +263,17 @@ bool litListe(Fichier* f, int masses, DepartFichier* d, std::string* raison)
             lignes.push_back(f->numero);
             p = fin;
         }
+        if (f->octets > listeMax)
+        {
+            *raison = raisonDe(traduit("a plain list longer than %d MiB"), static_cast<int>(listeMax >> 20));
+            return false;
+        }
     } while (litLigne(f));
+    if (f->defaut != Defaut::Aucun)
+    {
+        *raison = raisonDefaut(*f);
+        return false;
+    }
     const long nombre = static_cast<long>(valeurs.size());
     const long n = masses > 0 ? masses : (nombre <= massesMax ? nombre : 0);
     if (nombre == 0 || n == 0 || (nombre != n && nombre != 2 * n))
@@ -203,21 +329,20 @@ bool litParametres(const char* ligne, DepartFichier* d, std::string* raison)
             const bool nombre = litNombre(egal + 1, fin, &v);
             if (cle == "chains")
             {
-                *raison = raisonDe(traduit("a run of %s chains, where one chain's run is needed"), valeur.c_str());
+                *raison = raisonDe(traduit("a run of %s chains, where one chain's run is needed"),
+                                   texteVisible(valeur.c_str()).c_str());
                 return false;
             }
             if (cle == "masses" && nombre && v >= 1 && v <= massesMax && v == std::floor(v))
                 d->masses = static_cast<int>(v);
-            else if (cle == "integrator")
+            if (cle == "integrator")
                 d->integrateur = valeur;
-            else if (cle == "accelerations")
-                d->accelerations = valeur;
-            else if (cle == "step_s" && nombre)
+            if (cle == "step_s" && nombre)
                 d->pas = v;
-            else if (cle == "threshold_rad_s" && nombre)
-                d->seuil = v;
-            else if (cle == "gravity_s-2" && nombre)
-                d->gravite = v;
+            // Checked, and applied, by the command line's own readers (OptionsFil.cpp).
+            for (const char* reglage : {"integrator", "accelerations", "step_s", "threshold_rad_s", "gravity_s-2"})
+                if (cle == reglage)
+                    d->reglages.emplace_back(cle, valeur);
         }
         p = fin;
     }
@@ -330,6 +455,11 @@ bool litCsv(Fichier* f, bool aTemps, double temps, DepartFichier* d, std::string
     long memoire = 0;
     if (!litLigne(f) || !litColonnes(f->ligne, d->masses, &memoire))
     {
+        if (f->defaut != Defaut::Aucun)
+        {
+            *raison = raisonDefaut(*f);
+            return false;
+        }
         *raison = raisonDe(traduit("its second line is not the column names that fil --csv writes for %d masses"),
                            d->masses);
         return false;
@@ -352,9 +482,21 @@ bool litCsv(Fichier* f, bool aTemps, double temps, DepartFichier* d, std::string
             break;
         }
     }
+    if (f->defaut != Defaut::Aucun)
+    {
+        *raison = raisonDefaut(*f);
+        return false;
+    }
     if (!trouvee)
     {
         *raison = aTemps ? raisonDe(traduit("no row at t = %s s"), enTexte(temps).c_str()) : traduit("no rows");
+        return false;
+    }
+    // fil --csv ends every row with its line end: a row without one was cut short (a run still
+    // writing, a copy stopped half-way), and its last number may be cut too.
+    if (!f->gardeeFinie)
+    {
+        *raison = raisonDe(traduit("its row on line %ld has no line end: it was cut short"), f->numeroGardee);
         return false;
     }
     return litRangee(f->gardee, memoire, d, raison);
@@ -369,21 +511,28 @@ bool litDepartFichier(const char* argument, int masses, DepartFichier* d, std::s
     std::string chemin = argument;
     bool aTemps = false;
     double temps = 0.0;
-    f.flux = std::fopen(argument, "r");
-    if (f.flux == nullptr)
+    int fd = ouvre(argument, d);
+    if (fd == -1 && errno == ENOENT)
     {
         separe(argument, &chemin, &aTemps, &temps);
-        f.flux = aTemps ? std::fopen(chemin.c_str(), "r") : nullptr;
+        fd = aTemps ? ouvre(chemin.c_str(), d) : -1;
     }
+    if (fd == -2)
+    {
+        *raison = traduit("it is not a regular file (a FIFO, a device or a folder); --start reads regular files only");
+        return false;
+    }
+    f.flux = fd >= 0 ? ::fdopen(fd, "r") : nullptr;
     if (f.flux == nullptr)
     {
         *raison = illisible();
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    errno = 0;
     if (!litLigne(&f))
     {
-        *raison = std::ferror(f.flux) ? illisible() : traduit("it is empty");
+        *raison = f.defaut != Defaut::Aucun ? raisonDefaut(f) : traduit("it is empty");
         return false;
     }
     if (f.ligne[0] != '#' && aTemps)
@@ -392,11 +541,6 @@ bool litDepartFichier(const char* argument, int masses, DepartFichier* d, std::s
         return false;
     }
     const bool lu = f.ligne[0] == '#' ? litCsv(&f, aTemps, temps, d, raison) : litListe(&f, masses, d, raison);
-    if (lu && std::ferror(f.flux))
-    {
-        *raison = illisible();
-        return false;
-    }
     if (lu && d->csv && masses > 0 && masses != d->masses)
     {
         *raison = raisonDe(traduit("a run of %d masses, not the %d of --masses"), d->masses, masses);

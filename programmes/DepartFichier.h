@@ -15,6 +15,7 @@
 //     without it.
 
 #include <string> // the reason of a refusal
+#include <sys/types.h> // dev_t, ino_t
 #include <vector>
 
 struct DepartFichier
@@ -25,15 +26,21 @@ struct DepartFichier
     std::vector<double> vitesses; // N rad/s (all 0 when a list gives angles only)
     // A CSV's first line: its run's parameters as written ("" or 0 when absent).
     std::string integrateur;
-    std::string accelerations;
     double pas;     // s
-    double seuil;   // rad/s
-    double gravite; // s^-2
     double temps;   // s: the row's time (0 for a list)
     std::vector<double> memoire; // the row's memory columns in their order, empty without them
+    // The first line's settings, key and value as written ("step_s", "0.001"), in their order:
+    // integrator, accelerations, step_s, threshold_rad_s, gravity_s-2.
+    std::vector<std::pair<std::string, std::string>> reglages;
+    // The file read, which a run's output must not be.
+    dev_t appareil;
+    ino_t noeud;
 };
 
 // Reads the start that `argument` names (FILE or FILE@SECONDS; a FILE whose name holds an '@'
 // is read whole when what follows it is not a number). `masses` is --masses when given, else 0.
 // On a refusal returns false with the reason, a phrase such as "no row at t = 2 s", in `raison`.
+// Only a regular file is read (not a FIFO or a device), NUL bytes refused; a CSV's lines may be
+// 32 MiB long each, a plain list 64 MiB in all (--help says so). A CSV's chosen row must end with
+// its line end: one cut short is refused. Numbers follow the command line's rule (--help).
 bool litDepartFichier(const char* argument, int masses, DepartFichier* depart, std::string* raison);

@@ -14,6 +14,9 @@
 #include <cstdlib> // std::strtod, std::strtol
 #include <cstring> // std::strcmp, std::strncmp, std::strlen, std::strchr
 #include <string>  // --start's refusals
+#include <sys/stat.h> // stat: the CSV is not --start's file
+
+#include "TexteVisible.h" // texteVisible: the user's texts quoted on one line
 
 #ifndef FIL_VERSION
 #define FIL_VERSION "1.0.0"
@@ -375,7 +378,8 @@ const Option options[] = {
      "the row at SECONDS, whose masses, integrator, accelerations, step, threshold and gravity apply unless given "
      "here, the simulated time counting on from the row's; or a plain list of N angles, then optionally N angular "
      "velocities, as --angles and --velocities take them, separated by spaces, commas or line ends (N: --masses, "
-     "or the count)",
+     "or the count). A regular file only, its numbers as the rule below has them; a CSV's lines of at most 32 MiB "
+     "each, a plain list of at most 64 MiB",
      "a file name, with @SECONDS for a CSV's row at that time", "none: --angles and --velocities", litDepart,
      false},
     {"--compare", "LIST",
@@ -412,8 +416,8 @@ const Option options[] = {
 
 void ecritErreur(std::FILE* erreurs, const char* option, const char* valeur, const char* acceptees)
 {
-    std::fprintf(erreurs, traduit("fil: %s: '%s' is not accepted; accepted: %s.\n"), option, valeur,
-                 traduit(acceptees));
+    std::fprintf(erreurs, traduit("fil: %s: '%s' is not accepted; accepted: %s.\n"), option,
+                 texteVisible(valeur).c_str(), traduit(acceptees));
 }
 
 // What a list of --angles (else --velocities) accepts for a chain of `masses`: the N of the
@@ -500,31 +504,64 @@ bool integrateurNomme(const std::string& nom, Integrateur* integrateur)
     return litNomIntegrateur(nom.c_str(), nom.size(), integrateur);
 }
 
+const Option* optionNommee(const char* nom)
+{
+    for (const Option& o : options)
+        if (std::strcmp(o.nom, nom) == 0)
+            return &o;
+    return nullptr;
+}
+
+// The settings of a run's first line, each read by the option that the command line would give
+// it, and the mark that the command line gave that option.
+const struct
+{
+    const char* cle;
+    const char* option;
+    bool Lecture::*donne;
+} reglagesRun[] = {{"integrator", "--integrator", &Lecture::integrateurDonne},
+                   {"accelerations", "--accelerations", &Lecture::methodeChoisie},
+                   {"step_s", "--step", &Lecture::pasDonne},
+                   {"threshold_rad_s", "--threshold", &Lecture::seuilDonne},
+                   {"gravity_s-2", "--gravity", &Lecture::graviteDonnee}};
+
+// One setting of a run's first line: checked by its option's reader as if it were given on the
+// command line (a file whose step_s=0 is as wrong as --step 0), and applied where the command
+// line says nothing. False with the reason when it is not accepted.
+bool appliqueReglage(const std::string& cle, const std::string& valeur, Lecture* lecture, std::string* raison)
+{
+    for (const auto& r : reglagesRun)
+    {
+        if (cle != r.cle)
+            continue;
+        const Option* option = optionNommee(r.option);
+        OptionsFil essai = *lecture->options;
+        Lecture brouillon = *lecture;
+        brouillon.options = &essai;
+        if (!option->lit(valeur.c_str(), &brouillon))
+        {
+            char texte[512];
+            std::snprintf(texte, sizeof texte, traduit("its first line's %s=%s is not accepted (%s: %s)"), r.cle,
+                          texteVisible(valeur.c_str()).c_str(), r.option, traduit(option->acceptees));
+            *raison = texte;
+            return false;
+        }
+        const bool compare = std::strcmp(r.option, "--integrator") == 0 && lecture->options->compare;
+        if (!(lecture->*r.donne) && !compare)
+            option->lit(valeur.c_str(), lecture);
+    }
+    return true;
+}
+
 // What a run of fil --csv said of itself applies where the command line says nothing.
 bool appliqueRun(const DepartFichier& d, Lecture* lecture, std::string* raison)
 {
     OptionsFil* o = lecture->options;
+    for (const auto& [cle, valeur] : d.reglages)
+        if (!appliqueReglage(cle, valeur, lecture, raison))
+            return false;
     Integrateur integrateur = Integrateur::QuatreEtapes;
     const bool nomme = integrateurNomme(d.integrateur, &integrateur);
-    if (!lecture->integrateurDonne && !o->compare && nomme)
-    {
-        o->integrateur = integrateur;
-        lecture->integrateurDonne = true;
-    }
-    if (!lecture->methodeChoisie && (d.accelerations == "dense" || d.accelerations == "linear"))
-    {
-        o->methode = d.accelerations == "dense" ? MethodeAccelerations::Dense : MethodeAccelerations::Lineaire;
-        lecture->methodeChoisie = true;
-    }
-    const auto prend = [](double valeur, double min, double max, bool* donne, double* option) {
-        if (*donne || !(valeur >= min && valeur <= max))
-            return;
-        *option = valeur;
-        *donne = true;
-    };
-    prend(d.pas, 1e-6, 0.04, &lecture->pasDonne, &o->intervalleTemps);
-    prend(d.seuil, 1e-3, 1e6, &lecture->seuilDonne, &o->seuilVitesse);
-    prend(d.gravite, 1e-3, 1e4, &lecture->graviteDonnee, &o->gravite);
     if (d.memoire.empty())
         return true;
     if (!nomme || static_cast<long>(d.memoire.size()) != memoireIntegrateur(integrateur, d.masses))
@@ -552,8 +589,16 @@ bool litFichierDepart(Lecture* lecture, double* tempsDepart, std::FILE* erreurs)
     if (!litDepartFichier(lecture->depart, lecture->massesDonnees ? o->masses : 0, &d, &raison) ||
         (d.csv && !appliqueRun(d, lecture, &raison)))
     {
-        std::fprintf(erreurs, traduit("fil: --start: '%s' is not accepted: %s; accepted: %s.\n"), lecture->depart,
-                     raison.c_str(), traduit(acceptees("--start")));
+        std::fprintf(erreurs, traduit("fil: --start: '%s' is not accepted: %s; accepted: %s.\n"),
+                     texteVisible(lecture->depart).c_str(), raison.c_str(), traduit(acceptees("--start")));
+        return false;
+    }
+    // The CSV is made empty when it opens: the file the start came from would be lost.
+    struct stat etat;
+    if (o->csv != nullptr && ::stat(o->csv, &etat) == 0 && etat.st_dev == d.appareil && etat.st_ino == d.noeud)
+    {
+        std::fprintf(erreurs, traduit("fil: --csv: '%s' is the file that --start reads; write the run to another file.\n"),
+                     texteVisible(o->csv).c_str());
         return false;
     }
     o->masses = d.masses;
@@ -682,7 +727,7 @@ void ecritAide(std::FILE* sortie)
 
 void ecritInconnue(std::FILE* erreurs, const char* argument)
 {
-    std::fprintf(erreurs, traduit("fil: unknown option '%s'; accepted:"), argument);
+    std::fprintf(erreurs, traduit("fil: unknown option '%s'; accepted:"), texteVisible(argument).c_str());
     for (const Option& o : options)
         std::fprintf(erreurs, " %s,", o.nom);
     std::fprintf(erreurs, " --no-mouse, --help, --version.\n");

@@ -1,8 +1,8 @@
 // fil without a window, run as a user runs it: a run continued with --start from its own CSV
 // equals the uninterrupted run bit for bit, from its last row or the row at a time; the CSV's
 // first line names what fil picked for a long chain; an unfit integrator gets its one warning
-// line and the run goes on; a bad start file ends fil with its one line and status 64 before
-// anything is written; and the longest chain fil takes runs.
+// line and the run goes on; a bad start file, or a hostile one, ends fil with its one line and
+// status 64 before anything is written; and the longest chain fil takes runs.
 
 #include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
 
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h> // mkfifo
 #include <sys/wait.h> // WEXITSTATUS
 #include <vector>
 
@@ -166,6 +167,123 @@ TEST(Reprise, MauvaisFichierDeDepart)
     EXPECT_EQ(absent.statut, 64);
     EXPECT_EQ(std::count(absent.erreurs.begin(), absent.erreurs.end(), '\n'), 1) << absent.erreurs;
     EXPECT_FALSE(fs::exists(d.chemin / "run.csv"));
+}
+
+// The run a.csv of three rods that the hostile start files below are made from.
+std::string runDeDepart(const fs::path& dossier)
+{
+    EXPECT_EQ(lance(dossier, "--masses 3 --angles 150,120,100 --resumable yes --duration 0.05 --every 10 --csv a.csv")
+                  .statut,
+              0);
+    return litFichier(dossier / "a.csv");
+}
+
+// a.csv's first line with `reglage` (key=value) in place of its key's own.
+std::string avecReglage(const std::string& run, const std::string& reglage)
+{
+    const std::string cle = reglage.substr(0, reglage.find('=') + 1);
+    const std::size_t debut = run.find(" " + cle) + 1;
+    return run.substr(0, debut) + reglage + run.substr(run.find(' ', debut));
+}
+
+void ecrit(const fs::path& chemin, const std::string& octets)
+{
+    std::ofstream(chemin, std::ios::binary) << octets;
+}
+
+// Start files that are not what they seem, each refused by one line on the standard error stream
+// (control characters shown escaped), status 64, before anything is opened or written: no run
+// file made, the start file as it was. The bounds are those --help states: regular files only,
+// lines of at most 32 MiB, a plain list of at most 64 MiB, no NUL byte, numbers by the command
+// line's rule (no hexadecimal, inf or nan), a row that has its line end.
+TEST(Reprise, FichiersDeDepartHostiles)
+{
+    const struct
+    {
+        const char* nom;
+        std::string arguments;                                  // after --start
+        void (*prepare)(const fs::path& dossier, const std::string& run); // makes the files from a.csv
+        const char* raison;                                     // in the one line
+    } cas[] = {
+        {"a row cut short", "coupe.csv --resumable yes",
+         [](const fs::path& d, const std::string& run) { ecrit(d / "coupe.csv", run.substr(0, run.size() - 3)); },
+         "has no line end: it was cut short"},
+        {"integrator=bogus", "h.csv",
+         [](const fs::path& d, const std::string& run) { ecrit(d / "h.csv", avecReglage(run, "integrator=bogus")); },
+         "integrator=bogus is not accepted (--integrator: "},
+        {"step_s=0", "h.csv",
+         [](const fs::path& d, const std::string& run) { ecrit(d / "h.csv", avecReglage(run, "step_s=0")); },
+         "step_s=0 is not accepted (--step: a number from 0.000001 to 0.04)"},
+        {"step_s=-0.001", "h.csv",
+         [](const fs::path& d, const std::string& run) { ecrit(d / "h.csv", avecReglage(run, "step_s=-0.001")); },
+         "step_s=-0.001 is not accepted"},
+        {"step_s=nan", "h.csv",
+         [](const fs::path& d, const std::string& run) { ecrit(d / "h.csv", avecReglage(run, "step_s=nan")); },
+         "step_s=nan is not accepted"},
+        {"threshold_rad_s=inf", "h.csv",
+         [](const fs::path& d, const std::string& run) {
+             ecrit(d / "h.csv", avecReglage(run, "threshold_rad_s=inf"));
+         },
+         "threshold_rad_s=inf is not accepted (--threshold: "},
+        {"gravity_s-2=1e300", "h.csv",
+         [](const fs::path& d, const std::string& run) { ecrit(d / "h.csv", avecReglage(run, "gravity_s-2=1e300")); },
+         "gravity_s-2=1e300 is not accepted (--gravity: "},
+        {"accelerations=sparse", "h.csv",
+         [](const fs::path& d, const std::string& run) {
+             ecrit(d / "h.csv", avecReglage(run, "accelerations=sparse"));
+         },
+         "accelerations=sparse is not accepted"},
+        {"a time in hexadecimal", "a.csv@0x1", [](const fs::path&, const std::string&) {}, "cannot be read"},
+        {"a row's number in hexadecimal", "h.csv",
+         [](const fs::path& d, const std::string& run) {
+             const std::size_t rangee = run.rfind('\n', run.size() - 2) + 1;
+             ecrit(d / "h.csv", run.substr(0, rangee) + "0x0" + run.substr(run.find(',', rangee)));
+         },
+         "'0x0' in its row is not a number"},
+        {"a NUL byte", "nul.txt",
+         [](const fs::path& d, const std::string&) { ecrit(d / "nul.txt", std::string("10 20\0 30\n", 10)); },
+         "line 1 holds a NUL byte: it is not a text file"},
+        {"a FIFO without a writer", "fifo",
+         [](const fs::path& d, const std::string&) { ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"an endless device", "/dev/zero", [](const fs::path&, const std::string&) {}, "it is not a regular file"},
+        {"a folder", ".", [](const fs::path&, const std::string&) {}, "it is not a regular file"},
+        {"20 GB of NULs, sparse", "creux",
+         [](const fs::path& d, const std::string&) { fs::resize_file((ecrit(d / "creux", ""), d / "creux"), 20LL << 30); },
+         "line 1 holds a NUL byte"},
+        {"a line past 32 MiB", "longue.txt",
+         [](const fs::path& d, const std::string&) { ecrit(d / "longue.txt", std::string((32 << 20) + 10, ' ')); },
+         "line 1 is longer than 32 MiB"},
+        {"a list past 64 MiB", "vide.txt",
+         [](const fs::path& d, const std::string&) { ecrit(d / "vide.txt", std::string((64 << 20) + 10, '\n')); },
+         "a plain list longer than 64 MiB"},
+        {"a field with a terminal's escape", "esc.txt",
+         [](const fs::path& d, const std::string&) { ecrit(d / "esc.txt", "10 \x1b[2Jab\n"); },
+         "line 1: '\\x1b[2Jab' is not a number"},
+        {"a name with a line end and an escape", "'l\x1b[31m\nx.txt'",
+         [](const fs::path& d, const std::string&) { ecrit(d / "l\x1b[31m\nx.txt", "abc\n"); },
+         "fil: --start: 'l\\x1b[31m\\nx.txt' is not accepted: line 1: 'abc' is not a number"},
+        {"the CSV is the start file", "a.csv --csv a.csv", [](const fs::path&, const std::string&) {},
+         "fil: --csv: 'a.csv' is the file that --start reads"},
+        {"the CSV is a link to the start file", "a.csv --csv lien.csv",
+         [](const fs::path& d, const std::string&) { fs::create_symlink("a.csv", d / "lien.csv"); },
+         "fil: --csv: 'lien.csv' is the file that --start reads"},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        DossierTemporaire d;
+        const std::string run = runDeDepart(d.chemin);
+        c.prepare(d.chemin, run);
+        const bool sortieDonnee = c.arguments.find("--csv") != std::string::npos;
+        const Execution e = lance(d.chemin, "--start " + c.arguments + (sortieDonnee ? "" : " --csv b.csv"));
+        EXPECT_EQ(e.statut, 64) << e.erreurs;
+        EXPECT_EQ(std::count(e.erreurs.begin(), e.erreurs.end(), '\n'), 1) << e.erreurs;
+        EXPECT_NE(e.erreurs.find(c.raison), std::string::npos) << e.erreurs;
+        EXPECT_EQ(e.erreurs.find('\x1b'), std::string::npos) << e.erreurs;
+        EXPECT_FALSE(fs::exists(d.chemin / "b.csv"));
+        EXPECT_EQ(litFichier(d.chemin / "a.csv"), run);
+    }
 }
 
 // The longest chain, started from a plain list of 100000 angles (far beyond what a command line
