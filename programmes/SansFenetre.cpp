@@ -117,10 +117,35 @@ int ouvreSortieCsv(const ParametresSansFenetre& p)
     return ecritEnteteCsvChaines(d, faisceau.nombre);
 }
 
-const char* raisonArret(Pas pas)
+// The shortest text that reads back as the same time.
+void ecritTemps(double temps, char (*texte)[32])
 {
-    return pas == Pas::Echec ? traduit("a linear system was not solved")
-                             : traduit("an angular velocity passed the runaway threshold");
+    *std::to_chars(*texte, *texte + sizeof *texte - 1, temps).ptr = '\0';
+}
+
+// Why chain k stopped. RATTLE solves no dense system: its step fails when Newton's iterations on
+// the rods' tensions do not bring every rod back to its length, even in smaller steps (Rattle.cpp).
+const char* raisonArret(const ParametresSansFenetre& p, int k)
+{
+    const Integrateur integrateur = p.chaines[k].integrateur;
+    if (faisceau.arrets[k] != Pas::Echec)
+        return traduit("an angular velocity passed the runaway threshold");
+    if (integrateur == Integrateur::Rattle || integrateur == Integrateur::Rattle4)
+        return traduit("the rods' lengths were not held (RATTLE's Newton iterations did not converge)");
+    return traduit("a linear system was not solved");
+}
+
+// Step `image` of this run as the CSV and the signal's line count it: from the start of the run
+// that a --start file continues, its time in the shortest text that reads back as the same
+// double (the CSV's first column).
+long pasAbsolu(const ParametresSansFenetre& p, long image)
+{
+    return p.chaines[0].pasDepart + image;
+}
+
+void ecritTempsDuPas(const ParametresSansFenetre& p, long image, char (*texte)[32])
+{
+    ecritTemps(static_cast<double>(pasAbsolu(p, image)) * p.chaines[0].intervalleTemps, texte);
 }
 
 // Of several chains, one line for each that stopped at this step.
@@ -128,32 +153,31 @@ void signaleArrets(const ParametresSansFenetre& p, long image)
 {
     if (!plusieursChaines())
         return;
-    const double temps = static_cast<double>(image) * p.chaines[0].intervalleTemps;
+    char temps[32];
+    ecritTempsDuPas(p, image, &temps);
     for (int k = 0; k < faisceau.nombre; ++k)
         if (faisceau.imagesArret[k] == image)
-            std::fprintf(stderr, traduit("fil: chain %d (%s): step %ld (t = %g s): %s; this chain stops there.\n"),
-                         k + 1, p.nomsIntegrateurs[k], image, temps, raisonArret(faisceau.arrets[k]));
+            std::fprintf(stderr, traduit("fil: chain %d (%s): step %ld (t = %s s): %s; this chain stops there.\n"),
+                         k + 1, p.nomsIntegrateurs[k], pasAbsolu(p, image), temps, raisonArret(p, k));
 }
 
 // One line for a run of one chain that ended before its duration, and the exit status that tells
 // why (a run of several has said which chain stopped when).
-int termine(Pas pas, long image, double temps)
+int termine(const ParametresSansFenetre& p, Pas pas, long image)
 {
+    char temps[32];
+    ecritTempsDuPas(p, image, &temps);
     switch (pas)
     {
     case Pas::Echec:
         if (!plusieursChaines())
-            std::fprintf(stderr,
-                         traduit("fil: step %ld (t = %g s): a linear system was not solved; the run ends at the step "
-                                 "before.\n"),
-                         image, temps);
+            std::fprintf(stderr, traduit("fil: step %ld (t = %s s): %s; the run ends at the step before.\n"),
+                         pasAbsolu(p, image), temps, raisonArret(p, 0));
         return statutNonResolu;
     case Pas::Emballement:
         if (!plusieursChaines())
-            std::fprintf(stderr,
-                         traduit("fil: step %ld (t = %g s): an angular velocity passed the runaway threshold; the run "
-                                 "ends there.\n"),
-                         image, temps);
+            std::fprintf(stderr, traduit("fil: step %ld (t = %s s): %s; the run ends there.\n"), pasAbsolu(p, image),
+                         temps, raisonArret(p, 0));
         return statutEmballement;
     case Pas::Fait:
         break;
@@ -199,12 +223,6 @@ int prepareRun(const ParametresSansFenetre& p)
         memoireLigne.assign(static_cast<std::size_t>(memoireIntegrateur(p.chaines[0].integrateur, p.chaines[0].masses)),
                             0.0);
     return 0;
-}
-
-// The shortest text that reads back as the same time.
-void ecritTemps(double temps, char (*texte)[32])
-{
-    *std::to_chars(*texte, *texte + sizeof *texte - 1, temps).ptr = '\0';
 }
 
 // The name of the output in the messages.
@@ -305,7 +323,7 @@ int enregistreCsv(const ParametresSansFenetre& p)
         return termineSurSignal(p, false);
     if (fermeture != 0 || ecriture != 0)
         return statutSortie;
-    return termine(resultat, image, static_cast<double>(image) * p.chaines[0].intervalleTemps);
+    return termine(p, resultat, image);
 }
 
 int enregistreVideo(const ParametresSansFenetre& p)
@@ -360,6 +378,6 @@ int enregistreVideo(const ParametresSansFenetre& p)
         return termineSurSignal(p, true);
     if (fermeture != 0 || envoi != 0)
         return statutSortie;
-    return termine(resultat, image, static_cast<double>(image) * p.chaines[0].intervalleTemps);
+    return termine(p, resultat, image);
 }
 

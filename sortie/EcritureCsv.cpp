@@ -1,6 +1,7 @@
 #include "EcritureCsv.h"
 
 #include "Interruption.h" // signalRecu
+#include "TexteVisible.h" // texteVisible: the path on one line in the messages
 #include "Traduction.h"   // traduit
 
 #include <atomic>             // std::atomic
@@ -12,6 +13,7 @@
 #include <condition_variable> // std::condition_variable
 #include <cstdio>             // std::fprintf
 #include <cstring>            // std::strerror, std::strlen, std::memcpy, std::strcmp
+#include <string>             // the path in the messages
 #include <fcntl.h>            // open
 #include <limits>             // std::numeric_limits
 #include <mutex>              // std::mutex, std::unique_lock
@@ -29,7 +31,8 @@ constexpr int placeNombre = 32;       // bytes that any double and its separator
 char tampon[tailleTampon]; // what is not written yet
 int remplissage = 0;       // bytes of tampon in use
 int descripteur = -1;      // the output, -1 when none is open
-const char* nomSortie = "";  // for the messages: the path, or "-"
+const char* nomSortie = "";  // the path, or "-"
+std::string nomVisible;      // the path as the messages quote it (texteVisible)
 int nbColonnesMasses = 0;    // N, fixed by the header
 long colonnesMemoire = 0;    // one chain's memory columns after its others (DescriptionCsv), 0 without
 int nbChaines = 1;           // groups of columns per row, one per chain
@@ -80,7 +83,7 @@ constexpr bool redacteurAPart = true;
 // The output's name in the messages.
 const char* nomAffiche()
 {
-    return std::strcmp(nomSortie, "-") == 0 ? traduit("to the standard output") : nomSortie;
+    return std::strcmp(nomSortie, "-") == 0 ? traduit("to the standard output") : nomVisible.c_str();
 }
 
 // The shortest text of a time, as the file has it.
@@ -462,6 +465,34 @@ int verifieOuverte()
 
 // What the output is, and where our bytes start in it: a regular file that was not emptied (the
 // standard output sent to a file with >>) keeps what it held.
+// The file at chemin open for writing, made empty when it is a regular file; -1 with errno. A
+// FIFO is a stream of rows, taken when a program reads it, but opening one that no program
+// reads would wait for ever: it is opened without waiting (O_NONBLOCK), retried for a second
+// (the reader of `fil --csv f & cat f` may start a moment later), and refused with ENXIO.
+int ouvreFichier(const char* chemin)
+{
+    int fd = -1;
+    for (int essai = 0; essai < 10; ++essai)
+    {
+        fd = ::open(chemin, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != ENXIO || signalRecu() != 0)
+            break;
+        ::poll(nullptr, 0, 100);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat etat;
+    if (::fstat(fd, &etat) != 0 || (S_ISREG(etat.st_mode) && ::ftruncate(fd, 0) != 0) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    {
+        const int erreur = errno;
+        ::close(fd);
+        errno = erreur;
+        return -1;
+    }
+    return fd;
+}
+
 void decritSortie()
 {
     struct stat etat;
@@ -484,12 +515,17 @@ int ouvreCsv(const char* chemin)
     enEchec = false;
     lecteurParti = false;
     ligneEcrite = false;
-    descripteur = std::strcmp(chemin, "-") == 0 ? STDOUT_FILENO
-                                                : ::open(chemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    nomVisible = texteVisible(chemin);
+    descripteur = std::strcmp(chemin, "-") == 0 ? STDOUT_FILENO : ouvreFichier(chemin);
     if (descripteur < 0)
     {
         sortieReguliere = false;
-        signaleEchecEcriture(errno);
+        if (errno == ENXIO)
+            std::fprintf(stderr, traduit("fil: cannot write %s: it is a FIFO that no program reads.\n"),
+                         nomAffiche());
+        else
+            signaleEchecEcriture(errno);
+        enEchec = true;
         return -1;
     }
     decritSortie();

@@ -37,7 +37,8 @@ struct DescriptionCsv
 };
 
 // Opens the output: the file at chemin (created or emptied), or the standard output for "-".
-// Any kind of file is taken (a FIFO, a device): the rows are a stream.
+// Any kind of file is taken (a FIFO, a device): the rows are a stream. A FIFO that no program
+// opens for reading within a second is refused with one line, rather than waited for.
 int ouvreCsv(const char* chemin);
 
 // Writes the parameter line (..., rows_every=, duration_s=, steps=) and the column names; fixes

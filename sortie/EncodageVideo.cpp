@@ -1,16 +1,18 @@
 #include "EncodageVideo.h"
 
 #include "Interruption.h" // signalRecu
+#include "TexteVisible.h" // texteVisible: the file's name and ffmpeg's reason on one line
 #include "Traduction.h"   // traduit
 
 #include <cerrno>     // errno, EINTR, ENOENT
-#include <climits>    // PATH_MAX
+#include <climits>    // PATH_MAX, NAME_MAX
 #include <csignal>    // std::signal, SIGPIPE, SIGKILL
 #include <cstdio>     // std::fprintf, std::snprintf
 #include <cstdlib>    // realpath, mkostemps, std::strtol
 #include <cstring>    // std::strerror, std::strrchr, std::strcmp, std::strlen
 #include <fcntl.h>    // open, O_CLOEXEC
 #include <initializer_list> // the loops over a few signals and names
+#include <string>     // the target's name in the messages
 #include <spawn.h>    // posix_spawnp: the encoder runs without a shell
 #include <strings.h>  // strcasecmp
 #include <sys/mman.h> // memfd_create: ffmpeg's error stream, read back after it ends
@@ -41,7 +43,7 @@ constexpr int tailleChemin = PATH_MAX + 32; // a target's path and a temporary n
 constexpr int tailleRaison = 512;           // bytes of ffmpeg's last line kept for the message
 
 const Format* format = nullptr;  // the file's format, while a video is made
-const char* nomFichier = "";     // the target as given, for the messages
+std::string nomFichier;          // the target as given, for the messages (texteVisible)
 char cible[PATH_MAX];            // the file to make, a link followed to its file
 char temporaire[tailleChemin];   // what ffmpeg writes, renamed to cible at the end ("" when none)
 char images[tailleChemin];       // GIF: the first pass's frames ("" when none)
@@ -55,6 +57,7 @@ int hauteurImage = 0;            // pixels
 int cadence = 25;                // frames per second
 long imagesEnvoyees = 0;         // frames sent to the encoder
 bool enEchec = false;            // a frame could not be sent: nothing more is sent
+bool encodeurParti = false;      // that was because the encoder no longer read its input
 
 const Format* formatDuFichier(const char* chemin)
 {
@@ -112,28 +115,41 @@ bool trouveCible(const char* chemin)
     if ((existe && !S_ISREG(etat.st_mode)) || lienSeul)
     {
         std::fprintf(stderr, traduit("fil: %s is not a regular file; a video is written to a regular file only.\n"),
-                     chemin);
+                     nomFichier.c_str());
         return false;
     }
     char reel[PATH_MAX];
     const char* choisi = existe && ::realpath(chemin, reel) != nullptr ? reel : chemin;
     if (std::snprintf(cible, sizeof cible, "%s", choisi) >= static_cast<int>(sizeof cible))
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), chemin, std::strerror(ENAMETOOLONG));
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(), std::strerror(ENAMETOOLONG));
         return false;
     }
     return true;
 }
 
-// A new file <cible>.XXXXXX<suffixe> with the mode a plain creation would give it; its name in
-// `nom`. The descriptor, or -1 after the message.
+// The name <cible>.XXXXXX<suffixe> in `nom`, the target's own name cut short when the whole would
+// pass the longest name a folder takes (NAME_MAX, 255 bytes on Linux's file systems): a target
+// of any accepted name has its temporary files beside it.
+void nommeTemporaire(const char* suffixe, char* nom)
+{
+    const char* barre = std::strrchr(cible, '/');
+    const std::size_t dossier = barre != nullptr ? static_cast<std::size_t>(barre + 1 - cible) : 0;
+    const std::size_t base = std::strlen(cible) - dossier;
+    const std::size_t ajout = std::strlen(".XXXXXX") + std::strlen(suffixe);
+    const std::size_t garde = base + ajout > NAME_MAX ? NAME_MAX - ajout : base;
+    std::snprintf(nom, tailleChemin, "%.*s.XXXXXX%s", static_cast<int>(dossier + garde), cible, suffixe);
+}
+
+// A new file <cible>.XXXXXX<suffixe> (nommeTemporaire) with the mode a plain creation would give
+// it; its name in `nom`. The descriptor, or -1 after the message.
 int creeTemporaire(const char* suffixe, char* nom)
 {
-    std::snprintf(nom, tailleChemin, "%s.XXXXXX%s", cible, suffixe);
+    nommeTemporaire(suffixe, nom);
     const int fd = ::mkostemps(nom, static_cast<int>(std::strlen(suffixe)), O_CLOEXEC);
     if (fd < 0)
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier, std::strerror(errno));
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(), std::strerror(errno));
         nom[0] = '\0';
         return -1;
     }
@@ -250,7 +266,8 @@ int verifieFin(const char* programme, int statut)
         std::snprintf(raison, sizeof raison, traduit("its exit status was %d"), WEXITSTATUS(statut));
     else if (raison[0] == '\0')
         std::snprintf(raison, sizeof raison, traduit("it was ended by signal %d"), WTERMSIG(statut));
-    std::fprintf(stderr, traduit("fil: %s could not make %s: %s.\n"), programme, nomFichier, raison);
+    std::fprintf(stderr, traduit("fil: %s could not make %s: %s.\n"), programme, nomFichier.c_str(),
+                 texteVisible(raison).c_str());
     return -1;
 }
 
@@ -322,16 +339,16 @@ int remplaceCible()
         litRaison(raison);
         if (paquets >= 0)
             std::fprintf(stderr, traduit("fil: ffmpeg could not make %s: the file it wrote holds %ld frames of %ld.\n"),
-                         nomFichier, paquets, imagesEnvoyees);
+                         nomFichier.c_str(), paquets, imagesEnvoyees);
         else
             std::fprintf(stderr,
                          traduit("fil: ffmpeg could not make %s: ffprobe cannot read the file it wrote (%s).\n"),
-                         nomFichier, raison);
+                         nomFichier.c_str(), texteVisible(raison).c_str());
         return -1;
     }
     if (::fsync(descripteurTemporaire) != 0 || ::rename(temporaire, cible) != 0)
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier, std::strerror(errno));
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(), std::strerror(errno));
         return -1;
     }
     temporaire[0] = '\0';
@@ -418,7 +435,7 @@ int lanceEncodeur()
     int extremites[2];
     if (::pipe2(extremites, O_CLOEXEC) != 0)
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier, std::strerror(errno));
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(), std::strerror(errno));
         return -1;
     }
     const char* arguments[48];
@@ -452,6 +469,7 @@ int envoie(const void* donnees, size_t taille)
         if (ecrit <= 0)
         {
             enEchec = true;
+            encodeurParti = ecrit == 0 || errno == EPIPE;
             return -1;
         }
         p += ecrit;
@@ -481,8 +499,9 @@ bool estFormatVideo(const char* chemin)
 
 int ouvreVideo(const char* chemin, int largeur, int hauteur, int imagesParSeconde)
 {
-    nomFichier = chemin;
+    nomFichier = texteVisible(chemin);
     enEchec = false;
+    encodeurParti = false;
     imagesEnvoyees = 0;
     largeurImage = largeur;
     hauteurImage = hauteur;
@@ -491,7 +510,8 @@ int ouvreVideo(const char* chemin, int largeur, int hauteur, int imagesParSecond
     format = formatDuFichier(chemin);
     if (format == nullptr)
     {
-        std::fprintf(stderr, traduit("fil: %s: unknown video format; the name ends in .mp4, .gif or .mkv.\n"), chemin);
+        std::fprintf(stderr, traduit("fil: %s: unknown video format; the name ends in .mp4, .gif or .mkv.\n"),
+                     nomFichier.c_str());
         return -1;
     }
     journal = ::memfd_create("ffmpeg", MFD_CLOEXEC);
@@ -551,8 +571,15 @@ int fermeVideo()
     const bool enEchecAvant = enEchec;
     int resultat = termineEncodeur();
     // A frame refused before the encoder took it: the encoder ended well, the video lacks frames.
+    // An encoder that stopped reading its input yet ended with status 0 and not a word (a
+    // program of that name that is not ffmpeg, a broken build of it) gets its line here.
     if (resultat == 0 && enEchecAvant)
+    {
+        if (encodeurParti)
+            std::fprintf(stderr, traduit("fil: ffmpeg could not make %s: it ended with status 0 but stopped reading after %ld frames.\n"),
+                         nomFichier.c_str(), imagesEnvoyees);
         resultat = -1;
+    }
     if (resultat == 0 && format->deuxPasses)
         resultat = faitGif();
     if (resultat == 0)

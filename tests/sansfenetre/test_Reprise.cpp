@@ -169,6 +169,46 @@ TEST(Reprise, MauvaisFichierDeDepart)
     EXPECT_FALSE(fs::exists(d.chemin / "run.csv"));
 }
 
+// A run continued from its row at t = 0.2 s that runs away later: the step and the time its line
+// names are those of the CSV's last row, counted from the first run's start (as the rows and the
+// signal's line count them), not from the continued run's own first step. The same for a chain of
+// --spread that stops alone.
+TEST(Reprise, LeMessageDitLeTempsDuCsv)
+{
+    const struct
+    {
+        const char* nom;
+        std::string options;
+        const char* avant; // what precedes the time in the line
+    } cas[] = {
+        {"one chain", "", "fil: step 380 (t = "},
+        {"a chain of a spread", " --spread 2,0.5", "fil: chain 1 (four-stage): step 380 (t = "},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        DossierTemporaire d;
+        ASSERT_EQ(lance(d.chemin, "--masses 2 --angles 170 --threshold 30 --resumable yes --duration 0.2 --csv a.csv")
+                      .statut,
+                  0);
+        const Execution e = lance(d.chemin, "--start a.csv --duration 10 --csv b.csv" + c.options);
+        EXPECT_EQ(e.statut, 3) << e.erreurs;
+        const std::string csv = litFichier(d.chemin / "b.csv");
+        const std::size_t derniere = csv.rfind('\n', csv.size() - 2) + 1;
+        const std::string temps = csv.substr(derniere, csv.find(',', derniere) - derniere);
+        if (c.options.empty())
+            EXPECT_EQ(e.erreurs, c.avant + temps + " s): an angular velocity passed the runaway threshold; the run "
+                                                  "ends there.\n");
+        else
+            EXPECT_NE(e.erreurs.find(" (t = " + temps + " s): an angular velocity passed the runaway threshold; "
+                                                        "this chain stops there.\n"),
+                      std::string::npos)
+                << e.erreurs;
+        EXPECT_EQ(e.erreurs.rfind(c.avant, 0), 0u) << e.erreurs;
+        EXPECT_GT(std::stod(temps), 0.3);
+    }
+}
+
 // The run a.csv of three rods that the hostile start files below are made from.
 std::string runDeDepart(const fs::path& dossier)
 {

@@ -293,7 +293,8 @@ TEST(SansFenetre, StatutsEtMessages)
     const Cas cas[] = {
         {"emballement", {"--masses", "20", "--integrator", "euler", "--slowdown", "1", "--csv", "run.csv",
                          "--duration", "5", "--every", "100"}, {}, 3,
-         "fil: step 2155 (t = 2.155 s): an angular velocity passed the runaway threshold; the run ends there.\n"},
+         "fil: step 2155 (t = 2.1550000000000002 s): an angular velocity passed the runaway threshold; the run ends "
+         "there.\n"},
         {"dossier absent", {"--csv", "absent/run.csv"}, {}, 74,
          "fil: cannot write absent/run.csv: No such file or directory.\n"},
         {"disque plein", {"--csv", "/dev/full", "--duration", "1"}, {}, 74,
@@ -376,6 +377,75 @@ TEST(SansFenetre, StatutsEtMessages)
         {
             EXPECT_TRUE(fs::is_empty(dossier.chemin)) << "nothing is written after a refused command line";
         }
+    }
+}
+
+// Outputs and inputs that a careless or hostile user gives, each ending in one line (every line
+// of the error stream fil's own, in English under the C locale) and the status --help gives: a
+// FIFO that no program reads is refused rather than waited for; a name or a value holding a line
+// end or a terminal's escape is quoted with them escaped; an encoder that ends with status 0
+// without reading its frames is named; RATTLE's failure is said as what it is; a video's name as
+// long as a folder takes still has its temporary files beside it.
+TEST(SansFenetre, SortiesEtEntreesHostiles)
+{
+    const std::string longNom = std::string(250, 'v') + ".mkv"; // 254 bytes, one below NAME_MAX
+    const struct
+    {
+        const char* nom;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environnement;
+        void (*prepare)(const fs::path& dossier);
+        int statut;
+        std::string message; // the whole error stream
+        const char* fait;    // a file the run makes, or nullptr
+    } cas[] = {
+        {"csv to a FIFO without a reader", {"--csv", "ff.csv", "--duration", "0.01"}, {},
+         [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "ff.csv").c_str(), 0600), 0); }, 74,
+         "fil: cannot write ff.csv: it is a FIFO that no program reads.\n", nullptr},
+        {"csv name with a line end and an escape", {"--csv", "absent/\x1b[31mx\n.csv"}, {}, nullptr, 74,
+         "fil: cannot write absent/\\x1b[31mx\\n.csv: No such file or directory.\n", nullptr},
+        {"video name with an escape", {"--video", "absent/\x1b]0;t\x07.mkv", "--duration", "0.1"}, {}, nullptr, 74,
+         "fil: cannot write absent/\\x1b]0;t\\x07.mkv: No such file or directory.\n", nullptr},
+        {"value with a line end and an escape", {"--masses", "3\n\x1b[2J"}, {}, nullptr, 64,
+         "fil: --masses: '3\\n\\x1b[2J' is not accepted; accepted: an integer from 1 to 100000.\n", nullptr},
+        {"unknown option with a carriage return", {"--mas\rses"}, {}, nullptr, 64,
+         "fil: unknown option '--mas\\rses'; accepted:", nullptr},
+        {"an ffmpeg that reads nothing and ends well", {"--video", "film.mkv", "--duration", "0.5"},
+         {"PATH=faux:/usr/bin:/bin"},
+         [](const fs::path& d) {
+             fs::create_directory(d / "faux");
+             std::ofstream(d / "faux" / "ffmpeg") << "#!/bin/sh\nexec 0<&-\nexit 0\n";
+             fs::permissions(d / "faux" / "ffmpeg", fs::perms::owner_all);
+         },
+         74, "fil: ffmpeg could not make film.mkv: it ended with status 0 but stopped reading after 0 frames.\n",
+         nullptr},
+        {"rattle4 cannot hold the rods",
+         {"--integrator", "rattle4", "--step", "0.04", "--masses", "100", "--angles", "179", "--velocities", "36000",
+          "--csv", "o.csv"},
+         {"LANGUAGE=", "LC_ALL=C"}, nullptr, 1,
+         "fil: step 1 (t = 0.04 s): the rods' lengths were not held (RATTLE's Newton iterations did not converge); "
+         "the run ends at the step before.\n",
+         "o.csv"},
+        {"a video's name of 254 bytes", {"--video", longNom, "--duration", "0.1"}, {}, nullptr, 0, "",
+         longNom.c_str()},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        DossierTemporaire dossier;
+        if (c.prepare != nullptr)
+            c.prepare(dossier.chemin);
+        const Execution e = lance(c.arguments, dossier.chemin, c.environnement);
+        EXPECT_EQ(e.statut, c.statut) << e.erreurs;
+        EXPECT_EQ(e.erreurs.substr(0, c.message.size()), c.message);
+        EXPECT_LE(std::count(e.erreurs.begin(), e.erreurs.end(), '\n'), 1) << e.erreurs;
+        EXPECT_EQ(e.erreurs.find('\x1b'), std::string::npos);
+        if (c.fait != nullptr)
+        {
+            EXPECT_TRUE(fs::is_regular_file(dossier.chemin / c.fait));
+        }
+        for (const auto& f : fs::directory_iterator(dossier.chemin))
+            EXPECT_EQ(f.path().filename().string().find(".part"), std::string::npos) << "left behind: " << f.path();
     }
 }
 
