@@ -44,7 +44,7 @@
 
 #include "AccelerationsLineaires.h"
 
-#include <cmath> // std::cos, std::sin
+#include "ArithmetiqueFil.h" // sinusCosinusFil
 
 namespace
 {
@@ -84,19 +84,22 @@ void calculeTrigonometrie(int n, const double* angles, const Brouillon& b, [[may
 {
     for (int i = 0; i + 1 < n; ++i)
     {
-        const double d = angles[i + 1] - angles[i];
-        b.cosinus[i] = std::cos(d);
-        b.sinus[i] = std::sin(d);
+        const SinusCosinus d = sinusCosinusFil(angles[i + 1] - angles[i]);
+        b.cosinus[i] = d.cosinus;
+        b.sinus[i] = d.sinus;
     }
-    b.cosinus[n - 1] = std::cos(angles[0]);
-    b.sinus[n - 1] = std::sin(angles[0]);
+    const SinusCosinus premier = sinusCosinusFil(angles[0]);
+    b.cosinus[n - 1] = premier.cosinus;
+    b.sinus[n - 1] = premier.sinus;
     if constexpr (tiree)
     {
-        f->ck = std::cos(angles[f->k]);
-        f->sk = std::sin(angles[f->k]);
+        const SinusCosinus k = sinusCosinusFil(angles[f->k]);
+        f->ck = k.cosinus;
+        f->sk = k.sinus;
         const bool suivante = f->k + 1 < n;
-        f->cs = suivante ? std::cos(angles[f->k + 1]) : 0.0;
-        f->ss = suivante ? std::sin(angles[f->k + 1]) : 0.0;
+        const SinusCosinus s = suivante ? sinusCosinusFil(angles[f->k + 1]) : SinusCosinus{0.0, 0.0};
+        f->cs = s.cosinus;
+        f->ss = s.sinus;
     }
 }
 

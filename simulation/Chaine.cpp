@@ -110,6 +110,21 @@ template <typename F> auto selonMasses(const Chaine* c, F f)
     }
 }
 
+// Calls f with the chain's arithmetic as a compile-time constant: a kernel is compiled once for
+// each, and a step tests neither.
+template <typename F> auto selonArithmetique(const Chaine* c, F f)
+{
+    if (c->reglages.arithmetique == Arithmetique::Bibliotheque)
+        return f(std::integral_constant<Arithmetique, Arithmetique::Bibliotheque>{});
+    return f(std::integral_constant<Arithmetique, Arithmetique::Fil>{});
+}
+
+// Both: f(masses, arithmetique).
+template <typename F> auto selonChaine(const Chaine* c, F f)
+{
+    return selonArithmetique(c, [&](auto a) { return selonMasses(c, [&](auto n) { return f(n, a); }); });
+}
+
 // Lagrange's equations of the chain of N unit masses on rods of unit length, one row per rod i:
 //   sum_j (N - max(i, j)) [cos(th_i - th_j) alpha_j + sin(th_i - th_j) om_j^2] = -g (N - i) cos th_i
 // (N - max(i, j) counts the masses beyond both rods). The velocity terms go to the right-hand side.
@@ -143,7 +158,7 @@ template <> struct Brouillon<0>
     double* vitesseEssai;
 };
 
-template <int NF>
+template <int NF, Arithmetique A>
 void remplitTables(const Chaine* c, const double* angles, const double* vitessesAngulaires, double* t, double* w)
 {
     const int N = masses<NF>(c);
@@ -151,15 +166,15 @@ void remplitTables(const Chaine* c, const double* angles, const double* vitesses
     {
         for (int j = 0; j < i; ++j)
         {
-            const double d = angles[i] - angles[j];
-            t[i * N + j] = cosinus(d);
-            t[j * N + i] = sinus(d);
+            const SinusCosinus d = sinusCosinusDe<A>(angles[i] - angles[j]);
+            t[i * N + j] = d.cosinus;
+            t[j * N + i] = d.sinus;
         }
         w[i] = vitessesAngulaires[i] * vitessesAngulaires[i];
     }
 }
 
-template <int NF> void ecritLignes(Chaine* c, const double* angles, const double* t, const double* w)
+template <int NF, Arithmetique A> void ecritLignes(Chaine* c, const double* angles, const double* t, const double* w)
 {
     const int N = masses<NF>(c);
     const double gravite = c->reglages.gravite;
@@ -169,7 +184,7 @@ template <int NF> void ecritLignes(Chaine* c, const double* angles, const double
         const double g = k * (-gravite);
         // The system's address is read after the cosine: read before, it would be kept across
         // the call in a saved register, which the one-mass step pays for.
-        const double droite = cosinus(angles[i]) * g;
+        const double droite = cosinusDe<A>(angles[i]) * g;
         double* ligne = &c->systeme[i * (N + 1)];
         ligne[N] = droite;
         for (int j = 0; j < i; ++j)
@@ -197,7 +212,7 @@ int resoudSysteme(Chaine* c, int N, double* resultat)
 // The one place where the accelerations of a state are evaluated: through the rods' tensions in
 // linear time, or the equations of motion and their dense solve. 0, or -1 when the system was not
 // solved.
-template <int NF> int accelerationsDe(Chaine* c, const double* angles, const double* vitessesAngulaires, double* resultat)
+template <int NF, Arithmetique A> int accelerationsDe(Chaine* c, const double* angles, const double* vitessesAngulaires, double* resultat)
 {
     if constexpr (NF == 0)
     {
@@ -206,8 +221,8 @@ template <int NF> int accelerationsDe(Chaine* c, const double* angles, const dou
                                                 c->brouillonLineaire);
     }
     Brouillon<NF> b(c);
-    remplitTables<NF>(c, angles, vitessesAngulaires, b.tables, b.carres);
-    ecritLignes<NF>(c, angles, b.tables, b.carres);
+    remplitTables<NF, A>(c, angles, vitessesAngulaires, b.tables, b.carres);
+    ecritLignes<NF, A>(c, angles, b.tables, b.carres);
     return resoudSysteme(c, masses<NF>(c), resultat) == -1 ? -1 : 0;
 }
 
@@ -221,14 +236,15 @@ struct Traction
     double puissance;
 };
 
-Traction tractionMain(const Chaine* c, const double* angles, const double* vitessesAngulaires)
+template <Arithmetique A> Traction tractionMain(const Chaine* c, const double* angles, const double* vitessesAngulaires)
 {
     const RessortMain& m = c->main;
     double x = 0.0, y = 0.0, vx = 0.0, vy = 0.0;
     for (int i = 0; i <= m.masse; ++i)
     {
-        const double co = cosinus(angles[i]);
-        const double si = sinus(angles[i]);
+        const SinusCosinus e = sinusCosinusDe<A>(angles[i]);
+        const double co = e.cosinus;
+        const double si = e.sinus;
         x += co;
         y += si;
         vx -= vitessesAngulaires[i] * si;
@@ -247,41 +263,43 @@ Traction tractionMain(const Chaine* c, const double* angles, const double* vites
 // side is row i of the mass matrix times the accelerations, its right-hand side minus the
 // derivative of the potential along th_i and the velocity terms. Q_i adds to that right-hand side
 // as it is. The linear method takes the force through the tensions (AccelerationsLineaires.cpp).
+template <Arithmetique A>
 int accelerationsTenues(Chaine* c, const double* angles, const double* vitessesAngulaires, double* resultat,
                         double* puissance)
 {
-    const Traction f = tractionMain(c, angles, vitessesAngulaires);
+    const Traction f = tractionMain<A>(c, angles, vitessesAngulaires);
     *puissance = f.puissance;
     const int N = c->nMasses;
     if (!estDense(c->reglages))
         return calculAccelerationsLineairesTirees(N, c->reglages.gravite, angles, vitessesAngulaires, c->main.masse,
                                                   f.fx, f.fy, resultat, c->brouillonLineaire);
     Brouillon<0> b(c);
-    remplitTables<0>(c, angles, vitessesAngulaires, b.tables, b.carres);
-    ecritLignes<0>(c, angles, b.tables, b.carres);
+    remplitTables<0, A>(c, angles, vitessesAngulaires, b.tables, b.carres);
+    ecritLignes<0, A>(c, angles, b.tables, b.carres);
     for (int i = 0; i <= c->main.masse; ++i)
     {
         double* droite = &c->systeme[i * (N + 1) + N];
-        *droite = *droite + (f.fy * cosinus(angles[i]) - f.fx * sinus(angles[i]));
+        const SinusCosinus e = sinusCosinusDe<A>(angles[i]);
+        *droite = *droite + (f.fy * e.cosinus - f.fx * e.sinus);
     }
     return resoudSysteme(c, N, resultat) == -1 ? -1 : 0;
 }
 
 // Solves the system of one stage; on failure writes the stage's message after the solver's own.
 // Held (M): the hand's force is in the system, and its power at the stage goes to *puissance.
-template <int NF, bool M = false>
+template <int NF, Arithmetique A, bool M = false>
 bool resoudEtape(Chaine* c, const char* fonction, const double* angles, const double* vitessesAngulaires,
                  double* pente, int etape, long image, [[maybe_unused]] double* puissance = nullptr)
 {
     static const char* const ordinaux[] = {"1er", "2e", "3e", "4e"};
     if constexpr (M)
     {
-        if (accelerationsTenues(c, angles, vitessesAngulaires, pente, puissance) != -1)
+        if (accelerationsTenues<A>(c, angles, vitessesAngulaires, pente, puissance) != -1)
             return true;
     }
     else
     {
-        if (accelerationsDe<NF>(c, angles, vitessesAngulaires, pente) != -1)
+        if (accelerationsDe<NF, A>(c, angles, vitessesAngulaires, pente) != -1)
             return true;
     }
     std::fprintf(stderr, "Fonction %s: image %ld, le %s systeme n'est pas resolu.\n", fonction, image,
@@ -320,7 +338,7 @@ template <int NF> int pasEulerApplique(Chaine* c)
 // (then nothing of the state has changed).
 // Held (M): the hand's work, an extra state variable of derivative F . v_k, follows the
 // velocities' rule with the stages' powers, W(n+1) = W(n) + h (P1 + 4 P3 + P4) / 6.
-template <int NF, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
+template <int NF, Arithmetique A, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
 {
     const int N = masses<NF>(ch);
     Brouillon<NF> b(ch);
@@ -339,7 +357,7 @@ template <int NF, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
     const double seuil = ch->reglages.seuilVitesse;
     [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
 
-    if (!resoudEtape<NF, M>(ch, "approxRK4", th, om, k1, 1, image, &p1))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4", th, om, k1, 1, image, &p1))
         return -1;
     double c = h / 72;
     for (int i = 0; i < N; ++i)
@@ -348,7 +366,7 @@ template <int NF, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
         vitesseEssai[i] = k1[i] / 2 + om[i];
         angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF, M>(ch, "approxRK4", angleEssai, vitesseEssai, k2, 2, image, &p2))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k2, 2, image, &p2))
         return -1;
     for (int i = 0; i < N; ++i)
     {
@@ -356,7 +374,7 @@ template <int NF, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
         vitesseEssai[i] = k1[i] / 4 + om[i] + k2[i] / 4;
         angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF, M>(ch, "approxRK4", angleEssai, vitesseEssai, k3, 3, image, &p3))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k3, 3, image, &p3))
         return -1;
     c = h / 12;
     for (int i = 0; i < N; ++i)
@@ -365,7 +383,7 @@ template <int NF, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
         vitesseEssai[i] = om[i] - k2[i] + 2 * k3[i];
         angleEssai[i] = (5 * vitesseEssai[i] + 8 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF, M>(ch, "approxRK4", angleEssai, vitesseEssai, k4, 4, image, &p4))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k4, 4, image, &p4))
         return -1;
     int emballement = 0;
     for (int i = 0; i < N; ++i)
@@ -390,7 +408,7 @@ template <int NF, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
 // Same results and failures as the four-stage step.
 // Held (M): the hand's work, an extra state variable of derivative F . v_k, takes RK4's weights,
 // W(n+1) = W(n) + h (P1 + 2 P2 + 2 P3 + P4) / 6.
-template <int NF, bool M = false> int pasRK4Classique(Chaine* ch, long image)
+template <int NF, Arithmetique A, bool M = false> int pasRK4Classique(Chaine* ch, long image)
 {
     const int N = masses<NF>(ch);
     Brouillon<NF> b(ch);
@@ -409,28 +427,28 @@ template <int NF, bool M = false> int pasRK4Classique(Chaine* ch, long image)
     const double* om = vitesses;
     [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
 
-    if (!resoudEtape<NF, M>(ch, "approxRK4Classique", th, om, a1, 1, image, &p1))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", th, om, a1, 1, image, &p1))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h / 2 * om[i];
         vitesseEssai[i] = om[i] + h / 2 * a1[i];
     }
-    if (!resoudEtape<NF, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image, &p2))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image, &p2))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h / 2 * (om[i] + h / 2 * a1[i]);
         vitesseEssai[i] = om[i] + h / 2 * a2[i];
     }
-    if (!resoudEtape<NF, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image, &p3))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image, &p3))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h * (om[i] + h / 2 * a2[i]);
         vitesseEssai[i] = om[i] + h * a3[i];
     }
-    if (!resoudEtape<NF, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image, &p4))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image, &p4))
         return -1;
     int emballement = 0;
     for (int i = 0; i < N; ++i)
@@ -460,35 +478,35 @@ Pas enPas(int resultat)
 
 // Held (M): the hand's force in every stage's accelerations; Euler's work moves with the power of
 // the state before the step, W(n+1) = W(n) + h P(n), as the angles move with its velocities.
-template <int NF, Integrateur I, bool M = false> Pas pasSeul(Chaine* c, long image)
+template <int NF, Arithmetique A, Integrateur I, bool M = false> Pas pasSeul(Chaine* c, long image)
 {
     if constexpr (I == Integrateur::Euler && M)
     {
         double puissance = 0.0;
-        if (accelerationsTenues(c, c->positions, c->vitesses, c->accelerations, &puissance) == -1)
+        if (accelerationsTenues<A>(c, c->positions, c->vitesses, c->accelerations, &puissance) == -1)
             return Pas::Echec;
         c->main.travail = c->main.travail + c->intervalleTemps * puissance;
         return pasEulerApplique<NF>(c) == -1 ? Pas::Emballement : Pas::Fait;
     }
     else if constexpr (I == Integrateur::Euler)
     {
-        if (accelerationsDe<NF>(c, c->positions, c->vitesses, c->accelerations) == -1)
+        if (accelerationsDe<NF, A>(c, c->positions, c->vitesses, c->accelerations) == -1)
             return Pas::Echec;
         return pasEulerApplique<NF>(c) == -1 ? Pas::Emballement : Pas::Fait;
     }
     else if constexpr (I == Integrateur::QuatreEtapes)
-        return enPas(pasQuatreEtapes<NF, M>(c, image));
+        return enPas(pasQuatreEtapes<NF, A, M>(c, image));
     else
-        return enPas(pasRK4Classique<NF, M>(c, image));
+        return enPas(pasRK4Classique<NF, A, M>(c, image));
 }
 
 // One step of integrator I, with the driver's view of its result, counted when it completed.
 // The Euler step solves the accelerations of the current state first. The step is compiled as
 // one function, with its kernels inlined, as each program's step was when it was built for its
 // own chain.
-template <int NF, Integrateur I> [[gnu::flatten]] Pas pas(Chaine* c, long image)
+template <int NF, Arithmetique A, Integrateur I> [[gnu::flatten]] Pas pas(Chaine* c, long image)
 {
-    const Pas resultat = pasSeul<NF, I>(c, image);
+    const Pas resultat = pasSeul<NF, A, I>(c, image);
     if (resultat != Pas::Echec)
         ++c->pasDepuisDepart;
     return resultat;
@@ -497,41 +515,41 @@ template <int NF, Integrateur I> [[gnu::flatten]] Pas pas(Chaine* c, long image)
 // The step of the chain as set up, chosen once by prepareChaine so that a step costs one
 // indirect call and no test of the settings: the smallest chains take a step in well under
 // a tenth of a microsecond, where a few branches show.
-template <int NF> FonctionPas pasPour(Integrateur integrateur)
+template <int NF, Arithmetique A> FonctionPas pasPour(Integrateur integrateur)
 {
     switch (integrateur)
     {
     case Integrateur::Euler:
-        return pas<NF, Integrateur::Euler>;
+        return pas<NF, A, Integrateur::Euler>;
     case Integrateur::QuatreEtapes:
-        return pas<NF, Integrateur::QuatreEtapes>;
+        return pas<NF, A, Integrateur::QuatreEtapes>;
     case Integrateur::RK4Classique:
     case Integrateur::Rattle: // chosen by choisitPas before it comes here
     case Integrateur::Rattle4:
         break;
     }
-    return pas<NF, Integrateur::RK4Classique>;
+    return pas<NF, A, Integrateur::RK4Classique>;
 }
 
 // The step of a held chain (saisitMasse): the integrator's, with the hand's force in every stage,
 // for any N (the kernels read N from the chain and use the block's scratch: a held step need not
 // be as fast as the free one, and eight more copies of each kernel would buy nothing).
-template <Integrateur I> [[gnu::flatten]] Pas pasTenu(Chaine* c, long image)
+template <Arithmetique A, Integrateur I> [[gnu::flatten]] Pas pasTenu(Chaine* c, long image)
 {
-    const Pas resultat = pasSeul<0, I, true>(c, image);
+    const Pas resultat = pasSeul<0, A, I, true>(c, image);
     if (resultat != Pas::Echec)
         ++c->pasDepuisDepart;
     return resultat;
 }
 
-FonctionPas choisitPasTenu(const Chaine* c)
+template <Arithmetique A> FonctionPas pasTenuPour(Integrateur integrateur)
 {
-    switch (c->reglages.integrateur)
+    switch (integrateur)
     {
     case Integrateur::Euler:
-        return pasTenu<Integrateur::Euler>;
+        return pasTenu<A, Integrateur::Euler>;
     case Integrateur::QuatreEtapes:
-        return pasTenu<Integrateur::QuatreEtapes>;
+        return pasTenu<A, Integrateur::QuatreEtapes>;
     case Integrateur::Rattle:
         return pasRattleTenu;
     case Integrateur::Rattle4:
@@ -539,7 +557,12 @@ FonctionPas choisitPasTenu(const Chaine* c)
     case Integrateur::RK4Classique:
         break;
     }
-    return pasTenu<Integrateur::RK4Classique>;
+    return pasTenu<A, Integrateur::RK4Classique>;
+}
+
+FonctionPas choisitPasTenu(const Chaine* c)
+{
+    return selonArithmetique(c, [c](auto a) { return pasTenuPour<decltype(a)::value>(c->reglages.integrateur); });
 }
 
 FonctionPas choisitPas(const Chaine* c)
@@ -548,7 +571,9 @@ FonctionPas choisitPas(const Chaine* c)
         return pasRattle;
     if (c->reglages.integrateur == Integrateur::Rattle4)
         return pasRattle4;
-    return selonMasses(c, [c](auto n) { return pasPour<decltype(n)::value>(c->reglages.integrateur); });
+    return selonChaine(c, [c](auto n, auto a) {
+        return pasPour<decltype(n)::value, decltype(a)::value>(c->reglages.integrateur);
+    });
 }
 
 void ecritValeurs(int n, const double* valeurs)
@@ -627,18 +652,20 @@ void initMasses(Chaine* c)
 
 void calculCoeffs(Chaine* c, const double* angles, const double* vitessesAngulaires)
 {
-    selonMasses(c, [&](auto n) {
+    selonChaine(c, [&](auto n, auto a) {
         constexpr int NF = decltype(n)::value;
+        constexpr Arithmetique A = decltype(a)::value;
         Brouillon<NF> b(c);
-        remplitTables<NF>(c, angles, vitessesAngulaires, b.tables, b.carres);
-        ecritLignes<NF>(c, angles, b.tables, b.carres);
+        remplitTables<NF, A>(c, angles, vitessesAngulaires, b.tables, b.carres);
+        ecritLignes<NF, A>(c, angles, b.tables, b.carres);
     });
 }
 
 int calculeAccelerations(Chaine* c, const double* angles, const double* vitessesAngulaires, double* resultat)
 {
-    return selonMasses(
-        c, [&](auto n) { return accelerationsDe<decltype(n)::value>(c, angles, vitessesAngulaires, resultat); });
+    return selonChaine(c, [&](auto n, auto a) {
+        return accelerationsDe<decltype(n)::value, decltype(a)::value>(c, angles, vitessesAngulaires, resultat);
+    });
 }
 
 int approxEuler(Chaine* c)
@@ -648,12 +675,14 @@ int approxEuler(Chaine* c)
 
 int approxRK4(Chaine* c, long image)
 {
-    return selonMasses(c, [c, image](auto n) { return pasQuatreEtapes<decltype(n)::value>(c, image); });
+    return selonChaine(
+        c, [c, image](auto n, auto a) { return pasQuatreEtapes<decltype(n)::value, decltype(a)::value>(c, image); });
 }
 
 int approxRK4Classique(Chaine* c, long image)
 {
-    return selonMasses(c, [c, image](auto n) { return pasRK4Classique<decltype(n)::value>(c, image); });
+    return selonChaine(
+        c, [c, image](auto n, auto a) { return pasRK4Classique<decltype(n)::value, decltype(a)::value>(c, image); });
 }
 
 void ecritEtatEchec(const Chaine* c, long image)
@@ -793,9 +822,10 @@ Energies calculeEnergies(int masses, double gravite, const double* angles, const
     Energies e{0.0, 0.0, 0.0};
     for (int i = 0; i < masses; ++i)
     {
-        hauteur += std::sin(angles[i]);
-        vx -= vitessesAngulaires[i] * std::sin(angles[i]);
-        vy += vitessesAngulaires[i] * std::cos(angles[i]);
+        const SinusCosinus a = sinusCosinusFil(angles[i]);
+        hauteur += a.sinus;
+        vx -= vitessesAngulaires[i] * a.sinus;
+        vy += vitessesAngulaires[i] * a.cosinus;
         e.cinetique += (vx * vx + vy * vy) / 2;
         e.potentielle += gravite * hauteur;
     }

@@ -88,7 +88,9 @@
 
 #include "Rattle.h"
 
-#include <cmath>   // std::atan2, std::cos, std::sin, std::fabs, std::nearbyint, std::signbit, std::cbrt
+#include "ArithmetiqueFil.h" // sinusCosinusFil, arcTangente2Fil
+
+#include <cmath>   // std::fabs, std::nearbyint, std::signbit
 #include <cstdio>  // std::fprintf
 #include <cstring> // std::memcpy
 
@@ -100,8 +102,8 @@ constexpr double tolerance = 1e-13;
 // Newton iterations before a step is subdivided (from the previous tensions it takes one or two).
 constexpr int iterationsMax = 8;
 // Yoshida's triple jump.
-const double gamma1 = 1.0 / (2.0 - std::cbrt(2.0));
-const double gamma2 = 1.0 - 2.0 * gamma1;
+constexpr double gamma1 = 1.0 / (2.0 - racineCubiqueDeux);
+constexpr double gamma2 = 1.0 - 2.0 * gamma1;
 
 long longueurTableau(int n)
 {
@@ -559,9 +561,11 @@ bool termine(int n, const double* __restrict xAvant, const double* __restrict yA
     return emballement;
 }
 
-Pas echoue(const char* fonction, long image)
+// A step whose Newton iterations did not bring the rods back to their lengths, even in smaller
+// steps. The library says nothing itself: the program that runs the chain names the failure in
+// its own words and language (fil: "the rods' lengths were not held").
+Pas echoue(const char* /*fonction*/, long /*image*/)
 {
-    std::fprintf(stderr, "Fonction %s: image %ld, les longueurs des tiges ne sont pas tenues.\n", fonction, image);
     return Pas::Echec;
 }
 
@@ -606,13 +610,14 @@ void placeAngles(const Chaine* c, const double* angles, const double* vitessesAn
 {
     for (int i = 0; i < c->nMasses; ++i)
     {
-        const double cosinus = std::cos(angles[i]);
-        const double sinus = std::sin(angles[i]);
+        const SinusCosinus a = sinusCosinusFil(angles[i]);
+        const double cosinus = a.cosinus;
+        const double sinus = a.sinus;
         e.x[i] = cosinus;
         e.y[i] = sinus;
         e.vx[i] = -vitessesAngulaires[i] * sinus;
         e.vy[i] = vitessesAngulaires[i] * cosinus;
-        tours[i] = std::nearbyint((angles[i] - std::atan2(sinus, cosinus)) / deuxPi);
+        tours[i] = std::nearbyint((angles[i] - arcTangente2Fil(sinus, cosinus)) / deuxPi);
     }
 }
 } // namespace
@@ -649,7 +654,7 @@ void prepareDepartRattle(Chaine* c, const double* memoire)
     std::memcpy(z.depart.vy, memoire + 3 * n, octets);
     std::memcpy(z.depart.tensions, memoire + 4 * n, octets);
     for (int i = 0; i < n; ++i)
-        z.toursDepart[i] = std::nearbyint((c->anglesDepart[i] - std::atan2(z.depart.y[i], z.depart.x[i])) / deuxPi);
+        z.toursDepart[i] = std::nearbyint((c->anglesDepart[i] - arcTangente2Fil(z.depart.y[i], z.depart.x[i])) / deuxPi);
 }
 
 void reprendDepartRattle(Chaine* c)
@@ -672,7 +677,7 @@ void lisAnglesRattle(const Chaine* c)
 {
     const EtatCartesien& e = c->cartesien;
     for (int i = 0; i < c->nMasses; ++i)
-        c->positions[i] = std::atan2(e.y[i], e.x[i]) + deuxPi * c->tours[i];
+        c->positions[i] = arcTangente2Fil(e.y[i], e.x[i]) + deuxPi * c->tours[i];
 }
 
 Pas pasRattle(Chaine* c, long image)

@@ -24,6 +24,9 @@ constexpr double stabiliteRattle = 2.0;
 constexpr double stabiliteRattle4 = 1.57;
 // The most parts of one step: a power of two.
 constexpr int subdivisionsMax = 1024;
+// 2^(1/3), correctly rounded, for Yoshida's triple jump: written out rather than asked of the C
+// library's cbrt, which rounds it one ulp up on some machines.
+constexpr double racineCubiqueDeux = 0x1.428a2f98d728bp+0;
 
 // Doubles of the block that a RATTLE chain of n masses needs beyond the common arrays.
 long tailleRattle(Integrateur integrateur, int n);

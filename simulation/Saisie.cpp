@@ -15,7 +15,9 @@
 
 #include "Saisie.h"
 
-#include <cmath>  // std::atan2, std::cos, std::sin, std::sqrt, std::hypot, std::nearbyint, std::isfinite
+#include "ArithmetiqueFil.h" // sinusCosinusFil, arcTangente2Fil
+
+#include <cmath>  // std::sqrt, std::hypot, std::nearbyint, std::isfinite
 #include <limits> // std::numeric_limits<double>::quiet_NaN
 
 namespace
@@ -39,8 +41,9 @@ void placeArticulations(const double* angles, int m, Articulations p)
     p.y[0] = 0.0;
     for (int j = 0; j < m; ++j)
     {
-        p.x[j + 1] = p.x[j] + std::cos(angles[j]);
-        p.y[j + 1] = p.y[j] + std::sin(angles[j]);
+        const SinusCosinus a = sinusCosinusFil(angles[j]);
+        p.x[j + 1] = p.x[j] + a.cosinus;
+        p.y[j + 1] = p.y[j] + a.sinus;
     }
 }
 
@@ -117,8 +120,9 @@ double distanceRestante(const double* angles, int m, double cibleX, double cible
     double y = 0.0;
     for (int j = 0; j < m; ++j)
     {
-        x += std::cos(angles[j]);
-        y += std::sin(angles[j]);
+        const SinusCosinus a = sinusCosinusFil(angles[j]);
+        x += a.cosinus;
+        y += a.sinus;
     }
     return std::hypot(cibleX - x, cibleY - y);
 }
@@ -137,7 +141,7 @@ double tireMasse(double* angles, int n, int masse, double x, double y, double* b
         // take, and keeps its own.
         if (distancePivot > 0.0)
         {
-            const double direction = std::atan2(y, x);
+            const double direction = arcTangente2Fil(y, x);
             for (int j = 0; j < m; ++j)
                 angles[j] = gardeTours(direction, angles[j]);
         }
@@ -156,7 +160,7 @@ double tireMasse(double* angles, int n, int masse, double x, double y, double* b
     // A mass already on the target keeps its angles to the bit, not their rebuilt roundings.
     if (bouge)
         for (int j = 0; j < m; ++j)
-            angles[j] = gardeTours(std::atan2(p.y[j + 1] - p.y[j], p.x[j + 1] - p.x[j]), angles[j]);
+            angles[j] = gardeTours(arcTangente2Fil(p.y[j + 1] - p.y[j], p.x[j + 1] - p.x[j]), angles[j]);
     return distanceRestante(angles, m, x, y);
 }
 
@@ -168,8 +172,9 @@ int masseLaPlusProche(const double* angles, int n, double x, double y, double ra
     double yMasse = 0.0;
     for (int k = 0; k < n; ++k)
     {
-        xMasse += std::cos(angles[k]);
-        yMasse += std::sin(angles[k]);
+        const SinusCosinus a = sinusCosinusFil(angles[k]);
+        xMasse += a.cosinus;
+        yMasse += a.sinus;
         const double distance = std::hypot(xMasse - x, yMasse - y);
         // Strictly nearer only: of two at the same distance, the first found keeps it.
         if (distance <= rayon && (plusProche < 0 || distance < meilleure))

@@ -15,7 +15,7 @@
 
 #include "Rattle.h" // stabiliteRattle, stabiliteRattle4, subdivisionsMax: RATTLE's parts
 
-#include <cmath> // std::sqrt, std::log, std::fabs, std::cbrt
+#include <cmath> // std::sqrt, std::log, std::fabs
 
 namespace
 {
@@ -100,7 +100,7 @@ Matrice matriceQuatreEtapes(double z)
 // Yoshida's triple jump of Verlet steps (Rattle.cpp).
 Matrice tripleSaut(double z)
 {
-    const double gamma1 = 1.0 / (2.0 - std::cbrt(2.0));
+    const double gamma1 = 1.0 / (2.0 - racineCubiqueDeux);
     const double gamma2 = 1.0 - 2.0 * gamma1;
     return produit(verlet(z, gamma1), produit(verlet(z, gamma2), verlet(z, gamma1)));
 }

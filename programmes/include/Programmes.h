@@ -26,11 +26,13 @@ inline constexpr double intervalleTempsProgrammes = 0.001; // s
 inline constexpr double graviteProgrammes = 98.1;          // s^-2, gravity over the rod length
 
 // The parameters of the chain and of the driver of one program, starting from rest with every
-// rod horizontal.
+// rod horizontal, its equations on the C library's cos and sin as the program was built on.
 constexpr ParametresChaine chaineDuProgramme(const Programme& p)
 {
-    return ParametresChaine{p.masses, p.integrateur, intervalleTempsProgrammes, p.seuilVitesse, graviteProgrammes,
+    ParametresChaine chaine{p.masses, p.integrateur, intervalleTempsProgrammes, p.seuilVitesse, graviteProgrammes,
                             nullptr,  nullptr,       MethodeAccelerations::Dense};
+    chaine.arithmetique = Arithmetique::Bibliotheque;
+    return chaine;
 }
 
 // The driver's parameters of one program, with its one chain (which must outlive the driver's run).

@@ -42,6 +42,16 @@ enum class MethodeAccelerations
     Lineaire // through the rods' tensions, a tridiagonal system (AccelerationsLineaires.h): N
 };
 
+// Which sine and cosine the equations of motion take. A trajectory is chaotic: a difference in
+// the last bit of one cosine soon shows in every digit, so the arithmetic is part of a run's
+// definition.
+enum class Arithmetique
+{
+    Fil,         // fil's own (ArithmetiqueFil.h): the same bits on every machine and in the browser
+    Bibliotheque // the C library's cos and sin, as the eight programs were built on; their last
+                 // bits differ from one C library, and one processor, to the next
+};
+
 // The dense solver a chain calls, with resoudSys's contract: solves the taille x (taille + 1)
 // augmented matrix into inconnues and returns 0, or -1 (after its message) when it cannot.
 using Resolveur = int (*)(int taille, double* matrice, double* inconnues);
@@ -65,6 +75,9 @@ struct ParametresChaine
     // the steps that the other run had simulated, from which tempsSimule counts on.
     const double* memoireDepart = nullptr;
     long pasDepart = 0;
+    // The sine and cosine of the dense equations and of the hand's pull. Everything else of the
+    // library (the tensions' method, RATTLE, the drag, the energies) always takes fil's own.
+    Arithmetique arithmetique = Arithmetique::Fil;
 };
 
 // The longest chains. Every integrator's step costs a time linear in N with the linear method

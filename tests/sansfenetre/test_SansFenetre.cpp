@@ -7,7 +7,7 @@
 #include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
 #include "OptionsFil.h" // nomIntegrateur: the options' spelling
 #include "Programmes.h"
-#include "TableDeterminisme.h"
+#include "TableDeterminismeFil.h"
 #include "UtilitesMatrices.h" // initResolveur
 
 #include <SDL.h>
@@ -175,43 +175,32 @@ unsigned long long empreinte(const std::vector<double>& rangee, int n)
     return h;
 }
 
-std::string enTexte(double v)
-{
-    char texte[32];
-    std::snprintf(texte, sizeof texte, "%.17g", v);
-    return texte;
-}
-
-std::vector<std::string> optionsDe(const Programme& p)
-{
-    return {"--masses", std::to_string(p.masses), "--integrator", nomIntegrateur(p.integrateur), "--slowdown",
-            enTexte(p.ralenti), "--threshold", enTexte(p.seuilVitesse)};
-}
 } // namespace
 
-// Each of the eight programs' configurations, run by fil without a window, passes through the
-// states pinned by the determinism table: the windowed programs' trajectory, bit for bit.
-TEST(SansFenetre, SuitLaTableDeDeterminismeDesHuitProgrammes)
+// Each command line of fil's determinism table, run by fil without a window, passes through the
+// states that the table pins, bit for bit: the same arithmetic in the program as in the library.
+TEST(SansFenetre, SuitLaTableDeDeterminismeDeFil)
 {
     DossierTemporaire dossier;
-    for (const Programme& p : programmes)
+    for (const determinismeFil::Ligne& ligne : determinismeFil::lignes)
     {
-        SCOPED_TRACE(p.nom);
-        const determinisme::Ligne* attendue = nullptr;
-        for (const determinisme::Ligne& l : determinisme::lignes)
-            if (std::strcmp(l.programme, p.nom) == 0)
-                attendue = &l;
-        ASSERT_NE(attendue, nullptr);
-        std::vector<std::string> arguments = optionsDe(p);
+        SCOPED_TRACE(ligne.nom);
+        std::vector<std::string> arguments;
+        for (const char* const* option = ligne.options; *option != nullptr; ++option)
+            arguments.emplace_back(*option);
+        int masses = 0;
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+            if (arguments[i] == "--masses")
+                masses = std::stoi(arguments[i + 1]);
         arguments.insert(arguments.end(), {"--csv", "run.csv", "--duration", "5", "--every", "1000"});
         const Execution e = lance(arguments, dossier.chemin);
-        EXPECT_EQ(e.statut, attendue->dernierPas == 5000 ? 0 : 3) << e.erreurs;
+        EXPECT_EQ(e.statut, ligne.dernierPas == 5000 ? 0 : 3) << e.erreurs;
         const auto rangees = litRangees(dossier.chemin / "run.csv");
         ASSERT_GE(rangees.size(), 2u);
         EXPECT_EQ(rangees[1][0], 1000 * 0.001);
-        EXPECT_EQ(empreinte(rangees[1], p.masses), attendue->empreinte1000);
-        EXPECT_EQ(std::llround(rangees.back()[0] / 0.001), attendue->dernierPas);
-        EXPECT_EQ(empreinte(rangees.back(), p.masses), attendue->empreinteFin);
+        EXPECT_EQ(empreinte(rangees[1], masses), ligne.empreinte1000);
+        EXPECT_EQ(std::llround(rangees.back()[0] / 0.001), ligne.dernierPas);
+        EXPECT_EQ(empreinte(rangees.back(), masses), ligne.empreinteFin);
     }
 }
 
@@ -293,7 +282,7 @@ TEST(SansFenetre, StatutsEtMessages)
     const Cas cas[] = {
         {"emballement", {"--masses", "20", "--integrator", "euler", "--slowdown", "1", "--csv", "run.csv",
                          "--duration", "5", "--every", "100"}, {}, 3,
-         "fil: step 2155 (t = 2.1550000000000002 s): an angular velocity passed the runaway threshold; the run ends "
+         "fil: step 2154 (t = 2.154 s): an angular velocity passed the runaway threshold; the run ends "
          "there.\n"},
         {"dossier absent", {"--csv", "absent/run.csv"}, {}, 74,
          "fil: cannot write absent/run.csv: No such file or directory.\n"},

@@ -4,6 +4,7 @@
 
 #include "ChaineSousTest.h"
 #include "MesureDeterminisme.h"
+#include "ReferenceProgrammes.h"
 #include "TableDeterminisme.h"
 
 #include <cmath>
@@ -27,17 +28,20 @@ class Determinisme : public testing::TestWithParam<Programme>
 };
 INSTANTIATE_TEST_SUITE_P(, Determinisme, testing::ValuesIn(tousLesProgrammes), nomDuProgramme);
 
-TEST_P(Determinisme, CommeLaTableLeFixe)
+// Each program's chain, stepped by the library, passes through the very states of the programs'
+// documented algorithm computed here on the same C library (ReferenceProgrammes.h); its failure
+// dump is the table's, word for word.
+TEST_P(Determinisme, CommeLaReferenceEtLaTable)
 {
     const Programme& programme = GetParam();
     const Mesure m = mesure(chaineDuProgramme(programme));
+    const reference::Trajectoire attendue = reference::trajectoire(programme);
+    EXPECT_EQ(m.empreinte1000, attendue.empreinte1000);
+    EXPECT_EQ(m.dernierPas, attendue.dernierPas);
+    EXPECT_EQ(m.empreinteFin, attendue.empreinteFin);
     const determinisme::Ligne* ligne = ligneDeLaTable(programme.nom);
-    ASSERT_NE(ligne, nullptr) << "no row; the measured one is:\n    {\"" << programme.nom << "\", "
-                              << m.empreinte1000 << "ull, " << m.dernierPas << ", " << m.empreinteFin
-                              << "ull,\n     " << enLitteral(m.releve) << "},";
-    EXPECT_EQ(m.empreinte1000, ligne->empreinte1000);
-    EXPECT_EQ(m.dernierPas, ligne->dernierPas);
-    EXPECT_EQ(m.empreinteFin, ligne->empreinteFin);
+    ASSERT_NE(ligne, nullptr) << "no row; the measured one is:\n    {\"" << programme.nom << "\",\n     "
+                              << enLitteral(m.releve) << "},";
     EXPECT_EQ(m.releve, ligne->releve);
 }
 

@@ -7,6 +7,7 @@
 #include "LectureFil.h" // lis
 #include "Programmes.h"
 #include "TableDeterminisme.h"
+#include "TableDeterminismeFil.h"
 #include "UtilitesMatrices.h" // initResolveur
 
 #include <cmath>
@@ -229,19 +230,87 @@ TEST(OptionsFil, ProgrammeSansFenetre)
     }
 }
 
-// fil's defaults are fil_rk4_10: its trajectory and failure dump, bit for bit.
+// fil's defaults are fil_rk4_10's chain, on fil's own sine and cosine: the same parameters, and
+// a motion that follows the program's (on the C library's) to the rounding of the last bits over
+// the first steps, before the chaos of ten masses makes those bits grow; the failure dump is the
+// program's, word for word.
 TEST(OptionsFil, DefautsCommeFilRk4_10)
 {
     const Lecture defauts = lis({});
     const OptionsFil& o = defauts.options;
-    const Mesure m = mesure(ParametresChaine{o.masses, o.integrateur, o.intervalleTemps, o.seuilVitesse, o.gravite,
-                                             o.angles, o.vitesses, o.methode});
-    const determinisme::Ligne& ligne = determinisme::lignes[0];
-    ASSERT_STREQ(ligne.programme, "fil_rk4_10");
-    EXPECT_EQ(m.empreinte1000, ligne.empreinte1000);
-    EXPECT_EQ(m.dernierPas, ligne.dernierPas);
-    EXPECT_EQ(m.empreinteFin, ligne.empreinteFin);
-    EXPECT_EQ(m.releve, ligne.releve);
+    ParametresChaine fil{o.masses, o.integrateur, o.intervalleTemps, o.seuilVitesse, o.gravite,
+                         o.angles, o.vitesses,    o.methode};
+    ParametresChaine programme = chaineDuProgramme(programmes[0]);
+    ASSERT_STREQ(programmes[0].nom, "fil_rk4_10");
+    EXPECT_EQ(fil.arithmetique, Arithmetique::Fil);
+    EXPECT_EQ(programme.arithmetique, Arithmetique::Bibliotheque);
+    EXPECT_EQ(fil.masses, programme.masses);
+    EXPECT_EQ(fil.integrateur, programme.integrateur);
+    EXPECT_EQ(fil.intervalleTemps, programme.intervalleTemps);
+    EXPECT_EQ(fil.seuilVitesse, programme.seuilVitesse);
+    EXPECT_EQ(fil.gravite, programme.gravite);
+    EXPECT_EQ(fil.methode, programme.methode);
+
+    initResolveur(4.0, 0.0);
+    Chaine a{}, b{};
+    ASSERT_EQ(prepareChaine(&a, &fil), 0);
+    ASSERT_EQ(prepareChaine(&b, &programme), 0);
+    for (long image = 1; image <= 200; ++image)
+    {
+        ASSERT_EQ(avancePas(&a, image), Pas::Fait);
+        ASSERT_EQ(avancePas(&b, image), Pas::Fait);
+        for (int i = 0; i < o.masses; ++i)
+        {
+            EXPECT_NEAR(lisPositions(&a)[i], lisPositions(&b)[i], 1e-13) << image << ", rod " << i;
+            EXPECT_NEAR(lisVitesses(&a)[i], lisVitesses(&b)[i], 1e-10) << image << ", rod " << i;
+        }
+    }
+    libereChaine(&a);
+    libereChaine(&b);
+    const Mesure m = mesure(fil);
+    EXPECT_EQ(m.releve, determinisme::lignes[0].releve);
+}
+
+// fil's table (TableDeterminismeFil.h): each command line's trajectory, bit for bit. The test
+// command runs it a second time with glibc told to take its paths for a processor without FMA,
+// which must change nothing.
+class DeterminismeFil : public testing::TestWithParam<determinismeFil::Ligne>
+{
+};
+INSTANTIATE_TEST_SUITE_P(, DeterminismeFil, testing::ValuesIn(determinismeFil::lignes),
+                         [](const testing::TestParamInfo<determinismeFil::Ligne>& i) { return i.param.nom; });
+
+TEST_P(DeterminismeFil, CommeLaTableLeFixe)
+{
+    const determinismeFil::Ligne& ligne = GetParam();
+    std::vector<std::string> arguments;
+    for (const char* const* option = ligne.options; *option != nullptr; ++option)
+        arguments.emplace_back(*option);
+    const Lecture l = lis(arguments);
+    ASSERT_EQ(l.issue, IssueOptions::Lancer) << l.erreurs;
+    const OptionsFil& o = l.options;
+    const ParametresChaine parametres{o.masses, o.integrateur, o.intervalleTemps, o.seuilVitesse, o.gravite,
+                                      o.angles, o.vitesses,    o.methode};
+    initResolveur(4.0, 0.0);
+    Chaine chaine{};
+    ASSERT_EQ(prepareChaine(&chaine, &parametres), 0);
+    unsigned long long empreinte1000 = 0;
+    long dernierPas = 0;
+    for (long image = 1; image <= 5000; ++image)
+    {
+        const Pas pas = avancePas(&chaine, image);
+        ASSERT_NE(pas, Pas::Echec) << image;
+        if (image == 1000)
+            empreinte1000 = empreinteEtat(&chaine);
+        dernierPas = image;
+        if (pas != Pas::Fait)
+            break;
+    }
+    const unsigned long long empreinteFin = empreinteEtat(&chaine);
+    libereChaine(&chaine);
+    EXPECT_EQ(empreinte1000, ligne.empreinte1000);
+    EXPECT_EQ(dernierPas, ligne.dernierPas);
+    EXPECT_EQ(empreinteFin, ligne.empreinteFin);
 }
 
 // Kinetic energy from the mass matrix of the equations of motion, T = 1/2 sum_ij (N - max(i, j))
