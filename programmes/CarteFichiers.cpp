@@ -212,8 +212,11 @@ int ecritNpy(const char* chemin, const double* carte, int largeur, int hauteur)
     entete.append(longueur - static_cast<std::size_t>(n) - 1, ' ');
     entete.push_back('\n');
 
+    // A new file of our own: whatever was left at the name (a file of a killed run, a link, a
+    // FIFO) goes first, and O_EXCL makes sure that nothing is written through what came back.
     const std::string provisoire = std::string(chemin) + ".tmp";
-    const int fd = ::open(provisoire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(provisoire.c_str());
+    const int fd = ::open(provisoire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
     if (ecritTout(fd, entete.data(), entete.size()) != 0)

@@ -5,11 +5,13 @@
 #include "CarteOptions.h"
 
 #include "LectureOptions.h" // litReelOption, litEntierOption, ecritAideOptionFil
+#include "TexteVisible.h"   // texteVisible: the user's texts quoted on one line
 
 #include <charconv> // std::to_chars
 #include <cmath>    // std::llround
 #include <cstdlib>  // std::free
 #include <cstring>  // std::strcmp, std::strncmp, std::strlen, std::strchr
+#include <strings.h> // strcasecmp
 
 #ifndef FIL_VERSION
 #define FIL_VERSION "1.0.0"
@@ -67,16 +69,26 @@ bool litIntervalle(const char* texte, double* min, double* max)
     return true;
 }
 
+// A file name. One that starts with - would be an option that lost its value (fil_carte --npy
+// --help): written ./-name, it is taken.
+bool estNomFichier(const char* texte)
+{
+    return *texte != '\0' && *texte != '-';
+}
+
 bool litNpy(const char* texte, LectureCarte* l)
 {
     l->options->npy = texte;
-    return *texte != '\0';
+    return estNomFichier(texte);
 }
 
+// The picture's format is the name's: Matplotlib draws a .txt or a .npy name in another format,
+// or not at all, so the name must say PNG.
 bool litPng(const char* texte, LectureCarte* l)
 {
+    const std::size_t n = std::strlen(texte);
     l->options->png = texte;
-    return *texte != '\0';
+    return estNomFichier(texte) && n > 4 && strcasecmp(texte + n - 4, ".png") == 0;
 }
 
 // W or WxH.
@@ -168,12 +180,12 @@ const OptionCarte optionsCarte[] = {
     {"--npy", "FILE",
      "the raw map: NumPy's .npy format (version 1.0, little-endian doubles '<f8', C order), shape "
      "(HEIGHT, WIDTH), row 0 at the bottom of the window; numpy.load(FILE) reads back every bit",
-     "a file name", "map.npy", litNpy},
+     "a file name (one that starts with - is written ./-name)", "map.npy", litNpy},
     {"--png", "FILE",
      "once the map is done, draw it as a PNG picture: log colour scale of the flip time, axes in "
      "degrees, a title saying what was computed (Debian's python3-matplotlib; without --png the "
      "program prints the command that draws it)",
-     "a file name", "none", litPng},
+     "a file name ending in .png (one that starts with - is written ./-name)", "none", litPng},
     {"--size", "W[xH]",
      "pixels across (rod I's starting angles) and up (rod J's); W alone makes a square map",
      "an integer from 1 to 16384, or two joined by x", "256", litTaille},
@@ -230,8 +242,8 @@ const struct
 
 void ecritErreur(std::FILE* erreurs, const char* option, const char* valeur, const char* acceptees)
 {
-    std::fprintf(erreurs, "%s: %s: '%s' is not accepted; accepted: %s.\n", programme, option, valeur,
-                 acceptees);
+    std::fprintf(erreurs, "%s: %s: '%s' is not accepted; accepted: %s.\n", programme, option,
+                 texteVisible(valeur).c_str(), acceptees);
 }
 
 // The option named by `argument` ("--name" or "--name=value"): its name's length, or 0.
@@ -284,13 +296,15 @@ void ecritAide(std::FILE* sortie)
         "tiles among the K processes and writes one map, the same bytes as fil_carte's.\n"
         "Exit status: 0 when the map (and the picture) was written, 64 for a command line that is not\n"
         "accepted, 73 when a finished map or another computation's resume file is in the way, 74 when\n"
-        "a file could not be written or read, or the picture could not be drawn; each with one line\n"
-        "on the standard error stream.\n");
+        "a file could not be written or read (the map, its resume file, the picture, the standard\n"
+        "output), or the picture could not be drawn; each with one line on the standard error stream.\n"
+        "Files: the map, its resume file and the picture are regular files (a link is followed to\n"
+        "one); a FIFO, a device or a link that leads nowhere is refused before anything is computed.\n");
 }
 
 void ecritInconnue(std::FILE* erreurs, const char* argument)
 {
-    std::fprintf(erreurs, "%s: unknown option '%s'; accepted:", programme, argument);
+    std::fprintf(erreurs, "%s: unknown option '%s'; accepted:", programme, texteVisible(argument).c_str());
     for (const OptionCarte& o : optionsCarte)
         std::fprintf(erreurs, " %s,", o.nom);
     for (const char* nom : optionsChaine)

@@ -6,6 +6,7 @@ picture drawn by outils/trace_carte.py.
 
 import math
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -91,6 +92,137 @@ class TestCarte(unittest.TestCase):
         r = self.trace("m.npy", "--rods", "1")
         self.assertEqual(r.returncode, 64)
 
+
+
+def monte_tmpfs(dossier, options):
+    """A small tmpfs at dossier (root only): True when mounted."""
+    os.makedirs(dossier, exist_ok=True)
+    return subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", dossier],
+                          capture_output=True, check=False).returncode == 0
+
+
+class TestEntreesHostiles(unittest.TestCase):
+    """Outputs and options that a careless or hostile user gives fil_carte: each ends in one line
+    of its own (no traceback, no terminal escape), the status its --help gives, and nothing that is
+    not a regular file written to or replaced."""
+
+    def setUp(self):
+        self.dossier = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dossier.cleanup)
+        self.d = self.dossier.name
+
+    def lance(self, arguments, sortie=subprocess.PIPE, programme=None, limite=None):
+        def prepare():
+            if sortie == "fermee":
+                os.close(1)
+            if limite is not None:
+                import resource
+                resource.setrlimit(resource.RLIMIT_AS, (limite, limite))
+        env = dict(os.environ, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1")
+        return subprocess.run([programme or CARTE, *arguments], cwd=self.d, env=env, text=True,
+                              stdout=subprocess.DEVNULL if sortie == "fermee" else sortie,
+                              stderr=subprocess.PIPE, preexec_fn=prepare, check=False, timeout=120)
+
+    def verifie_une_ligne(self, r, statut, fragment):
+        self.assertEqual(r.returncode, statut, r.stderr)
+        self.assertEqual(r.stderr.count("\n"), 1, r.stderr)
+        self.assertIn(fragment, r.stderr)
+        self.assertNotIn("\x1b", r.stderr)
+        self.assertNotIn("Traceback", r.stderr)
+
+    def test_sorties_qui_ne_sont_pas_des_fichiers(self):
+        petit = ["--size", "4", "--duration", "0.05"]
+        os.mkfifo(os.path.join(self.d, "f.npy"))
+        os.mkfifo(os.path.join(self.d, "f.png"))
+        os.symlink("nulle-part.npy", os.path.join(self.d, "d.npy"))
+        cas = [
+            ("a device, --overwrite", ["--npy", "/dev/full", "--overwrite"], "not a regular file"),
+            ("a device", ["--npy", "/dev/null"], "not a regular file"),
+            ("a FIFO, --overwrite", ["--npy", "f.npy", "--overwrite"], "not a regular file"),
+            ("a link to nothing", ["--npy", "d.npy"], "a link that leads nowhere"),
+            ("a picture to a FIFO", ["--npy", "p.npy", "--png", "f.png"], "cannot write the picture to f.png"),
+            ("a resume file that is a FIFO", ["--npy", "r.npy"], "cannot use the resume file"),
+        ]
+        os.mkfifo(os.path.join(self.d, "r.npy.resume"))
+        for nom, arguments, fragment in cas:
+            with self.subTest(nom):
+                self.verifie_une_ligne(self.lance(arguments + petit), 74, fragment)
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
+        self.assertTrue(stat.S_ISFIFO(os.stat(os.path.join(self.d, "f.npy")).st_mode))
+        self.assertTrue(os.path.islink(os.path.join(self.d, "d.npy")))
+        self.assertFalse(os.path.exists(os.path.join(self.d, "p.npy")))
+        # A link to a regular file is written through: the link stays, its file holds the map.
+        np.save(os.path.join(self.d, "vrai.npy"), np.zeros(1))
+        os.symlink("vrai.npy", os.path.join(self.d, "l.npy"))
+        r = self.lance(["--npy", "l.npy", "--overwrite"] + petit)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(os.path.islink(os.path.join(self.d, "l.npy")))
+        self.assertEqual(np.load(os.path.join(self.d, "vrai.npy")).shape, (4, 4))
+
+    def test_sortie_standard_pleine_ou_fermee(self):
+        mpi = os.path.join(os.path.dirname(CARTE), "fil_carte_mpi")
+        cas = [("--help", ["--help"], None), ("--version", ["--version"], None),
+               ("--pixel", ["--size", "4", "--pixel", "1,1"], None),
+               ("a map", ["--size", "4", "--duration", "0.05", "--npy", "m.npy", "--overwrite"], None)]
+        if os.path.exists(mpi):
+            cas.append(("fil_carte_mpi --help", ["--help"], mpi))
+        for nom, arguments, programme in cas:
+            for sortie in ("/dev/full", "fermee"):
+                with self.subTest(nom, sortie=sortie):
+                    if sortie == "fermee":
+                        r = self.lance(arguments, "fermee", programme)
+                    else:
+                        with open("/dev/full", "w", encoding="ascii") as pleine:
+                            r = self.lance(arguments, pleine, programme)
+                    self.verifie_une_ligne(r, 74, "fil_carte: cannot write to the standard output: ")
+
+    def test_options_qui_ne_sont_pas_des_noms(self):
+        cas = [
+            ("--npy --help", ["--npy", "--help"], "--npy: '--help' is not accepted"),
+            ("--png --help", ["--png", "--help", "--size", "2"], "--png: '--help' is not accepted"),
+            ("--png c.txt", ["--png", "c.txt"], "--png: 'c.txt' is not accepted; accepted: a file name ending in .png"),
+            ("--png x.npy", ["--png", "x.npy"], "--png: 'x.npy' is not accepted"),
+            ("an escape in a value", ["--size", "4\x1b[2J"], "--size: '4\\x1b[2J' is not accepted"),
+        ]
+        for nom, arguments, fragment in cas:
+            with self.subTest(nom):
+                self.verifie_une_ligne(self.lance(arguments), 64, fragment)
+                self.assertEqual(os.listdir(self.d), [])
+
+    def test_grande_carte_sur_une_carte_finie(self):
+        # The map in the way is seen before 2 GiB are taken: under a 1 GiB address space the
+        # refusal still comes, with its status.
+        np.save(os.path.join(self.d, "m.npy"), np.zeros(1))
+        r = self.lance(["--size", "16384", "--npy", "m.npy"], limite=1 << 30)
+        self.verifie_une_ligne(r, 73, "m.npy exists; a finished map is only replaced with --overwrite")
+
+    def test_commande_collable(self):
+        for nom in ["m s$(x).npy", "it's `x`.npy", "ligne\nfin.npy", "esc\x1b[31m.npy"]:
+            with self.subTest(repr(nom)):
+                r = self.lance(["--size", "2", "--duration", "0.01", "--npy", nom])
+                self.assertEqual(r.returncode, 0, r.stderr)
+                ligne = [l for l in r.stdout.split("\n") if l.startswith("Picture: ")][0]
+                self.assertNotIn("\x1b", r.stdout)
+                # bash reads the printed words back as the very names.
+                mots = subprocess.run(["bash", "-c", "printf '%s\\0' " + ligne[len("Picture: "):]],
+                                      capture_output=True, check=True).stdout.split(b"\0")
+                self.assertEqual(mots[2].decode(), nom)
+                self.assertEqual(mots[4].decode(), nom[:-4] + ".png")
+
+    @unittest.skipUnless(os.geteuid() == 0, "mounts a small file system")
+    def test_disques_plein_et_en_lecture_seule(self):
+        plein = os.path.join(self.d, "plein")
+        lecture = os.path.join(self.d, "lecture")
+        if not monte_tmpfs(plein, "size=16k") or not monte_tmpfs(lecture, "ro,size=16k"):
+            self.skipTest("no tmpfs can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", plein], check=False)
+        self.addCleanup(subprocess.run, ["umount", lecture], check=False)
+        # Two threads finish tiles after the disk is full: the line is said once.
+        r = self.lance(["--size", "96", "--duration", "0.01", "--threads", "2", "--npy", "plein/m.npy"])
+        self.verifie_une_ligne(r, 74, "No space left on device")
+        # A folder that exists but takes no file says why, not that it is missing.
+        r = self.lance(["--size", "2", "--duration", "0.01", "--png", "lecture/m.png"])
+        self.verifie_une_ligne(r, 74, "fil_carte: cannot write the picture lecture/m.png: Read-only file system")
 
 if __name__ == "__main__":
     CARTE, FIL = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
