@@ -22,6 +22,10 @@ if [ "$besoin" = trace ] || [ "$besoin" = test ]; then
   # NumPy and Matplotlib; videos: the ffmpeg program.
   paquets+=(python3 python3-numpy python3-matplotlib ffmpeg)
 fi
+if [ "$besoin" = test ]; then
+  # fil's sine and cosine are checked against high precision.
+  paquets+=(python3-mpmath)
+fi
 if [ "$besoin" = paquet ] || [ "$besoin" = test ]; then
   # The Debian package: dpkg-shlibdeps computes its Depends, rsvg-convert renders the icon.
   paquets+=(dpkg-dev librsvg2-bin)

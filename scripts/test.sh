@@ -48,6 +48,9 @@ suite "sanitized build" "$racine/build/asan" -LE "soak|e2e"
 # Building every target with clang too keeps the code free of either compiler's warnings.
 configure fuzz
 suite "clang build and bounded fuzzing" "$racine/build/fuzz" -L fuzz
+# fil's results are the same bits whichever compiler built it: its determinism tables again.
+ctest --test-dir "$racine/build/fuzz" --output-on-failure --no-tests=error -j "$(nproc)" \
+  -R "DeterminismeFil|SuitLaTableDeDeterminismeDeFil|sans_fma|arithmetique\.ArithmetiqueFil"
 
 # The same programs built for the browser, their pages driven in Debian's headless chromium.
 configure web

@@ -144,5 +144,5 @@ inline double cosinusFil(double x)
 }
 
 // atan2(y, x) in (-pi, pi], with the C library's special cases (signed zeros, infinities, NaN):
-// fdlibm's e_atan2.c and s_atan.c, within 1 ulp.
+// fdlibm's e_atan2.c and s_atan.c, within 1.5 ulp (y / x is rounded first).
 double arcTangente2Fil(double y, double x);
