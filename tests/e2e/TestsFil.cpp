@@ -259,6 +259,41 @@ TEST_F(FilSousX, LesTouchesRepondentQuelleQueSoitLaDureeDesPas)
     }
 }
 
+// A drag in the start pause of the longest chain, whose every frame takes tens of milliseconds
+// to draw, then the request to quit at once: the motion events queued by the drag must not hold
+// the key or the close button behind one frame each (drawn one by one, 60 of them took seconds).
+TEST_F(FilSousX, QuitterApresUnGlisserDeLaPlusLongueChaine)
+{
+    const struct
+    {
+        const char* nom;
+        bool boutonFermeture;
+    } cas[] = {{"Escape", false}, {"close button", true}};
+    constexpr auto delaiReponse = 3s; // the answer is expected within about a frame
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        ASSERT_NO_FATAL_FAILURE(lance({"--masses", "100000"}));
+        ASSERT_TRUE(attends([](const Image& i) { return i.pixel(centre + 100, centre) != blanc; })) << "first frame";
+        serveur->bougeSourisDans(fenetre, centre + 100, centre);
+        serveur->appuieSouris(1);
+        for (int k = 1; k <= 60; ++k)
+            serveur->bougeSourisDans(fenetre, centre + 100 - k, centre + 2 * k);
+        serveur->relacheSouris(1);
+        const auto debut = std::chrono::steady_clock::now();
+        if (c.boutonFermeture)
+            serveur->demandeFermeture(fenetre);
+        else
+            appuie(XK_Escape);
+        const std::optional<int> statut = programme->attendsFin(delaiReponse);
+        const auto reponse =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut);
+        ASSERT_TRUE(statut) << "still running " << delaiReponse.count() << " s after the request";
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrisStatut(*statut);
+        std::printf("%s: ended %lld ms after the request\n", c.nom, static_cast<long long>(reponse.count()));
+    }
+}
+
 // --- Several chains -------------------------------------------------------------------------
 
 std::uint32_t rvb(SDL_Color c)
