@@ -125,6 +125,29 @@ class FilSousX : public ::testing::Test
         EXPECT_EQ(erreurs, "");
     }
 
+    // Asks the program to quit, by Escape or the window's close button, and checks that it ended
+    // well within delaiReponse (a bound that only tells a program stuck behind its work from a
+    // slow machine: the answer is expected within about a frame). The time it took, printed.
+    long long demandeFinDansLesDelais(bool boutonFermeture, const char* nom)
+    {
+        constexpr auto delaiReponse = 3s;
+        const auto debut = std::chrono::steady_clock::now();
+        if (boutonFermeture)
+            serveur->demandeFermeture(fenetre);
+        else
+            appuie(XK_Escape);
+        const std::optional<int> statut = programme->attendsFin(delaiReponse);
+        const auto reponse =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut);
+        EXPECT_TRUE(statut) << "still running " << delaiReponse.count() << " s after the request";
+        if (statut)
+        {
+            EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrisStatut(*statut);
+        }
+        std::printf("%s: ended %lld ms after the request\n", nom, static_cast<long long>(reponse.count()));
+        return static_cast<long long>(reponse.count());
+    }
+
     const Image pendue = creeImagePendue();
     std::unique_ptr<ServeurX> serveur;          // destroyed last
     std::unique_ptr<DossierTemporaire> dossier; // the program's working directory
@@ -235,7 +258,6 @@ TEST_F(FilSousX, LesTouchesRepondentQuelleQueSoitLaDureeDesPas)
           "--slowdown", "1"},
          true},
     };
-    constexpr auto delaiReponse = 3s; // the answer is expected within about 40 ms
     for (const Cas& c : cas)
     {
         SCOPED_TRACE(c.nom);
@@ -243,19 +265,8 @@ TEST_F(FilSousX, LesTouchesRepondentQuelleQueSoitLaDureeDesPas)
         ASSERT_TRUE(attends([](const Image& i) { return i.pixel(centre, centre) != blanc; })) << "first frame";
         appuie(XK_Return);
         std::this_thread::sleep_for(1s); // well into the steps, far from the next frame
-        const auto debut = std::chrono::steady_clock::now();
-        if (c.boutonFermeture)
-            serveur->demandeFermeture(fenetre);
-        else
-            appuie(XK_Escape);
-        const std::optional<int> statut = programme->attendsFin(delaiReponse);
-        const auto reponse =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut);
-        ASSERT_TRUE(statut) << "still running " << delaiReponse.count() << " s after the key";
-        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrisStatut(*statut);
-        std::printf("%s: ended %lld ms after the request\n", c.nom, static_cast<long long>(reponse.count()));
-        RecordProperty(c.boutonFermeture ? "reponse_fermeture_ms" : "reponse_echap_ms",
-                       static_cast<int>(reponse.count()));
+        const long long reponse = demandeFinDansLesDelais(c.boutonFermeture, c.nom);
+        RecordProperty(c.boutonFermeture ? "reponse_fermeture_ms" : "reponse_echap_ms", static_cast<int>(reponse));
     }
 }
 
@@ -269,7 +280,6 @@ TEST_F(FilSousX, QuitterApresUnGlisserDeLaPlusLongueChaine)
         const char* nom;
         bool boutonFermeture;
     } cas[] = {{"Escape", false}, {"close button", true}};
-    constexpr auto delaiReponse = 3s; // the answer is expected within about a frame
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.nom);
@@ -280,17 +290,7 @@ TEST_F(FilSousX, QuitterApresUnGlisserDeLaPlusLongueChaine)
         for (int k = 1; k <= 60; ++k)
             serveur->bougeSourisDans(fenetre, centre + 100 - k, centre + 2 * k);
         serveur->relacheSouris(1);
-        const auto debut = std::chrono::steady_clock::now();
-        if (c.boutonFermeture)
-            serveur->demandeFermeture(fenetre);
-        else
-            appuie(XK_Escape);
-        const std::optional<int> statut = programme->attendsFin(delaiReponse);
-        const auto reponse =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut);
-        ASSERT_TRUE(statut) << "still running " << delaiReponse.count() << " s after the request";
-        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrisStatut(*statut);
-        std::printf("%s: ended %lld ms after the request\n", c.nom, static_cast<long long>(reponse.count()));
+        demandeFinDansLesDelais(c.boutonFermeture, c.nom);
     }
 }
 
