@@ -7,11 +7,6 @@
 #include "Souris.h"
 #include "UtilitesMatrices.h" // initResolveur
 
-// Pilote.h declares SDL_main as every program's entry; the browser's SDL.h would declare it again
-// as a C function, so its SDL_main.h is left out (as fil.cpp does).
-#define _SDL_main_h
-#include <SDL.h> // SDL_PumpEvents, SDL_PeepEvents: the events waiting behind a mouse motion
-
 namespace
 {
 constexpr int largeurFenetre = 500; // pixels
@@ -191,60 +186,16 @@ Etat echoue(long image, int* statut)
 }
 } // namespace
 
-namespace
-{
-constexpr int evenementsVus = 128; // SDL 1.2's whole queue (MAXEVENTS)
-
-// The events waiting behind the one being handled, read without taking them: the new ones of
-// the window system first (SDL_PumpEvents). Their count, up to evenementsVus. The browser's
-// events come one at a time while the program waits: none waits there.
-int evenementsEnAttente(SDL_Event (*suivants)[evenementsVus])
-{
-#ifdef __EMSCRIPTEN__
-    (void)suivants;
-    return 0;
-#else
-    SDL_PumpEvents();
-    const int n = SDL_PeepEvents(*suivants, evenementsVus, SDL_PEEKEVENT, SDL_ALLEVENTS);
-    return n > 0 ? n : 0;
-#endif
-}
-
-// A frame of a long chain takes tens of milliseconds to draw (100000 rods), and a drag's step
-// of it (FABRIK, Saisie.cpp) as long: a drag queues a motion every few milliseconds, and handled
-// one by one they would hold an Escape or the close button behind them for seconds. A motion is
-// let go when another waits behind it (the drag follows the pointer to its latest point) or when
-// the user asked to quit; a moved chain is drawn only when nothing waits, the last position of a
-// burst once.
-bool mouvementDepasse()
-{
-    SDL_Event suivants[evenementsVus];
-    const int n = evenementsEnAttente(&suivants);
-    for (int k = 0; k < n; ++k)
-        if (suivants[k].type == SDL_MOUSEMOTION || suivants[k].type == SDL_QUIT ||
-            (suivants[k].type == SDL_KEYDOWN && suivants[k].key.keysym.sym == SDLK_ESCAPE))
-            return true;
-    return false;
-}
-
-bool evenementEnAttente()
-{
-    SDL_Event suivants[evenementsVus];
-    return evenementsEnAttente(&suivants) > 0;
-}
-} // namespace
-
 // A drag's end is a reset to the new start within the pause: the display starts a new run too
 // (black wire, trail cleared, pacing clocks).
 void sourisPilote(const SDL_Event* evenement, bool enPause)
 {
-    if (!reglages.souris || (evenement->type == SDL_MOUSEMOTION && mouvementDepasse()))
+    if (!reglages.souris)
         return;
     switch (gereSouris(&faisceau, evenement, enPause))
     {
     case ReponseSouris::Deplacee:
-        if (!evenementEnAttente())
-            dessine();
+        dessine();
         break;
     case ReponseSouris::NouveauDepart:
         reinitAffichage();

@@ -71,13 +71,46 @@ void choisitLangue()
 #endif
 }
 
+#ifndef FIL_NAVIGATEUR
+constexpr int evenementsVus = 128; // SDL 1.2's whole queue (MAXEVENTS)
+
+// A frame of a long chain takes tens of milliseconds to draw (100000 rods), and a drag's step of
+// it (FABRIK, Saisie.cpp) as long, while a drag queues a motion every few milliseconds: handled
+// one by one, they would hold an Escape or the close button behind them for seconds. A motion is
+// let go when another waits behind it (the drag follows the pointer to its latest point) or when
+// the user asked to quit. The browser's events come one at a time while the program waits.
+bool mouvementDepasse()
+{
+    SDL_PumpEvents();
+    SDL_Event suivants[evenementsVus];
+    const int n = SDL_PeepEvents(suivants, evenementsVus, SDL_PEEKEVENT, SDL_ALLEVENTS);
+    for (int k = 0; k < n; ++k)
+        if (suivants[k].type == SDL_MOUSEMOTION || suivants[k].type == SDL_QUIT ||
+            (suivants[k].type == SDL_KEYDOWN && suivants[k].key.keysym.sym == SDLK_ESCAPE))
+            return true;
+    return false;
+}
+
+void souris(const SDL_Event* evenement, bool enPause)
+{
+    if (evenement->type == SDL_MOUSEMOTION && mouvementDepasse())
+        return;
+    sourisPilote(evenement, enPause);
+}
+#else
+void souris(const SDL_Event* evenement, bool enPause)
+{
+    sourisPilote(evenement, enPause);
+}
+#endif
+
 // The readout's keys, the mouse unless --no-mouse, and on the desktop the energy plot's key (the
 // page draws its own plots). Without the plot the window goes on as it was.
 int activeMesures()
 {
     const int resultat = activeAffichageMesures();
     if (resultat == 0 && !options.sansSouris)
-        installeSouris(sourisPilote);
+        installeSouris(souris);
 #ifndef FIL_NAVIGATEUR
     if (resultat == 0)
         activeGraphe(options.nombreChaines);
