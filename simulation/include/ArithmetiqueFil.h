@@ -96,6 +96,65 @@ struct SommeExacte
 }
 } // namespace arithmetiqueFil
 
+namespace arithmetiqueFil
+{
+// t - n pi/2 = y0 + y1 for 0 <= t < bornePrecise, |y0 + y1| <= pi/4 (a hair more after a tie).
+struct Reduction
+{
+    double n; // the whole number of quarter turns
+    double y0;
+    double y1; // far below y0's last bit
+};
+
+[[gnu::always_inline]] inline Reduction reduit(double t)
+{
+    const double n = (t * deuxSurPi + arrondisseur) - arrondisseur;
+    // n demiPi1 is exact (n < 2^20), and so is its difference with t (Sterbenz).
+    const SommeExacte a = difference(t - n * demiPi1, n * demiPi2);
+    const SommeExacte b = difference(a.s, n * demiPi3);
+    const double queue = (a.e + b.e) - n * demiPi3t;
+    const double y0 = b.s + queue;
+    return Reduction{n, y0, (b.s - y0) + queue};
+}
+
+// n mod 4 as q in {-2, -1, 0, 1, 2}: sin x is s, c, -s, -c for q = 0, 1, 2, 3, and cos x is
+// c, -s, -c, s, with s and c the kernels' values at the remainder.
+[[gnu::always_inline]] inline double quadrant(double n)
+{
+    return n - 4.0 * ((n * 0.25 + arrondisseur) - arrondisseur);
+}
+
+[[gnu::always_inline]] inline bool echangeQuadrant(double q)
+{
+    return q == 1.0 || q == -1.0;
+}
+
+[[gnu::always_inline]] inline bool sinusNegatif(double q)
+{
+    return q > 1.5 || q < -0.5;
+}
+
+[[gnu::always_inline]] inline bool cosinusNegatif(double q)
+{
+    return q > 0.5 || q < -1.5;
+}
+
+// Below this t * deuxSurPi, n is 0: no reduction at all, and the kernels take (t, 0) exactly as
+// they would after one (t - 0 and its exact sums leave t and a zero tail).
+[[gnu::always_inline]] inline bool sansReduction(double t)
+{
+    return t * deuxSurPi <= 0.5;
+}
+
+// Brings |x| >= bornePrecise within range (see the top of this file); leaves other values alone.
+[[gnu::always_inline]] inline double ramene(double x)
+{
+    if (!(std::fabs(x) < bornePrecise) && std::fabs(x) <= 0x1.fffffffffffffp+1023)
+        return std::fmod(x, deuxPi);
+    return x;
+}
+} // namespace arithmetiqueFil
+
 // sin x and cos x for |x| < bornePrecise (and any NaN), without a branch: the form that lanes
 // of starts compute side by side.
 [[gnu::always_inline]] inline SinusCosinus sinusCosinusProche(double x)
@@ -104,43 +163,59 @@ struct SommeExacte
     // On |x|: sin(-x) = -sin x and cos(-x) = cos x, so that the sign of x costs nothing to the
     // accuracy and sin(-0) is -0.
     const double t = std::fabs(x);
-    const double n = (t * deuxSurPi + arrondisseur) - arrondisseur;
-    // t - n pi/2: n demiPi1 is exact (n < 2^20), and so is its difference with t (Sterbenz).
-    const SommeExacte a = difference(t - n * demiPi1, n * demiPi2);
-    const SommeExacte b = difference(a.s, n * demiPi3);
-    const double queue = (a.e + b.e) - n * demiPi3t;
-    const double y0 = b.s + queue;
-    const double y1 = (b.s - y0) + queue;
-    const double s = noyauSinus(y0, y1);
-    const double c = noyauCosinus(y0, y1);
-    // The quadrant n mod 4 as q in {-2, -1, 0, 1, 2}: sin x is s, c, -s, -c for q = 0, 1, 2, 3,
-    // cos x is c, -s, -c, s.
-    const double q = n - 4.0 * ((n * 0.25 + arrondisseur) - arrondisseur);
-    const bool echange = q == 1.0 || q == -1.0;
+    const Reduction r = reduit(t);
+    const double s = noyauSinus(r.y0, r.y1);
+    const double c = noyauCosinus(r.y0, r.y1);
+    const double q = quadrant(r.n);
+    const bool echange = echangeQuadrant(q);
     const double sinusT = echange ? c : s;
     const double cosinusT = echange ? s : c;
-    const bool sinusNegatif = q > 1.5 || q < -0.5;
-    const bool cosinusNegatif = q > 0.5 || q < -1.5;
-    const double sinusX = sinusNegatif != std::signbit(x) ? -sinusT : sinusT;
-    return SinusCosinus{sinusX, cosinusNegatif ? -cosinusT : cosinusT};
+    const double sinusX = sinusNegatif(q) != std::signbit(x) ? -sinusT : sinusT;
+    return SinusCosinus{sinusX, cosinusNegatif(q) ? -cosinusT : cosinusT};
 }
 
-// sin x and cos x for any double (see the top of this file). Infinities give NaN.
+// The functions of one angle at a time: sinusCosinusProche's values, bit for bit, for any double
+// (see the top of this file; infinities give NaN). They branch where a lane cannot: no
+// reduction below pi/4, and only the kernel that the quadrant needs.
 [[gnu::always_inline]] inline SinusCosinus sinusCosinusFil(double x)
 {
-    if (!(std::fabs(x) < arithmetiqueFil::bornePrecise) && std::fabs(x) <= 0x1.fffffffffffffp+1023)
-        x = std::fmod(x, arithmetiqueFil::deuxPi);
-    return sinusCosinusProche(x);
-}
-
-inline double sinusFil(double x)
-{
-    return sinusCosinusFil(x).sinus;
+    using namespace arithmetiqueFil;
+    x = ramene(x);
+    const double t = std::fabs(x);
+    if (!sansReduction(t))
+        return sinusCosinusProche(x);
+    const double s = noyauSinus(t, 0.0);
+    return SinusCosinus{std::signbit(x) ? -s : s, noyauCosinus(t, 0.0)};
 }
 
 inline double cosinusFil(double x)
 {
-    return sinusCosinusFil(x).cosinus;
+    using namespace arithmetiqueFil;
+    const double t = std::fabs(ramene(x));
+    if (sansReduction(t))
+        return noyauCosinus(t, 0.0);
+    const Reduction r = reduit(t);
+    const double q = quadrant(r.n);
+    const double c = echangeQuadrant(q) ? noyauSinus(r.y0, r.y1) : noyauCosinus(r.y0, r.y1);
+    return cosinusNegatif(q) ? -c : c;
+}
+
+inline double sinusFil(double x)
+{
+    using namespace arithmetiqueFil;
+    x = ramene(x);
+    const double t = std::fabs(x);
+    double s;
+    if (sansReduction(t))
+        s = noyauSinus(t, 0.0);
+    else
+    {
+        const Reduction r = reduit(t);
+        const double q = quadrant(r.n);
+        s = echangeQuadrant(q) ? noyauCosinus(r.y0, r.y1) : noyauSinus(r.y0, r.y1);
+        s = sinusNegatif(q) ? -s : s;
+    }
+    return std::signbit(x) ? -s : s;
 }
 
 // atan2(y, x) in (-pi, pi], with the C library's special cases (signed zeros, infinities, NaN):
