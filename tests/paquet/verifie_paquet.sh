@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Checks of the Debian package, one per command; CTest runs each as a test. <dossier> holds the
-# package and, once built, its files unpacked under <dossier>/racine as dpkg would install them.
+# Checks of the Debian packages, one per command; CTest runs each as a test. <dossier> holds the
+# packages (fil-pendulaire, and fil-pendulaire-mpi where fil_carte_mpi is built) and, once built,
+# their files unpacked under <dossier>/racine as dpkg would install them together.
 #
 #   verifie_paquet.sh construit <CPackConfig.cmake> <dossier>   builds the package, unpacks it
 #   verifie_paquet.sh lintian <dossier> [durci]                  no error, no warning (durci: and no
 #                                                                hardening tag, of any level)
 #   verifie_paquet.sh contenu <dossier> <changelog> <expected list>...
 #                                                                files, modes, links, control
+#   verifie_paquet.sh mpi <dossier> <changelog>                  fil-pendulaire-mpi's control
 #   verifie_paquet.sh bureau <dossier>                           the menu entries
 #   verifie_paquet.sh manuels <dossier>                          the manual pages
 #   verifie_paquet.sh documentation <dossier>                    the installed README's links
@@ -17,18 +19,20 @@ echoue() {
   exit 1
 }
 
-# The one package in the folder.
+# The one package of that name (fil-pendulaire by default) in the folder.
 paquet() {
-  local paquets=("$1"/*.deb)
-  [ ${#paquets[@]} -eq 1 ] && [ -f "${paquets[0]}" ] || echoue "not exactly one package in $1"
+  local paquets=("$1"/"${2:-fil-pendulaire}"_*.deb)
+  [ ${#paquets[@]} -eq 1 ] && [ -f "${paquets[0]}" ] || echoue "not exactly one package ${2:-fil-pendulaire} in $1"
   echo "${paquets[0]}"
 }
 
 construit() {
-  local configuration=$1 dossier=$2
+  local configuration=$1 dossier=$2 paquet_
   rm -rf "$dossier"
   cpack --config "$configuration" -B "$dossier"
-  dpkg-deb -x "$(paquet "$dossier")" "$dossier/racine"
+  for paquet_ in "$dossier"/*.deb; do
+    dpkg-deb -x "$paquet_" "$dossier/racine"
+  done
 }
 
 # Accepted tags, all of them informational (lintian's "I:"), shown but never failing:
@@ -39,7 +43,7 @@ construit() {
 verifieLintian() {
   local dossier=$1 durci=${2:-} sortie
   # lintian warns on its standard error stream when run as root, as in CI: not a finding.
-  sortie=$(lintian --display-info --fail-on error,warning "$(paquet "$dossier")" 2> >(grep -v 'root privileges' >&2)) ||
+  sortie=$(lintian --display-info --fail-on error,warning "$dossier"/*.deb 2> >(grep -v 'root privileges' >&2)) ||
     { echo "$sortie"; echoue "lintian found errors or warnings"; }
   echo "$sortie"
   if [ "$durci" = durci ] && grep -q ' hardening-' <<<"$sortie"; then
@@ -82,6 +86,25 @@ contenu() {
   version=$(sed -n '1s/^fil-pendulaire (\([^)]*\)).*/\1/p' "$changelog")
   [ "$(dpkg-deb -f "$paquet_" Version)" = "$version" ] ||
     echoue "Version $(dpkg-deb -f "$paquet_" Version) is not the changelog's $version"
+}
+
+# fil_carte_mpi's package: its name, its dependence on the main package at the very same version
+# (the manual page and the plot command are there), on OpenMPI's library by dpkg-shlibdeps, and
+# its own summary.
+mpi() {
+  local dossier=$1 changelog=$2 paquet_ version depends
+  paquet_=$(paquet "$dossier" fil-pendulaire-mpi)
+  version=$(sed -n '1s/^fil-pendulaire (\([^)]*\)).*/\1/p' "$changelog")
+  [ "$(dpkg-deb -f "$paquet_" Package)" = fil-pendulaire-mpi ] || echoue "wrong package name"
+  [ "$(dpkg-deb -f "$paquet_" Version)" = "$version" ] || echoue "fil-pendulaire-mpi is not at version $version"
+  depends=$(dpkg-deb -f "$paquet_" Depends)
+  for exigence in "fil-pendulaire \\(= $version\\)" 'libopenmpi[0-9]+ \([^)]+\)'; do
+    grep -Eq "(^|, )$exigence(,|$)" <<<"$depends" || echoue "Depends lacks $exigence: $depends"
+  done
+  grep -q 'MPI' <<<"$(dpkg-deb -f "$paquet_" Description | head -1)" || echoue "the summary does not say MPI"
+  if grep -q 'libopenmpi' <<<"$(dpkg-deb -f "$(paquet "$dossier")" Depends)"; then
+    echoue "the main package depends on OpenMPI"
+  fi
 }
 
 # Every entry valid (desktop-file-validate's hints allowed: see below), its programs and its
@@ -161,8 +184,9 @@ case "$commande" in
   construit) construit "$@" ;;
   lintian) verifieLintian "$@" ;;
   contenu) contenu "$@" ;;
+  mpi) mpi "$@" ;;
   bureau) bureau "$@" ;;
   manuels) manuels "$@" ;;
   documentation) documentation "$@" ;;
-  *) sed -n '2,13p' "$0" >&2; exit 64 ;;
+  *) sed -n '2,15p' "$0" >&2; exit 64 ;;
 esac
