@@ -27,8 +27,9 @@ if [ "$besoin" = test ]; then
   paquets+=(python3-mpmath)
 fi
 if [ "$besoin" = paquet ] || [ "$besoin" = test ]; then
-  # The Debian package: dpkg-shlibdeps computes its Depends, rsvg-convert renders the icon.
-  paquets+=(dpkg-dev librsvg2-bin)
+  # The Debian package: dpkg-shlibdeps computes its Depends, rsvg-convert renders the icon;
+  # OpenMPI's development files make fil_carte_mpi, packaged as fil-pendulaire-mpi.
+  paquets+=(dpkg-dev librsvg2-bin libopenmpi-dev)
 fi
 if [ "$besoin" = test ]; then
   # Checks of the package: lintian, the menu entries' validator, man to render the pages.
