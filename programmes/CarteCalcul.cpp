@@ -4,7 +4,7 @@
 
 #include "ResolveurChoisi.h" // resolveurFil: the solver of fil's chains
 
-#include <cmath> // std::fabs
+#include <cmath> // std::fabs, std::pow
 
 namespace
 {
@@ -12,6 +12,9 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double degre = pi / 180.0; // rad, the factor of fil's --angles
 constexpr double quartTour = pi / 2; // rad: from the horizontal to the downward vertical
 constexpr double nonBasculee = std::numeric_limits<double>::quiet_NaN(); // stopped before a flip
+// The decimal exponent of the dense solver's zero test, as fil sets it (initResolveur(4.0, 0.0)):
+// the lanes make the test of resoudSysSeuilRetenu with the same threshold.
+constexpr double exposantNul = 4.0;
 
 // Centre of cell `indice` of `nombre` equal cells over [min, max].
 double centreCellule(double min, double max, int indice, int nombre)
@@ -42,6 +45,92 @@ int calculeTuileRapide(Calculateur* c, const Tuile& t, double* valeurs)
         }
     basculesRapides(&c->parametres, theta1, theta2, k, valeurs);
     return k;
+}
+// The exact mode over lanes. Each lane runs one start of the tile as tempsBascule runs it, and
+// takes the next start when its run is over; a lane with no start left hangs at rest, where it
+// never ends. pas[l] counts the lane's completed steps; a start k of the tile is pixel
+// (x0 + k % largeur, y0 + k / largeur).
+struct Tournee
+{
+    int depart[voiesChaine]; // the lane's start in the tile, -1 when idle
+    long pas[voiesChaine];   // steps completed by the lane's start
+    int prochain;            // the tile's next start to hand out
+    int nombre;              // the tile's starts
+};
+
+// Gives lane l the tile's next start (its rods as fil starts them, the four-stage scheme's memory
+// the starting velocities), or idles it. Returns 1 when it took a start.
+int chargeVoie(Calculateur* c, const Tuile& t, Tournee* r, int l)
+{
+    VoiesChaine* v = &c->voies;
+    const int k = r->prochain;
+    const bool reste = k < r->nombre;
+    if (reste)
+    {
+        placeDepart(c, t.x0 + k % t.largeur, t.y0 + k / t.largeur);
+        ++r->prochain;
+    }
+    const double* vitesses = c->chaine.vitessesDepart;
+    for (int i = 0; i < c->chaine.masses; ++i)
+    {
+        v->positions[i][l] = reste ? c->angles[static_cast<std::size_t>(i)] : -quartTour;
+        v->vitesses[i][l] = reste && vitesses != nullptr ? vitesses[i] : 0.0;
+        v->anciennesVitesses[i][l] = v->vitesses[i][l];
+    }
+    r->depart[l] = reste ? k : -1;
+    r->pas[l] = 0;
+    return reste ? 1 : 0;
+}
+
+// After a step of every lane: lane l's run, if over, gives its pixel, as tempsBascule decides it.
+// Returns 1 when the run is over.
+int concluVoie(Calculateur* c, Tournee* r, int l, double* valeurs)
+{
+    VoiesChaine* v = &c->voies;
+    const long image = r->pas[l] + 1;
+    if (v->issue[l] == voieParChaine)
+        avanceVoieParLaChaine(&c->chaine, &c->etat, v, l, image);
+    if (v->issue[l] == voieEchec)
+    {
+        valeurs[r->depart[l]] = nonBasculee;
+        return 1;
+    }
+    r->pas[l] = image;
+    double angles[massesVoiesMax];
+    for (int i = 0; i < c->chaine.masses; ++i)
+        angles[i] = v->positions[i][l];
+    double valeur = jamaisBasculee;
+    if (estBasculee(c->chaine.masses, angles))
+        valeur = static_cast<double>(image) * c->chaine.intervalleTemps; // tempsSimule
+    else if (v->issue[l] == voieEmballee)
+        valeur = nonBasculee;
+    else if (image < c->parametres.pasMax)
+        return 0;
+    valeurs[r->depart[l]] = valeur;
+    return 1;
+}
+
+int calculeTuileVoies(Calculateur* c, const Tuile& t, double* valeurs)
+{
+    Tournee r{};
+    r.nombre = t.largeur * t.hauteur;
+    if (c->parametres.pasMax <= 0)
+    {
+        for (int k = 0; k < r.nombre; ++k)
+            valeurs[k] = jamaisBasculee;
+        return r.nombre;
+    }
+    int actives = 0;
+    for (int l = 0; l < voiesChaine; ++l)
+        actives += chargeVoie(c, t, &r, l);
+    while (actives > 0)
+    {
+        avanceVoies(&c->reglagesVoies, &c->voies);
+        for (int l = 0; l < voiesChaine; ++l)
+            if (r.depart[l] >= 0 && concluVoie(c, &r, l, valeurs) == 1)
+                actives += chargeVoie(c, t, &r, l) - 1;
+    }
+    return r.nombre;
 }
 } // namespace
 
@@ -104,6 +193,9 @@ int prepareCalculateur(Calculateur* c, const ParametresCarte* p)
     c->angles.assign(p->chaine.anglesDepart, p->chaine.anglesDepart + p->chaine.masses);
     c->chaine.anglesDepart = c->angles.data();
     c->etat = Chaine{};
+    c->parVoies = c->parametres.mode == ModeCarte::Exact && voiesPossibles(&c->chaine);
+    c->reglagesVoies = ReglagesVoies{c->chaine.masses, c->chaine.integrateur, c->chaine.intervalleTemps,
+                                     c->chaine.seuilVitesse, c->chaine.gravite, std::pow(10.0, -exposantNul)};
     return prepareChaine(&c->etat, &c->chaine);
 }
 
@@ -139,6 +231,8 @@ int calculeTuile(Calculateur* c, int indice, double* valeurs)
     const Tuile t = decoupeTuile(&c->parametres, indice);
     if (c->parametres.mode == ModeCarte::Vecteur)
         return calculeTuileRapide(c, t, valeurs);
+    if (c->parVoies)
+        return calculeTuileVoies(c, t, valeurs);
     int k = 0;
     for (int j = t.y0; j < t.y0 + t.hauteur; ++j)
         for (int i = t.x0; i < t.x0 + t.largeur; ++i)

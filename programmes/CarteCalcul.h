@@ -9,7 +9,8 @@
 // straight up. The test is made on the state after each step, as fil --csv writes it, and the
 // flip time is that state's time, tempsSimule: the number of steps times the step.
 
-#include "Chaine.h" // ParametresChaine, Chaine
+#include "Chaine.h"      // ParametresChaine, Chaine
+#include "ChaineVoies.h" // VoiesChaine, ReglagesVoies: the exact mode's lanes
 
 #include <limits> // std::numeric_limits
 #include <vector> // a worker's start angles, sized once
@@ -22,7 +23,10 @@ constexpr int coteTuile = 16;
 // How the starts are stepped.
 enum class ModeCarte
 {
-    Exact,  // the library's chain and step, as fil steps it: each pixel is fil --csv's flip time
+    Exact,  // the library's chain and step, as fil steps it: each pixel is fil --csv's flip time.
+            // The double and the triple pendulum by the dense method and Euler, four-stage or
+            // RK4 take the library's step over lanes of starts (ChaineVoies.h), the same bits;
+            // other chains one start at a time
     Vecteur // the double pendulum's accelerations in closed form, classic RK4, sixteen starts per
             // pass in vector registers (CarteRapide.cpp): faster, not the same bits
 };
@@ -86,14 +90,17 @@ Tuile decoupeTuile(const ParametresCarte* p, int indice);
 // in the map (hauteur rows of largeur pixels).
 void placeTuile(const ParametresCarte* p, int indice, const double* valeurs, double* carte);
 
-// One worker's chain, set up once and put back at each start as fil sets its chain up: nothing is
-// allocated per start.
+// One worker's chain, set up once and put back at each start as fil sets its chain up, and its
+// lanes: nothing is allocated per start.
 struct Calculateur
 {
     ParametresCarte parametres;
     ParametresChaine chaine;    // the map's chain, its anglesDepart pointing at `angles`
     std::vector<double> angles; // rad: every rod's start, the axes' rods set at each pixel
-    Chaine etat;                // the chain stepped
+    Chaine etat;                // the chain stepped (and the lanes' rare step left to the chain)
+    bool parVoies;              // the exact mode steps this chain over lanes
+    ReglagesVoies reglagesVoies;
+    VoiesChaine voies;
 };
 
 // 0, or -1 when the chain cannot be set up. The dense solver's zero test must have been set as fil
