@@ -284,7 +284,8 @@ TEST(Depart, FichiersRefuses)
     } cas[] = {
         {"missing", {"--start", absent}, "cannot be read (No such file or directory)"},
         {"missing, with a time", {"--start", absent + "@2"}, "cannot be read (No such file or directory)"},
-        {"a folder", {"--start", d.chemin.string()}, "cannot be read (Is a directory)"},
+        {"a folder", {"--start", d.chemin.string()},
+         "it is not a regular file (a FIFO, a device or a folder); --start reads regular files only"},
         {"empty", {"--start", d.ecrit("vide.txt", "")}, "it is empty"},
         {"not a number", {"--start", d.ecrit("mot.txt", "10 20\n30 trente\n")}, "line 2: 'trente' is not a number"},
         {"wrong count", {"--masses", "3", "--start", d.ecrit("cinq.txt", "1 2 3 4 5")},
