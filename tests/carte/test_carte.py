@@ -192,6 +192,8 @@ class TestEntreesHostiles(unittest.TestCase):
     def test_grande_carte_sur_une_carte_finie(self):
         # The map in the way is seen before 2 GiB are taken: under a 1 GiB address space the
         # refusal still comes, with its status.
+        if self.lance(["--version"], limite=1 << 30).returncode != 0:
+            self.skipTest("this build does not start in 1 GiB of address space (a sanitizer's shadow memory)")
         np.save(os.path.join(self.d, "m.npy"), np.zeros(1))
         r = self.lance(["--size", "16384", "--npy", "m.npy"], limite=1 << 30)
         self.verifie_une_ligne(r, 73, "m.npy exists; a finished map is only replaced with --overwrite")
