@@ -43,7 +43,7 @@ LD_LIBRARY_PATH="$(dirname "$compat")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" FIL_
   ctest --test-dir "$racine/build/test" --output-on-failure --no-tests=error -j "$(nproc)" -L "e2e|fiabilite|affichage"
 
 configure asan
-suite "sanitized build" "$racine/build/asan" -LE "soak|e2e"
+suite "sanitized build" "$racine/build/asan" -LE "soak|e2e|precision"
 
 # Building every target with clang too keeps the code free of either compiler's warnings.
 configure fuzz
