@@ -119,6 +119,8 @@ class TestEntreesHostiles(unittest.TestCase):
                 import resource
                 resource.setrlimit(resource.RLIMIT_AS, (limite, limite))
         env = dict(os.environ, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1")
+        if programme is not None:
+            env["ASAN_OPTIONS"] = "detect_leaks=0"  # OpenMPI's own leaks are not the map's
         return subprocess.run([programme or CARTE, *arguments], cwd=self.d, env=env, text=True,
                               stdout=subprocess.DEVNULL if sortie == "fermee" else sortie,
                               stderr=subprocess.PIPE, preexec_fn=prepare, check=False, timeout=120)
