@@ -519,7 +519,8 @@ bool litDepartFichier(const char* argument, int masses, DepartFichier* d, std::s
     }
     if (fd == -2)
     {
-        *raison = traduit("it is not a regular file (a FIFO, a device or a folder); --start reads regular files only");
+        *raison = traduit(
+            "it is not a regular file (a FIFO, a device or a folder); --start reads regular files only");
         return false;
     }
     f.flux = fd >= 0 ? ::fdopen(fd, "r") : nullptr;

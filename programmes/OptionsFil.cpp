@@ -566,7 +566,8 @@ bool appliqueRun(const DepartFichier& d, Lecture* lecture, std::string* raison)
         return true;
     if (!nomme || static_cast<long>(d.memoire.size()) != memoireIntegrateur(integrateur, d.masses))
     {
-        *raison = traduit("its memory columns are not those of its integrator, ") + d.integrateur;
+        *raison =
+            traduit("its memory columns are not those of its integrator, ") + texteVisible(d.integrateur.c_str());
         return false;
     }
     o->memoire = d.memoire;
@@ -597,7 +598,8 @@ bool litFichierDepart(Lecture* lecture, double* tempsDepart, std::FILE* erreurs)
     struct stat etat;
     if (o->csv != nullptr && ::stat(o->csv, &etat) == 0 && etat.st_dev == d.appareil && etat.st_ino == d.noeud)
     {
-        std::fprintf(erreurs, traduit("fil: --csv: '%s' is the file that --start reads; write the run to another file.\n"),
+        std::fprintf(erreurs,
+                     traduit("fil: --csv: '%s' is the file that --start reads; write the run to another file.\n"),
                      texteVisible(o->csv).c_str());
         return false;
     }

@@ -122,7 +122,8 @@ bool trouveCible(const char* chemin)
     const char* choisi = existe && ::realpath(chemin, reel) != nullptr ? reel : chemin;
     if (std::snprintf(cible, sizeof cible, "%s", choisi) >= static_cast<int>(sizeof cible))
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(), std::strerror(ENAMETOOLONG));
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(),
+                     std::strerror(ENAMETOOLONG));
         return false;
     }
     return true;
@@ -576,7 +577,9 @@ int fermeVideo()
     if (resultat == 0 && enEchecAvant)
     {
         if (encodeurParti)
-            std::fprintf(stderr, traduit("fil: ffmpeg could not make %s: it ended with status 0 but stopped reading after %ld frames.\n"),
+            std::fprintf(stderr,
+                         traduit("fil: ffmpeg could not make %s: it ended with status 0 but stopped reading after "
+                                 "%ld frames.\n"),
                          nomFichier.c_str(), imagesEnvoyees);
         resultat = -1;
     }
