@@ -111,7 +111,7 @@ class TestEntreesHostiles(unittest.TestCase):
         self.addCleanup(self.dossier.cleanup)
         self.d = self.dossier.name
 
-    def lance(self, arguments, sortie=subprocess.PIPE, programme=None, limite=None):
+    def lance(self, arguments, sortie=subprocess.PIPE, programme=None, limite=None, environnement=None):
         def prepare():
             if sortie == "fermee":
                 os.close(1)
@@ -121,6 +121,7 @@ class TestEntreesHostiles(unittest.TestCase):
         env = dict(os.environ, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1")
         if programme is not None:
             env["ASAN_OPTIONS"] = "detect_leaks=0"  # OpenMPI's own leaks are not the map's
+        env.update(environnement or {})
         return subprocess.run([programme or CARTE, *arguments], cwd=self.d, env=env, text=True,
                               stdout=subprocess.DEVNULL if sortie == "fermee" else sortie,
                               stderr=subprocess.PIPE, preexec_fn=prepare, check=False, timeout=120)
@@ -190,6 +191,15 @@ class TestEntreesHostiles(unittest.TestCase):
             with self.subTest(nom):
                 self.verifie_une_ligne(self.lance(arguments), 64, fragment)
                 self.assertEqual(os.listdir(self.d), [])
+
+    def test_trace_qui_echoue(self):
+        # Matplotlib refusing to draw (here a backend that does not exist): the map is written,
+        # and the plot's failure is one line of fil_carte's with Python's own reason.
+        r = self.lance(["--size", "4", "--duration", "0.05", "--png", "m.png"],
+                       environnement={"MPLBACKEND": "inexistant"})
+        self.verifie_une_ligne(r, 74, "fil_carte: the picture m.png could not be drawn by ")
+        self.assertIn("ValueError: ", r.stderr)
+        self.assertTrue(os.path.exists(os.path.join(self.d, "map.npy")))
 
     def test_grande_carte_sur_une_carte_finie(self):
         # The map in the way is seen before 2 GiB are taken: under a 1 GiB address space the
