@@ -48,15 +48,18 @@ int calculeTuileRapide(Calculateur* c, const Tuile& t, double* valeurs)
 }
 // The exact mode over lanes. Each lane runs one start of the tile as tempsBascule runs it, and
 // takes the next start when its run is over; a lane with no start left hangs at rest, where it
-// never ends. pas[l] counts the lane's completed steps; a start k of the tile is pixel
-// (x0 + k % largeur, y0 + k / largeur).
+// never ends. A start k of the tile is pixel (x0 + k % largeur, y0 + k / largeur).
 struct Tournee
 {
     int depart[voiesChaine]; // the lane's start in the tile, -1 when idle
-    long pas[voiesChaine];   // steps completed by the lane's start
+    double pas[voiesChaine]; // steps taken by the lane's start (counting the last, even failed),
+                             // whole numbers, exact in a double: compared without a branch
+    int fin[voiesChaine];    // after a step: the lane's run may be over (1) or goes on (0)
     int prochain;            // the tile's next start to hand out
     int nombre;              // the tile's starts
 };
+
+constexpr double jamais = -1e300; // an idle lane's step count, which never reaches the cap
 
 // Gives lane l the tile's next start (its rods as fil starts them, the four-stage scheme's memory
 // the starting velocities), or idles it. Returns 1 when it took a start.
@@ -78,16 +81,38 @@ int chargeVoie(Calculateur* c, const Tuile& t, Tournee* r, int l)
         v->anciennesVitesses[i][l] = v->vitesses[i][l];
     }
     r->depart[l] = reste ? k : -1;
-    r->pas[l] = 0;
+    r->pas[l] = reste ? 0.0 : jamais;
     return reste ? 1 : 0;
 }
 
-// After a step of every lane: lane l's run, if over, gives its pixel, as tempsBascule decides it.
-// Returns 1 when the run is over.
+// After a step of every lane, counts it and marks the lanes whose run may be over: a step that
+// was not plainly done, a flip, the cap. Without a branch, so that it costs little beside the
+// step; returns whether any lane is marked. The rods beyond the chain's hang in every lane (set
+// up by prepareCalculateur), so that the test reads all three.
+int repereFins(const Calculateur* c, Tournee* r)
+{
+    const VoiesChaine* v = &c->voies;
+    static_assert(massesVoiesMax == 3, "the test below reads three rods");
+    const double pasMax = static_cast<double>(c->parametres.pasMax);
+    int quelque = 0;
+    for (int l = 0; l < voiesChaine; ++l)
+    {
+        r->pas[l] = r->pas[l] + 1.0;
+        const int bascule = (std::fabs(v->positions[0][l] + quartTour) > pi) |
+                            (std::fabs(v->positions[1][l] + quartTour) > pi) |
+                            (std::fabs(v->positions[2][l] + quartTour) > pi);
+        r->fin[l] = (v->issue[l] != voieFaite) | bascule | (r->pas[l] >= pasMax);
+        quelque |= r->fin[l];
+    }
+    return quelque;
+}
+
+// Lane l's run, marked by repereFins: its pixel if it is over, as tempsBascule decides it (a step
+// left to the chain taken first). Returns 1 when the run is over.
 int concluVoie(Calculateur* c, Tournee* r, int l, double* valeurs)
 {
     VoiesChaine* v = &c->voies;
-    const long image = r->pas[l] + 1;
+    const long image = static_cast<long>(r->pas[l]);
     if (v->issue[l] == voieParChaine)
         avanceVoieParLaChaine(&c->chaine, &c->etat, v, l, image);
     if (v->issue[l] == voieEchec)
@@ -95,7 +120,6 @@ int concluVoie(Calculateur* c, Tournee* r, int l, double* valeurs)
         valeurs[r->depart[l]] = nonBasculee;
         return 1;
     }
-    r->pas[l] = image;
     double angles[massesVoiesMax];
     for (int i = 0; i < c->chaine.masses; ++i)
         angles[i] = v->positions[i][l];
@@ -126,8 +150,10 @@ int calculeTuileVoies(Calculateur* c, const Tuile& t, double* valeurs)
     while (actives > 0)
     {
         avanceVoies(&c->reglagesVoies, &c->voies);
+        if (repereFins(c, &r) == 0)
+            continue;
         for (int l = 0; l < voiesChaine; ++l)
-            if (r.depart[l] >= 0 && concluVoie(c, &r, l, valeurs) == 1)
+            if (r.fin[l] == 1 && r.depart[l] >= 0 && concluVoie(c, &r, l, valeurs) == 1)
                 actives += chargeVoie(c, t, &r, l) - 1;
     }
     return r.nombre;
@@ -194,6 +220,10 @@ int prepareCalculateur(Calculateur* c, const ParametresCarte* p)
     c->chaine.anglesDepart = c->angles.data();
     c->etat = Chaine{};
     c->parVoies = c->parametres.mode == ModeCarte::Exact && voiesPossibles(&c->chaine);
+    c->voies = VoiesChaine{}; // and the rods beyond the chain's hang, where they never flip
+    for (int i = c->chaine.masses; i < massesVoiesMax; ++i)
+        for (int l = 0; l < voiesChaine; ++l)
+            c->voies.positions[i][l] = -quartTour;
     c->reglagesVoies = ReglagesVoies{c->chaine.masses, c->chaine.integrateur, c->chaine.intervalleTemps,
                                      c->chaine.seuilVitesse, c->chaine.gravite, std::pow(10.0, -exposantNul)};
     return prepareChaine(&c->etat, &c->chaine);

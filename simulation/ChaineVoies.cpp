@@ -30,8 +30,6 @@ template <int Debut, int Fin, typename F> [[gnu::always_inline]] inline void pou
     }
 }
 
-constexpr double plusGrandFini = 0x1.fffffffffffffp+1023;
-
 // a where garde holds, b elsewhere, bit for bit, by masks on the doubles' bits. A selection
 // `garde ? a : b` would do, but GCC turns some back into branches (computing an operand only where
 // it is taken, or threading a test into the next), and the loop over the lanes then no longer
@@ -48,14 +46,15 @@ constexpr double plusGrandFini = 0x1.fffffffffffffp+1023;
     return d;
 }
 
-// sinusCosinusFil(x) for an x that it does not reduce by fmod first; *loin is set when it would
-// have (a finite |x| >= bornePrecise), and the lane's step is then left to the chain. The sine of
+// sinusCosinusFil(x) for an x that it does not reduce by fmod first; *loin is set when it might
+// have (|x| >= bornePrecise: infinities too, which it does not reduce, so that one comparison
+// does), and the lane's step is then left to the chain. The sine of
 // |x| with the sign of x put back (sin(-x) = -sin x, the negation exact): sinusCosinusProche does
 // just that, but through std::signbit, which GCC does not put in vector registers.
 [[gnu::always_inline]] inline SinusCosinus sinusCosinusVoie(double x, int* loin)
 {
     const double t = std::fabs(x);
-    *loin |= (t >= arithmetiqueFil::bornePrecise) & (t <= plusGrandFini);
+    *loin |= t >= arithmetiqueFil::bornePrecise;
     const SinusCosinus r = sinusCosinusProche(t);
     const bool negatif = std::copysign(1.0, x) < 0.0;
     return SinusCosinus{negatif ? -r.sinus : r.sinus, r.cosinus};
