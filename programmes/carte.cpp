@@ -221,8 +221,11 @@ int verifieFichier(const char* quoi, const char* chemin, std::string* reel)
                      quoi);
         return statutSortieCarte;
     }
+    // Only a link is replaced by its file's path: other paths stay as the user wrote them, in the
+    // messages too.
     char tampon[PATH_MAX];
-    *reel = present && ::realpath(chemin, tampon) != nullptr ? tampon : chemin;
+    const bool estLien = ::lstat(chemin, &lien) == 0 && S_ISLNK(lien.st_mode);
+    *reel = estLien && ::realpath(chemin, tampon) != nullptr ? tampon : chemin;
     return statutFait;
 }
 
