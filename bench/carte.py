@@ -8,17 +8,20 @@ programmes/fil_carte_mpi. Measured, each the best of K runs (3), each run about 
 
 - the NumPy reference, as a student would write the map: classic RK4 vectorised over the grid of
   starts, the double pendulum's accelerations in closed form, the flip test on every step; on a
-  grid of 64 x 64 starts (it fits the caches) and of 512 x 512 (the README's map);
+  grid of 64 x 64 starts (it fits the caches) and of 512 x 512 (the README's map); and the triple
+  pendulum's map batched the same way, its 3 x 3 systems solved by one numpy.linalg.solve over
+  the batch at each stage (reference_numpy.carte_lot), on 64 x 64 starts;
 - fil's own single-chain step (fil --csv to /dev/null, one row), the same equations and RK4;
-- fil_carte's exact mode and vector mode on one thread, on a window of starts that never flip
-  (every start runs the whole duration, so that the steps are known), a run of zero duration
-  taken off;
+- fil_carte's exact mode (the double and the triple pendulum) and vector mode on one thread, on a
+  window of starts that never flip (every start runs the whole duration, so that the steps are
+  known), a run of zero duration taken off;
 - fil_carte's exact and vector modes on 2 threads, and fil_carte_mpi on 2 processes of one thread
   each (mpirun --oversubscribe -np 2), on the same maps as on 1 thread;
 - the mean share of its 100 s that a start of the whole window runs before it flips (a 128 x 128
   map of 100 s in the vector mode), hence what a 4096 x 4096 map of 100 s per start takes.
 
-Prints a Markdown table of time per trajectory-step (one start advanced by one step) per core.
+Prints a Markdown table of time per trajectory-step (one start advanced by one step) per core,
+and the exact mode's speed against NumPy's best figure of the same pendulum in the same run.
 """
 
 import argparse
@@ -29,6 +32,8 @@ import tempfile
 import time
 
 import numpy as np
+
+import reference_numpy
 
 G = 98.1   # s^-2, gravity over the rod length, as fil's default
 H = 0.001  # s, fil's default step
@@ -113,6 +118,11 @@ def main(arguments):
         secondes = meilleur(k, lambda c=cote, n=pas: numpy_carte(c, n))
         ligne(f"NumPy, {cote} x {cote} starts", secondes / (cote * cote * pas) * 1e9,
               f"bench/carte.py (numpy_carte({cote}, {pas}))")
+    essai = reference_numpy.carte_lot(3, 64, 2)[0] / 2
+    pas = max(2, int(a.seconds / essai))
+    secondes = meilleur(k, lambda n=pas: reference_numpy.carte_lot(3, 64, n)[0])
+    ligne("NumPy, triple pendulum, 64 x 64 starts (numpy.linalg.solve over the batch)",
+          secondes / (64 * 64 * pas) * 1e9, f"bench/reference_numpy.py (carte_lot(3, 64, {pas}))")
 
     # fil's one chain, from a start that never flips.
     base_fil = [fil, "--masses", "2", "--integrator", "rk4", "--angles", "20,20", "--csv", "/dev/null",
@@ -125,9 +135,12 @@ def main(arguments):
 
     # fil_carte on a window that never flips (2 cos a1 + cos a2 > 1 there): every start runs
     # duree / H steps.
-    def carte_commande(duree, mode, fils):
-        return [carte, "--size", "64", "--x-range", "-30,30", "--y-range", "-30,30", "--duration", f"{duree:g}",
-                "--mode", mode, "--npy", sortie, "--overwrite", "--threads", fils]
+    # The triple pendulum's window, rod 3 hanging: 3 cos a1 + 2 cos a2 > 3 there.
+    triple = ["--masses", "3", "--rods", "1,2", "--angles", "0"]
+
+    def carte_commande(duree, mode, fils, chaine=()):
+        return [carte, *chaine, "--size", "64", "--x-range", "-30,30", "--y-range", "-30,30", "--duration",
+                f"{duree:g}", "--mode", mode, "--npy", sortie, "--overwrite", "--threads", fils]
 
     def alternes(lancements):
         """The best wall time of each (command, environment), taken in turn over K rounds, so that
@@ -138,16 +151,18 @@ def main(arguments):
                 meilleurs[i] = min(meilleurs[i], chrono(commande, environnement))
         return meilleurs
 
-    def par_pas(mode, avec_mpi):
+    def par_pas(mode, avec_mpi, chaine=(), paralleles=True):
         """ns per trajectory-step of one map whose every start runs the whole duration (stretched to
-        about the run's seconds on one thread), on 1 thread, 2 threads and 2 MPI processes; the
-        runs of zero duration taken off."""
-        variantes = [([carte], "1", None), ([carte], "2", None)]
-        if avec_mpi:
+        about the run's seconds on one thread), on 1 thread, 2 threads and 2 MPI processes (only 1
+        thread without paralleles); the runs of zero duration taken off."""
+        variantes = [([carte], "1", None)]
+        if paralleles:
+            variantes.append(([carte], "2", None))
+        if avec_mpi and paralleles:
             variantes.append((["mpirun", "--oversubscribe", "-np", "2", carte_mpi], "1", mpi))
 
         def lancements(duree):
-            return [([*v[0], *carte_commande(duree, mode, v[1])[1:]], v[2]) for v in variantes]
+            return [([*v[0], *carte_commande(duree, mode, v[1], chaine)[1:]], v[2]) for v in variantes]
 
         zeros = alternes(lancements(0))
         essai = chrono(lancements(1)[0][0]) - zeros[0]
@@ -155,12 +170,14 @@ def main(arguments):
         temps = alternes(lancements(duree))
         assert np.isinf(np.load(sortie)).all(), "a start of the window flipped"
         ns = [(t - z) / (64 * 64 * duree / H) * 1e9 for t, z in zip(temps, zeros)]
-        return ns, " ".join(carte_commande(duree, mode, "1")[1:-5])
+        return ns, " ".join(carte_commande(duree, mode, "1", chaine)[1:-5])
 
     avec_mpi = os.path.exists(carte_mpi)
     (exact, deux, *exact_mpi), commande_exacte = par_pas("exact", avec_mpi)
     (vecteur, vecteur_deux), commande_vecteur = par_pas("vector", False)
+    (exact_triple,), commande_triple = par_pas("exact", False, triple, paralleles=False)
     ligne("fil_carte exact mode, 1 thread", exact, f"fil_carte {commande_exacte} --threads 1")
+    ligne("fil_carte exact mode, triple pendulum, 1 thread", exact_triple, f"fil_carte {commande_triple} --threads 1")
     ligne("fil_carte vector mode, 1 thread", vecteur, f"fil_carte {commande_vecteur} --threads 1")
     ligne("fil_carte exact mode, 2 threads (wall time per trajectory-step)", deux,
           f"fil_carte {commande_exacte} --threads 2")
@@ -176,13 +193,17 @@ def main(arguments):
     m = np.load(sortie)
     part = float(np.mean(np.where(np.isfinite(m), m, 100.0)) / 100.0)
 
-    print("| what | ns per trajectory-step | per core, against NumPy 512 x 512 | command |")
+    numpy_double = min(lignes[0][1], lignes[1][1])
+    numpy_triple = lignes[2][1]
+    print("| what | ns per trajectory-step | per core, against NumPy's best of that pendulum | command |")
     print("|---|---:|---:|---|")
-    numpy_512 = lignes[1][1]
     for nom, ns, commande in lignes:
         coeurs = 2 if "wall time" in nom else 1
-        print(f"| {nom} | {ns:.1f} | {numpy_512 / (ns * coeurs):.1f} x | `{commande}` |")
+        reference = numpy_triple if "triple" in nom else numpy_double
+        print(f"| {nom} | {ns:.1f} | {reference / (ns * coeurs):.1f} x | `{commande}` |")
     print()
+    print(f"Exact mode against NumPy's best in this run: double pendulum {numpy_double / exact:.1f} x "
+          f"({numpy_double:.1f} ns), triple pendulum {numpy_triple / exact_triple:.1f} x ({numpy_triple:.1f} ns)")
     print(f"Scaling, 1 -> 2 threads: exact mode {exact / deux:.2f} x, vector mode {vecteur / vecteur_deux:.2f} x"
           + (f"; exact mode, 1 thread -> 2 MPI processes: {exact / mpi_ns:.2f} x" if mpi_ns else ""))
     pas = 4096 * 4096 * 100 / H * part

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The chain simulated as a student would write it in NumPy: the dense system of the equations of
 motion solved by numpy.linalg.solve, and classic fourth-order Runge-Kutta. The reference for the
-throughput of fil without a window (bench/debit.py).
+throughput of fil without a window (bench/debit.py), and, batched over a grid of starts
+(carte_lot: one numpy.linalg.solve for the whole batch at each stage), for fil_carte's maps of
+the triple pendulum (bench/carte.py).
 
   reference_numpy.py MASSES SIMULATED_SECONDS [STEP_S]
 
@@ -45,6 +47,45 @@ def simule(masses, secondes, h=0.001):
     for _ in range(round(secondes / h)):
         theta, omega = pas_rk4(theta, omega, h, poids)
     return theta, omega
+
+
+def accelerations_lot(theta, omega, poids):
+    """accelerations() for a batch of states, theta and omega of shape (B, N): the B systems built
+    by broadcasting and solved by one call of numpy.linalg.solve."""
+    d = theta[:, :, None] - theta[:, None, :]
+    a = poids * np.cos(d)
+    b = -GRAVITE * np.diag(poids) * np.cos(theta) - np.einsum("bij,bj->bi", poids * np.sin(d), omega * omega)
+    return np.linalg.solve(a, b[..., None])[..., 0]
+
+
+def carte_lot(masses, cote, pas, h=0.001):
+    """Seconds for `pas` classic RK4 steps of a cote x cote grid of starts from rest (rods 1 and 2
+    over -180..180 degrees from the downward vertical, the others hanging), with the flip test of
+    fil_carte at every step; returns (seconds, flip times of shape (cote, cote))."""
+    indices = np.arange(masses)
+    poids = (masses - np.maximum.outer(indices, indices)).astype(float)
+    centres = np.deg2rad(-180 + 360 * (np.arange(cote) + 0.5) / cote)
+    x, y = np.meshgrid(centres, centres)
+    theta = np.full((cote * cote, masses), -np.pi / 2)
+    theta[:, 0] = x.ravel() - np.pi / 2
+    theta[:, 1] = y.ravel() - np.pi / 2
+    omega = np.zeros_like(theta)
+    bascule = np.full(cote * cote, np.inf)
+    debut = time.perf_counter()
+    for k in range(1, pas + 1):
+        theta, omega = pas_rk4_lot(theta, omega, h, poids)
+        retourne = (np.abs(theta + np.pi / 2) > np.pi).any(axis=1)
+        bascule = np.where(retourne & np.isinf(bascule), k * h, bascule)
+    return time.perf_counter() - debut, bascule.reshape(cote, cote)
+
+
+def pas_rk4_lot(theta, omega, h, poids):
+    """pas_rk4() over a batch."""
+    k1t, k1w = omega, accelerations_lot(theta, omega, poids)
+    k2t, k2w = omega + h / 2 * k1w, accelerations_lot(theta + h / 2 * k1t, omega + h / 2 * k1w, poids)
+    k3t, k3w = omega + h / 2 * k2w, accelerations_lot(theta + h / 2 * k2t, omega + h / 2 * k2w, poids)
+    k4t, k4w = omega + h * k3w, accelerations_lot(theta + h * k3t, omega + h * k3w, poids)
+    return (theta + h / 6 * (k1t + 2 * k2t + 2 * k3t + k4t), omega + h / 6 * (k1w + 2 * k2w + 2 * k3w + k4w))
 
 
 def main(arguments):
