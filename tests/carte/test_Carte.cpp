@@ -211,7 +211,8 @@ std::size_t compteLignes(const std::string& texte)
 // Each pixel of these small maps is, bit for bit, the flip time that fil --csv gives for the fil
 // command that fil_carte --pixel prints for it; and that command starts where the pixel's cell
 // is centred. Starts that flip at once, late, never, or stop at a runaway first; every
-// integrator; a triple pendulum and a chain of four on the linear method.
+// integrator; the double and the triple pendulum with each integrator that the exact mode steps
+// over lanes; a chain of four on the linear method.
 TEST(Carte, ChaquePixelEstLeTempsDeBasculeDeFilCsv)
 {
     struct Cas
@@ -244,6 +245,23 @@ TEST(Carte, ChaquePixelEstLeTempsDeBasculeDeFilCsv)
          {"--angles", "10"}, {"10", "10", "10"}, ""},
         {"chain of four, linear method, rods 1 and 4", 4, 1, 4, 120, 170, -40, 40, 2, 1, "1",
          {"--accelerations", "linear", "--angles", "0,5,-5,0"}, {"0", "5", "-5", "0"}, ""},
+        // The exact mode's lanes: each integrator they step, for the double and the triple pendulum.
+        {"double, four-stage, flips after 9.7 s", 2, 1, 2, 12, 16, -168, -164, 1, 1, "10",
+         {"--integrator", "four-stage"}, {}, "late"},
+        {"double, euler, flips within 0.2 s", 2, 1, 2, 168, 172, 168, 172, 1, 1, "1",
+         {"--integrator", "euler"}, {}, "early"},
+        {"triple, rk4, flips after 11.6 s", 3, 1, 2, 85.4375, 86.4375, 46.0625, 47.0625, 1, 1, "12",
+         {"--angles", "0"}, {"0", "0", "0"}, "late"},
+        {"triple, four-stage, flips after 11 s", 3, 1, 2, 67.9375, 68.9375, 67.9375, 68.9375, 1, 1, "12",
+         {"--integrator", "four-stage", "--angles", "0"}, {"0", "0", "0"}, "late"},
+        {"triple, four-stage, flips within 0.2 s", 3, 1, 2, 142, 143, 172, 173, 1, 1, "1",
+         {"--integrator", "four-stage", "--angles", "0"}, {"0", "0", "0"}, "early"},
+        {"triple, four-stage, never flips", 3, 1, 2, 10, 20, 10, 20, 1, 1, "3",
+         {"--integrator", "four-stage", "--angles", "0"}, {"0", "0", "0"}, "never"},
+        {"triple, euler, on a 2 x 2 map", 3, 1, 2, 100, 180, 100, 180, 2, 2, "2",
+         {"--integrator", "euler", "--angles", "0"}, {"0", "0", "0"}, ""},
+        {"triple, euler stopped by the threshold", 3, 1, 2, 89, 91, -1, 1, 1, 1, "5",
+         {"--integrator", "euler", "--step", "0.01", "--threshold", "10", "--angles", "0"}, {"0", "0", "0"}, "nan"},
     };
     // clang-format on
     DossierTemporaire dossier;
@@ -322,6 +340,15 @@ TEST(Carte, UnDepartSousLEnergieDuBasculementNeBasculeJamais)
          0.0},
         {"triple pendulum, rods 1 and 2, rod 3 hanging",
          {"--masses", "3", "--rods", "1,2", "--angles", "0", "--size", "16", "--duration", "2"},
+         3,
+         0.0},
+        {"double pendulum, four-stage",
+         {"--masses", "2", "--integrator", "four-stage", "--size", "20", "--duration", "4"},
+         2,
+         0.0},
+        {"triple pendulum, four-stage",
+         {"--masses", "3", "--integrator", "four-stage", "--rods", "1,2", "--angles", "0", "--size", "16",
+          "--duration", "2"},
          3,
          0.0},
     };
