@@ -204,9 +204,11 @@ const OptionCarte optionsCarte[] = {
     {"--threads", "N", "worker threads of this process, handed tiles of 16 x 16 starts as they finish",
      "an integer from 1 to 1024", "one per core (one per core and process under mpirun)", litFils},
     {"--mode", "MODE",
-     "exact: the library's chain stepped as fil steps it, every pixel the flip time of fil --csv; "
+     "exact: the library's chain stepped as fil steps it, every pixel the flip time of fil --csv "
+     "(the double and the triple pendulum by the dense method and euler, four-stage or rk4: sixteen "
+     "starts at once in vector registers; other chains one start at a time); "
      "vector: the double pendulum's accelerations in closed form, classic RK4, sixteen starts at "
-     "once in vector registers (about twenty times faster, not the same bits: chaotic starts may "
+     "once in vector registers (about twice as fast as exact, not the same bits: chaotic starts may "
      "flip at other times)",
      "exact, or vector (with --masses 2 --integrator rk4)", "exact", litMode},
     {"--overwrite", nullptr,
