@@ -355,6 +355,19 @@ std::vector<std::string> commandeTrace()
     return c;
 }
 
+// The command that writes the map's page to explore (outils/voir_carte.py, beside the plot
+// command): a click on a start gives its fil commands.
+std::vector<std::string> commandeExploration()
+{
+    std::string script = scriptTrace();
+    const std::size_t nom = script.rfind("trace_carte.py");
+    script = nom == std::string::npos ? "voir_carte.py" : script.substr(0, nom) + "voir_carte.py";
+    std::vector<std::string> c{FIL_PYTHON, script, options.npy};
+    for (const std::string& m : optionsTrace(&options))
+        c.push_back(m);
+    return c;
+}
+
 // The last line that the plot command wrote on its error stream (a Python traceback ends on its
 // exception, "PermissionError: [Errno 13] Permission denied: 'm.png'"), or "".
 std::string derniereLigne(int fd)
@@ -442,6 +455,7 @@ int calculeCarte(bool ecrit)
                 pixelsAFaire < parametres.largeur * parametres.hauteur ? " (resumed)" : "");
     if (options.png == nullptr)
         std::printf("Picture: %s\n", ligneCommande(commandeTrace()).c_str());
+    std::printf("Explore: %s\n", ligneCommande(commandeExploration()).c_str());
     carteEcrite = true;
     return verifieSortieStandard();
 }
