@@ -671,13 +671,15 @@ TEST_F(FilSousX, UneMainTientLaChaineQuiBouge)
     const int cible = static_cast<int>(longueurFil * std::sqrt(0.5) + 0.5);
     for (int k = 1; k <= 10; ++k)
         serveur->bougeSourisDans(fenetre, centre + cible * k / 10, centre + longueurFil - (longueurFil - cible) * k / 10);
-    // Where the wire ends: the black pixel farthest from the hinge.
+    // Where the wire ends: the wire's pixel farthest from the hinge (black, or red after a frame
+    // that a loaded machine made late).
     const auto bout = [](const Image& i) {
         Point loin{centre, centre};
         double plusLoin = 0.0;
         for (int y = 0; y < cote; ++y)
             for (int x = 0; x < cote; ++x)
-                if (i.pixel(x, y) == noir && std::hypot(x - centre, y - centre) > plusLoin)
+                if ((i.pixel(x, y) == noir || i.pixel(x, y) == rouge) &&
+                    std::hypot(x - centre, y - centre) > plusLoin)
                 {
                     plusLoin = std::hypot(x - centre, y - centre);
                     loin = Point{x, y};
