@@ -17,15 +17,30 @@ namespace
 constexpr Uint32 retenueRattrapableMax = 200; // ms: a longer hold-up is left out for good
 Uint32 retenueARattraper = 0;                 // ms held up by the browser, still to be made up
 Uint32 retenueOubliee = 0;                    // ms of long hold-ups, never made up
+bool virtuelle = false;                       // the clock moves only when attends is called
+Uint32 tempsVirtuel = 0;                      // ms: the virtual clock's time
 } // namespace
 
 Uint32 lisHorloge()
 {
+    if (virtuelle)
+        return tempsVirtuel;
     return SDL_GetTicks() - retenueOubliee - retenueARattraper;
+}
+
+void passeEnHorlogeVirtuelle()
+{
+    tempsVirtuel = lisHorloge();
+    virtuelle = true;
 }
 
 void attends(Uint32 millisecondes)
 {
+    if (virtuelle)
+    {
+        tempsVirtuel += millisecondes;
+        return;
+    }
     const Uint32 rattrapage = std::min(retenueARattraper, millisecondes);
     retenueARattraper -= rattrapage;
     const Uint32 demande = millisecondes - rattrapage;

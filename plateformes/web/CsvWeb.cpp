@@ -1,0 +1,45 @@
+// fil_csv, the worker behind fil's page that writes a run as CSV: the desktop's runs without a
+// window (programmes/SansFenetre.cpp) and its CSV writer (sortie/EcritureCsv.cpp, built to format
+// the rows in its one thread), writing into the worker's file system, from which the page offers
+// the file. The bytes are those of the desktop fil --csv with the same options. A page has no
+// ffmpeg: --video is refused, as no name is a video file's here.
+
+#include "EncodageVideo.h"
+#include "OffreSansFenetre.h"
+
+#include <cstdio> // std::fprintf
+
+const char* refusSansFenetre()
+{
+    return nullptr;
+}
+
+bool estFichierVideo(const char*)
+{
+    return false;
+}
+
+bool estFormatVideo(const char*)
+{
+    return false;
+}
+
+int ouvreVideo(const char*, int, int, int)
+{
+    std::fprintf(stderr, "fil: no video encoder in the browser.\n");
+    return -1;
+}
+
+int ajouteImageVideo(SDL_Surface*)
+{
+    return -1;
+}
+
+int fermeVideo()
+{
+    return -1;
+}
+
+void abandonneVideo()
+{
+}
