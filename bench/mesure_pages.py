@@ -9,7 +9,8 @@ plain and gzipped. fil is started from its form with the default options, which 
 fil_rk4_10's, then measured as it is and with its readout and trail shown (keys E and T), then
 with its live plots scrolled into view beside the canvas, for one chain and for the ten double
 pendulums of its chaos preset; its load to first frame counts from Start. The load average is
-printed with each row: other work on the machine shows in the busy share.
+printed with each row: other work on the machine shows in the busy share. First, the time fil's
+plots take to draw series that once froze the page (tests/web/series.py).
 """
 
 import gzip
@@ -20,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from navigateur import Navigateur, attends, sers  # noqa: E402
+from series import IMAGES, SERIES, trace_serie  # noqa: E402
 
 PROGRAMMES = ["fil_rk4_10", "fil_rk4_20", "fil_rk4_2", "fil_rk4_1",
               "fil_euler_10", "fil_euler_20", "fil_euler_1", "fil_euler_2", "fil"]
@@ -87,6 +89,22 @@ def mesure(navigateur, adresse, programme, touches=(), requete="", courbes=False
         page.ferme()
 
 
+def mesure_series(navigateur, adresse):
+    """The time fil's page takes to draw its three plots of each series of tests/web/series.py (which
+    once froze the page for 20 s), the median of 5 drawings."""
+    page = navigateur.ouvre(f"{adresse}/fil.html")
+    try:
+        attends(lambda: page.evalue("document.readyState === 'complete' && !!window.Module"), 60, quoi="the form")
+        print()
+        print(f"| Series of {IMAGES} frames fed to fil's plots | drawing the three plots (ms, median of 5) |")
+        print("|---|---:|")
+        for nom, expression in SERIES:
+            duree = statistics.median(trace_serie(page, expression)["ms"] for _ in range(5))
+            print(f"| {nom} | {duree:.1f} |", flush=True)
+    finally:
+        page.ferme()
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -101,6 +119,8 @@ def main():
     adresse = f"http://127.0.0.1:{serveur.server_address[1]}"
     navigateur = Navigateur()
     try:
+        if "fil" in programmes:
+            mesure_series(navigateur, adresse)
         print()
         print("| Program | load to first frame (ms) | frames/s | interval mean ± sd (ms) | min–max (ms) "
               "| main thread busy, animating | in a pause | red pixels | load average |")
@@ -108,7 +128,8 @@ def main():
         # fil: (keys, address query, plots in view, what the row says)
         cas_fil = [((), "", False, ""), (("E", "T"), "", False, ", readout and trail"),
                    ((), "", True, ", plots in view"),
-                   ((), "?masses=2&angles=150,120&spread=10,0.001", True, ", 10 spread chains, plots in view")]
+                   ((), "?masses=2&angles=150,120&spread=10,0.001", True, ", 10 spread chains, plots in view"),
+                   ((), "?masses=1000&angles=30", True, ", 1 000 links, plots in view")]
         for programme, (touches, requete, courbes, quoi) in [(p, c) for p in programmes
                                                               for c in (cas_fil if p == "fil" else [((), "", False, "")])]:
             r = mesure(navigateur, adresse, programme, touches, requete, courbes)

@@ -37,6 +37,9 @@
   var energies = historique([donnees.temps]);
   var phase = historique([donnees.phase.temps]);
   var ecartsAbsolus = []; // per chain |dE|, null where 0: the log scale's series
+  var phaseDegres = [];   // per chain the phase portrait as drawn: {angle: [° from the downward
+                          // vertical, as the form gives it], vitesse: [°/s]}
+  var degre = Math.PI / 180;
   var masses = 0;
   var traceAttendu = null; // the timer of the next redraw
   var enVue = { energies: true, ecart: true, phase: true }; // the plots in the window
@@ -94,29 +97,102 @@
     return '#' + (0x1000000 + rgb).toString(16).slice(1);
   }
 
-  function nombreAffiche(u, v) {
+  // A legend's value: the point under the cursor or, with no cursor (a phone has none), the
+  // newest one, so that the legend never reads empty.
+  function nombreAffiche(u, v, serie) {
+    if (v == null && u.cursor.idx == null && serie != null) {
+      var d = u.data[serie];
+      v = Array.isArray(d) ? d[d.length - 1] : null;
+    }
     return v == null ? '—' : Number(v.toPrecision(6)).toString();
   }
 
-  // Axis labels with as many decimals as the step between two of them needs (uPlot gives that
-  // step), in powers of ten for changes of 1e-12 as for energies of 1e6.
+  // Axis labels in one format per axis: plain decimals, as many as the step between two labels
+  // needs, or, when the labels' size is far from 1, one power of ten for the whole
+  // axis (the largest label's) and mantissas with the digits the step needs ("-4.0e7",
+  // "0.5e-14" beside "1.0e-14").
   function graduations(u, valeurs, axe, espace, pas) {
-    var decimales = pas > 0 ? Math.max(0, -Math.floor(Math.log10(pas) + 1e-9)) : 0;
+    var grandeur = valeurs.reduce(function (m, v) { return v == null ? m : Math.max(m, Math.abs(v)); }, 0);
+    var exposantPas = pas > 0 ? Math.floor(Math.log10(pas) + 1e-9) : 0;
+    var scientifique = grandeur >= 1e5 || (grandeur > 0 && grandeur < 1e-3);
+    var exposant = grandeur > 0 ? Math.floor(Math.log10(grandeur) + 1e-9) : 0;
+    var chiffres = Math.min(Math.max(exposant - exposantPas, 0), 12);
     return valeurs.map(function (v) {
       if (v == null) return '';
       if (v === 0) return '0';
-      if (Math.abs(v) < 1e-3 || Math.abs(v) >= 1e6)
-        return v.toExponential(Math.min(Math.max(decimales + Math.floor(Math.log10(Math.abs(v))), 0), 6));
-      return v.toFixed(Math.min(decimales, 12));
+      if (!scientifique) return v.toFixed(Math.min(Math.max(0, -exposantPas), 12));
+      return (v / Math.pow(10, exposant)).toFixed(chiffres) + 'e' + exposant;
     });
   }
 
-  // The phase portrait's ranges: its data's, a little wider; one point (or none) still gets a
-  // range of some width.
+  // An axis as wide as its longest label and its title: a long label never runs into the title.
+  function largeurAxe(u, valeurs) {
+    var plusLong = (valeurs || []).reduce(function (m, v) { return Math.max(m, String(v).length); }, 0);
+    return Math.max(40, Math.ceil(plusLong * 7.2) + 30);
+  }
+
+  // Every plot's scales: the data's range a little wider, and never narrower than 1e-9 of the
+  // values' size, so that a constant series or one that moves by a few ulps (a rod at rest: its
+  // angle spans 1e-16) gets a range that its ticks can divide; uPlot given a range below the
+  // doubles' resolution searches its ticks for seconds. No data, or only infinities and NaN,
+  // give [-1, 1]; the bounds stay within 1e300, so that no step between ticks overflows.
+  var bornesMax = 1e300;
   function etendue(u, min, max) {
-    if (min == null || max == null) return [-1, 1];
-    var marge = max > min ? (max - min) * 0.05 : Math.max(Math.abs(min) * 0.1, 1e-3);
-    return [min - marge, max + marge];
+    if (typeof min !== 'number' || typeof max !== 'number' || !isFinite(min) || !isFinite(max)) return [-1, 1];
+    min = Math.max(min, -bornesMax);
+    max = Math.min(max, bornesMax);
+    var grandeur = Math.max(Math.abs(min), Math.abs(max));
+    if (grandeur < 1e-290) return [-1, 1]; // zero, or too near it for a scale to divide
+    var marge = Math.max((max - min) * 0.05, grandeur * 1e-9);
+    // Out to whole steps of 1, 2 or 5 times a power of ten, about a quarter of the width: an axis
+    // has a few labels, two at least, whatever the data.
+    var pas = pasRond((max - min + 2 * marge) / 4);
+    return [Math.max(Math.floor((min - marge) / pas) * pas, -bornesMax), Math.min(Math.ceil((max + marge) / pas) * pas, bornesMax)];
+  }
+
+  // The step of pasGraduations nearest above x.
+  function pasRond(x) {
+    var puissance = Math.pow(10, Math.floor(Math.log10(x)));
+    var m = x / puissance;
+    return (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * puissance;
+  }
+
+  // The ticks of a linear axis: the multiples of the step that uPlot chose (from pasGraduations)
+  // within the range, each computed from its index rather than summed up (uPlot sums and rounds
+  // to its own steps' decimals only, and loops for ever on a step it does not know).
+  function repartition(u, axe, min, max, pas) {
+    var ticks = [];
+    if (!(pas > 0) || !isFinite(min) || !isFinite(max)) return ticks;
+    var premier = Math.ceil(min / pas);
+    var dernier = Math.floor(max / pas);
+    for (var k = premier; k <= dernier && ticks.length < 100; k++) ticks.push(k * pas === 0 ? 0 : k * pas);
+    return ticks;
+  }
+
+  // The time axis: the run so far, from its first frame to its newest (one frame: one second).
+  function etendueTemps(u, min, max) {
+    if (typeof min !== 'number' || typeof max !== 'number' || !isFinite(min) || !isFinite(max)) return [0, 1];
+    return max > min ? [min, max] : [min, min + 1];
+  }
+
+  // A logarithmic scale's range: whole decades around the data, at least one.
+  function etendueLog(u, min, max) {
+    if (typeof min !== 'number' || typeof max !== 'number' || !(min > 0) || !isFinite(max)) return [1e-16, 1];
+    var bas = Math.floor(Math.log10(Math.max(min, 1e-300)));
+    var haut = Math.ceil(Math.log10(Math.min(max, bornesMax)));
+    return [Math.pow(10, bas), Math.pow(10, Math.max(haut, bas + 1))];
+  }
+
+  // Steps between ticks from 1e-300 to 1e300 (1, 2 and 5 of each decade): uPlot's own stop at
+  // 1e16, and a range wider than that would be split into more ticks than a plot can hold.
+  var pasGraduations = [];
+  for (var decade = -300; decade <= 300; decade++)
+    [1, 2, 5].forEach(function (m) { pasGraduations.push(Number(m + 'e' + decade)); });
+
+  function axe(titre, reglages) {
+    var a = { label: titre, values: graduations, incrs: pasGraduations, splits: repartition, size: largeurAxe };
+    Object.keys(reglages || {}).forEach(function (cle) { a[cle] = reglages[cle]; });
+    return a;
   }
 
   function largeur() {
@@ -176,9 +252,8 @@
     }
     var u = new uPlot({
       width: largeur(), height: 180,
-      scales: { x: { time: false } },
-      axes: [{ label: 'simulated time (s)' },
-             { label: une ? 'energy (s⁻²)' : 'total energy (s⁻²)', size: 70, space: 20, values: graduations }],
+      scales: { x: { time: false, range: etendueTemps }, y: { range: etendue } },
+      axes: [axe('simulated time (s)', { size: 50 }), axe(une ? 'energy (s⁻²)' : 'total energy (s⁻²)', { space: 20 })],
       series: series
     }, tableaux, zones.energies);
     decritCanevas(u, une ? 'The chain\'s kinetic, potential and total energy over simulated time'
@@ -192,9 +267,9 @@
     donnees.chaines.forEach(function (c, k) { tableaux.push(log ? ecartsAbsolus[k] : c.ecart); });
     var u = new uPlot({
       width: largeur(), height: 160,
-      scales: { x: { time: false }, y: log ? { distr: 3, log: 10 } : {} },
-      axes: [{ label: 'simulated time (s)' },
-             { label: log ? '|relative ΔE|' : 'relative ΔE', size: 70, values: graduations }],
+      scales: { x: { time: false, range: etendueTemps }, y: log ? { distr: 3, log: 10, range: etendueLog } : { range: etendue } },
+      axes: [axe('simulated time (s)', { size: 50 }),
+             log ? { label: '|ΔE| / Eg', size: 70 } : axe('ΔE / Eg', { space: 20 })],
       series: seriesTemps(donnees.chaines, function (c) { return { nom: c.nom, couleur: c.couleur }; })
     }, tableaux, zones.ecart);
     decritCanevas(u, 'The total energy\'s change since the start over simulated time, divided by g N (N + 1) / 2' +
@@ -209,18 +284,18 @@
       var c = donnees.chaines[k];
       series.push({ label: c.nom, stroke: c.couleur, width: 1, paths: cheminPhase, points: { show: false },
                     facets: [{ scale: 'x', auto: true }, { scale: 'y', auto: true }] });
-      tableaux.push([p.angle, p.vitesse]);
+      tableaux.push([phaseDegres[k].angle, phaseDegres[k].vitesse]);
     });
     var u = new uPlot({
       mode: 2, width: largeur(), height: 220,
       scales: { x: { time: false, range: etendue }, y: { range: etendue } },
       cursor: { show: false },
       legend: { live: false, show: donnees.chaines.length > 1 },
-      axes: [{ label: 'angle θ from the horizontal, counter-clockwise (rad)', values: graduations },
-             { label: 'angular velocity (rad/s)', size: 60, values: graduations }],
+      axes: [axe('angle from the vertical (°)', { size: 50 }), axe('angular velocity (°/s)')],
       series: series
     }, tableaux, zones.phase);
-    decritCanevas(u, 'Phase portrait of rod ' + donnees.phase.tige + ': its angle against its angular velocity');
+    decritCanevas(u, 'Phase portrait of rod ' + donnees.phase.tige + ': its angle from the downward vertical in ' +
+                     'degrees against its angular velocity in degrees per second');
     return u;
   }
 
@@ -228,6 +303,7 @@
     if (graphiques[nom]) graphiques[nom].destroy();
     graphiques[nom] = cree();
     enRetard[nom] = false;
+    tempsDessine[nom] = undefined;
   }
 
   // The plots in the window: the others are redrawn when they come into it.
@@ -252,12 +328,30 @@
     traceAttendu = setTimeout(function () { requestAnimationFrame(trace); }, attente);
   }
 
+  // A plot over time changes on screen once its newest point is a pixel further along the time
+  // axis than at its last drawing: late in a long run, a redraw's new points fit in the last
+  // pixel, and the drawing waits for the next one. (The phase portrait moves with every point; a
+  // new start, earlier in time, is drawn at once.)
+  var tempsDessine = {}; // per plot over time, the newest point's time at its last drawing
+  function changeALEcran(nom, u) {
+    var temps = donnees.temps;
+    var n = temps.length;
+    if (nom === 'phase' || n < 2 || tempsDessine[nom] === undefined || temps[n - 1] < tempsDessine[nom]) return true;
+    var parPixel = (temps[n - 1] - temps[0]) / Math.max(1, u.bbox.width / (window.devicePixelRatio || 1));
+    return temps[n - 1] - tempsDessine[nom] >= parPixel;
+  }
+
   function trace() {
     traceAttendu = null;
     dernierTrace = performance.now();
     Object.keys(graphiques).forEach(function (nom) {
       enRetard[nom] = !enVue[nom];
-      if (enVue[nom]) graphiques[nom].setData(graphiques[nom].data);
+      var u = graphiques[nom];
+      if (!enVue[nom] || !changeALEcran(nom, u)) return;
+      tempsDessine[nom] = donnees.temps[donnees.temps.length - 1];
+      u.setData(u.data);
+      // Without a cursor on it the legend shows each series' newest value (nombreAffiche).
+      if (u.cursor.idx == null && u.legend && u.legend.live !== false) u.setLegend({ idx: null });
     });
   }
 
@@ -286,6 +380,7 @@
       donnees.chaines = [];
       donnees.phase.chaines = [];
       ecartsAbsolus = [];
+      phaseDegres = [];
       energies = historique([donnees.temps]);
       phase = historique([donnees.phase.temps]);
       energies.capacite = phase.capacite = capacite;
@@ -298,7 +393,8 @@
         donnees.phase.chaines.push(p);
         ecartsAbsolus.push([]);
         energies.tableaux.push(c.cinetique, c.potentielle, c.totale, c.ecart, ecartsAbsolus[k]);
-        phase.tableaux.push(p.angle, p.vitesse);
+        phaseDegres.push({ angle: [], vitesse: [] });
+        phase.tableaux.push(p.angle, p.vitesse, phaseDegres[k].angle, phaseDegres[k].vitesse);
       }
       champTige.max = String(masses);
       champTige.disabled = false;
@@ -310,6 +406,8 @@
       recepteur.tige = tige - 1;
       donnees.phase.tige = tige;
       caseLog.disabled = false;
+      boutonDonnees.disabled = false;
+      boutonImages.disabled = false;
       etatCourbes.textContent = '';
       remplace('energies', creeEnergies);
       remplace('ecart', creeEcart);
@@ -338,6 +436,8 @@
         if (enPhase) {
           donnees.phase.chaines[k].angle[j] = vivante ? v[d + 5] : null;
           donnees.phase.chaines[k].vitesse[j] = vivante ? v[d + 6] : null;
+          phaseDegres[k].angle[j] = vivante ? v[d + 5] / degre + 90 : null;
+          phaseDegres[k].vitesse[j] = vivante ? v[d + 6] / degre : null;
         }
       }
       if (enPhase && etatCourbes.textContent) etatCourbes.textContent = '';
@@ -345,10 +445,48 @@
     }
   };
 
-  // The section's keys stay in it: Enter, Space or Backspace typed in its fields are not the
-  // program's keys (the page's SDL listens to the whole document).
-  ['keydown', 'keypress', 'keyup'].forEach(function (type) {
-    section.addEventListener(type, function (evenement) { evenement.stopPropagation(); });
+  // The plots' data as one CSV: the time, then each chain's energies, change and its rod's phase
+  // (in the program's own units: rad, rad/s), the numbers in their shortest exact form. The phase
+  // portrait's points are a subset of the frames: they join on the time.
+  function donneesEnCsv() {
+    var colonnes = ['t_s'];
+    donnees.chaines.forEach(function (c) {
+      ['kinetic', 'potential', 'total', 'relative_change'].forEach(function (n) { colonnes.push(c.nom + '_' + n); });
+      colonnes.push(c.nom + '_theta_' + donnees.phase.tige + '_rad', c.nom + '_omega_' + donnees.phase.tige + '_rad_s');
+    });
+    var phaseA = {};
+    donnees.phase.temps.forEach(function (t, j) { phaseA[t] = j; });
+    var texte = colonnes.join(',') + '\n';
+    var champ = function (v) { return v == null ? '' : String(v); };
+    donnees.temps.forEach(function (t, i) {
+      var ligne = [String(t)];
+      var j = phaseA[t];
+      donnees.chaines.forEach(function (c, k) {
+        ligne.push(champ(c.cinetique[i]), champ(c.potentielle[i]), champ(c.totale[i]), champ(c.ecart[i]));
+        var p = donnees.phase.chaines[k];
+        ligne.push(j === undefined ? '' : champ(p.angle[j]), j === undefined ? '' : champ(p.vitesse[j]));
+      });
+      texte += ligne.join(',') + '\n';
+    });
+    return texte;
+  }
+
+  function offre(nom, contenu) {
+    window.fil.offreLien(nom, contenu, document.getElementById('fichiers-courbes')).firstChild.click();
+  }
+
+  var boutonDonnees = document.getElementById('telecharge-donnees');
+  var boutonImages = document.getElementById('telecharge-images');
+  boutonDonnees.addEventListener('click', function () {
+    offre('fil_plots.csv', new Blob([donneesEnCsv()], { type: 'text/csv' }));
+  });
+  // Each plot as drawn, redrawn first with the newest points.
+  boutonImages.addEventListener('click', function () {
+    Object.keys(graphiques).forEach(function (nom) {
+      var u = graphiques[nom];
+      u.setData(u.data);
+      u.ctx.canvas.toBlob(function (png) { offre('fil_plot_' + nom + '.png', png); }, 'image/png');
+    });
   });
   caseLog.addEventListener('change', function () {
     if (graphiques.ecart) remplace('ecart', creeEcart);
