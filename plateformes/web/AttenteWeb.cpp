@@ -9,8 +9,12 @@
 #include <emscripten.h> // EM_ASYNC_JS
 
 // Resolves once the browser has handed the next key press or pointer event to SDL: these
-// listeners run before SDL's own, and the timeout lets SDL's run first.
+// listeners run before SDL's own, and the timeout lets SDL's run first. The page hears when the
+// program starts and ends a wait (Module.enAttente, Module.finAttente): its status line says
+// "paused" from the one on.
 EM_ASYNC_JS(void, attendsToucheNavigateur, (), {
+    if (Module['enAttente'])
+        Module['enAttente']();
     await new Promise(function(fin) {
         var types = ['keydown', 'mousedown', 'mousemove', 'mouseup', 'touchstart', 'touchmove', 'touchend'];
         function evenement()
@@ -20,6 +24,8 @@ EM_ASYNC_JS(void, attendsToucheNavigateur, (), {
         }
         types.forEach(function(type) { document.addEventListener(type, evenement, true); });
     });
+    if (Module['finAttente'])
+        Module['finAttente']();
 });
 
 int attendsEvenement(SDL_Event* evenement)

@@ -136,7 +136,9 @@ TOUCHES = {
     "Space": (32, " ", "Space"),
     "E": (69, "e", "KeyE"),
     "T": (84, "t", "KeyT"),
+    "Tab": (9, "Tab", "Tab"),
 }
+MAJ = 8  # DevTools' modifier bit of Shift
 
 
 class Page:
@@ -155,9 +157,10 @@ class Page:
             raise AssertionError(f"{expression}: {resultat['exceptionDetails']}")
         return resultat["result"].get("value")
 
-    def appuie(self, nom):
+    def appuie(self, nom, modificateurs=0):
         code, cle, code_physique = TOUCHES[nom]
-        commun = {"windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code, "key": cle, "code": code_physique}
+        commun = {"windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code, "key": cle, "code": code_physique,
+                  "modifiers": modificateurs}
         self.envoie("Input.dispatchKeyEvent", {"type": "rawKeyDown", **commun})
         self.envoie("Input.dispatchKeyEvent", {"type": "keyUp", **commun})
 
@@ -232,4 +235,7 @@ class Page:
         return None
 
     def ferme(self):
-        self.navigateur.envoie("Target.closeTarget", {"targetId": self.cible})
+        """Closes the page, once: a test may close it early, before its cleanup does."""
+        if self.cible is not None:
+            self.navigateur.envoie("Target.closeTarget", {"targetId": self.cible})
+            self.cible = None

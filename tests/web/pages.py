@@ -1,6 +1,7 @@
 """End-to-end tests of the programs' web pages in a real headless chromium.
 
 Usage: /usr/bin/python3 tests/web/pages.py <site folder> [program ...]
+(FIL_TESTS="word ..." runs only the tests whose names hold one of the words.)
 
 Each page is loaded from a local HTTP server and driven with key presses, as a user would:
 the start frame, the animation and its frame rate, the pause (for fil_euler_20, the one that
@@ -10,6 +11,7 @@ several chains from spread starts each in its colour, and the refusal of bad val
 options of runs without a window. Every wait polls a condition with a generous deadline.
 """
 
+import base64
 import math
 
 import os
@@ -21,7 +23,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navigateur import Navigateur, attends, sers  # noqa: E402
+from navigateur import MAJ, Navigateur, attends, sers  # noqa: E402
+from series import SERIES, trace_serie  # noqa: E402
 
 PROGRAMMES = {"fil_rk4_10": 10, "fil_rk4_20": 20, "fil_rk4_2": 2, "fil_rk4_1": 1,
               "fil_euler_10": 10, "fil_euler_20": 20, "fil_euler_1": 1, "fil_euler_2": 2}
@@ -39,6 +42,7 @@ LEGENDE_FIL = CAPTION + "   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse
 # The readout's box in fil's window: 6 pixels from the corner, its border grey.
 MARGE_BOITE = 6
 GRIS_BORD = bytes((160, 160, 160, 255))
+INTEGRATEURS = ("euler", "four-stage", "rk4", "rattle", "rattle4")
 NOM_IMAGE = re.compile(r"fil_de_(\d+)_masses_\d\d-\d\d-\d\d_\d{1,2}h\d\dm\d\ds\.bmp")
 
 
@@ -698,6 +702,144 @@ class PagesDesProgrammes(unittest.TestCase):
                                         courbes["temps"][-1] + 0.01)
         self.verifie_courbes_csv(courbes, lignes, ["chain1_", "chain2_"], 98.1 * 2 * 3 / 2)
 
+    def lance_et_anime(self, valeurs, telephone=False):
+        """fil's page started with these fields, its chain set moving."""
+        page = self.lance_fil(valeurs, page=self.ouvre_fil(telephone))
+        attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+        page.appuie("Enter")
+        self.attends_animation(page)
+        return page
+
+    def test_fil_en_vue(self):
+        """Start brings the program into view on a laptop's screen and on a phone's: the whole canvas and
+        the buttons above it, the form folded to its command line, the keyboard's focus on the canvas."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        for telephone in (False, True):
+            with self.subTest(telephone=telephone):
+                page = self.ouvre_fil(telephone)
+                if not telephone:
+                    page.envoie("Emulation.setDeviceMetricsOverride",
+                                {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
+                page.evalue("document.getElementById('demarre').click()")
+                attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
+                boites = page.evalue("""(() => { const b = e => { const r = e.getBoundingClientRect();
+                    return [r.top, r.bottom]; };
+                    return {canevas: b(document.getElementById('canvas')),
+                            boutons: b(document.querySelector('.programme .boutons')), hauteur: innerHeight}; })()""")
+                for quoi in ("canevas", "boutons"):
+                    haut, bas = boites[quoi]
+                    self.assertTrue(0 <= haut and bas <= boites["hauteur"], f"{quoi} in view: {boites}")
+                self.assertTrue(page.evalue("document.getElementById('options').hidden"), "the form folded")
+                self.assertEqual(page.evalue("document.getElementById('commande-lancee').textContent"), "fil")
+                self.assertEqual(page.evalue("document.activeElement.id"), "canvas")
+
+    def test_fil_clavier(self):
+        """The keyboard while the chain runs: Tab and Shift+Tab move the focus through the page's
+        controls (the program keeps none of them), keys typed on the focused canvas and on a ticked box
+        are the program's (Enter pauses, Escape quits), and Space on a box ticks it."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        page = self.lance_et_anime({"masses": "3", "angles": "90"})
+        focus = "(e => e.id || e.textContent.trim().slice(0, 20))(document.activeElement)"
+        self.assertEqual(page.evalue(focus), "canvas")
+        avant = []
+        for _ in range(6):
+            avant.append(page.evalue(focus))
+            page.appuie("Tab")
+        apres = [page.evalue(focus)]
+        for _ in range(6):
+            page.appuie("Tab", MAJ)
+            apres.append(page.evalue(focus))
+        self.assertEqual(len(set(avant)), 6, f"Tab moves on: {avant}")
+        self.assertEqual(apres[1:], avant[::-1], "Shift+Tab comes back the same way")
+        self.assertEqual(page.evalue("fil.etat"), "marche", "the chain runs on")
+        self.attends_animation(page)
+
+        page.evalue("document.getElementById('echelle-log').focus()")
+        page.appuie("Space")
+        self.assertTrue(page.evalue("document.getElementById('echelle-log').checked"), "Space ticks the box")
+        page.appuie("Enter")
+        self.attends_fige(page)
+        attends(lambda: page.evalue("fil.etat") == "pause", DELAI, quoi="the status: paused")
+        self.assertIn("Paused at t = ", page.evalue("document.getElementById('etat').textContent"))
+        page.appuie("Escape")
+        attends(lambda: page.evalue("fil.statut") is not None, DELAI, quoi="Escape on the box: the end of fil")
+        self.assertEqual(page.evalue("fil.statut"), 0)
+
+    def test_fil_longues_chaines(self):
+        """The presets of 1 000 and 5 000 links, plots in view, run 10 simulated seconds with no frame
+        later than 200 ms after the one before (the plots once froze the page for 20 s on a rod at rest,
+        whose phase portrait spans a few ulps). A check of the frame times that the page records, with a
+        generous deadline; the presets at slow-down 1 to spare the test's time, the same trajectory."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        for masses, angles in (("1000", "30"), ("5000", "0.05")):
+            with self.subTest(masses=masses):
+                page = self.lance_et_anime({"masses": masses, "angles": angles, "slowdown": "1"})
+                page.evalue("document.getElementById('courbes').scrollIntoView()")
+                depuis = page.evalue("fil.tempsImages.at(-1)")
+                attends(lambda: (page.evalue("fil.courbes.temps.at(-1)") or 0) >= 10, 120, pas=0.5,
+                        quoi="10 simulated seconds")
+                temps = [t for t in page.evalue("fil.tempsImages") if t >= depuis]
+                ecarts = [b - a for a, b in zip(temps, temps[1:])]
+                self.assertLessEqual(max(ecarts), 200, f"the longest time between two frames, ms: {max(ecarts):.0f}")
+                self.assertEqual(page.evalue("fil.erreurs"), [])
+
+    def test_fil_courbes_degenerees(self):
+        """Series that once froze the page (a rod at rest: its phase portrait spans a few ulps) or left the
+        plots unreadable, fed to the plots as the program feeds them: each plot is drawn with finite
+        ranges of some width, and each axis has labels, none of them twice (a label that repeats is a
+        format too short for its scale). How long the drawing takes is measured by the benchmark
+        (bench/mesure_pages.py), not here."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        page = self.ouvre_fil()
+        for nom, expression in SERIES:
+            with self.subTest(serie=nom):
+                r = trace_serie(page, expression)
+                for graphique, echelles in r["echelles"].items():
+                    for (bas, haut), etiquettes in zip(echelles, r["etiquettes"][graphique]):
+                        self.assertTrue(bas is not None and haut is not None and bas < haut, f"{graphique}: {echelles}")
+                        self.assertGreaterEqual(len(etiquettes), 2, f"{graphique}: {etiquettes}")
+                        self.assertEqual(len(set(etiquettes)), len(etiquettes), f"{graphique}: {etiquettes}")
+        self.assertEqual(page.evalue("fil.erreurs"), [])
+
+    def test_fil_csv(self):
+        """The run's CSV offered by the page is the desktop fil --csv of the same options, byte for byte:
+        a chaotic start of 2 and of 20 masses, each integrator. The file downloaded holds the same bytes."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        if not FIL_BUREAU:
+            self.skipTest("FIL_BUREAU does not name the desktop fil")
+        cas = [({"masses": "2", "angles": "150,120"}, integrateur) for integrateur in INTEGRATEURS] + \
+              [({"masses": "20", "angles": "120", "velocities": "50"}, integrateur) for integrateur in INTEGRATEURS]
+        for valeurs, integrateur in cas:
+            with self.subTest(masses=valeurs["masses"], integrateur=integrateur):
+                # A second of simulated time, enough for two runs whose last bits differ to part.
+                page = self.lance_et_anime({**valeurs, "integrator": integrateur, "slowdown": "1"})
+                attends(lambda: (page.evalue("fil.courbes.temps.at(-1)") or 0) >= 1 or page.evalue("fil.etat") != "marche",
+                        DELAI, quoi="a second of simulated time, or a runaway")
+                if page.evalue("fil.etat") == "marche":
+                    page.appuie("Enter")
+                self.attends_fige(page)
+                deja = set(os.listdir(self.navigateur.telechargements))
+                page.evalue("document.getElementById('telecharge-csv').click()")
+                attends(lambda: page.evalue("!!fil.csv"), DELAI_CHARGEMENT, quoi="the CSV written")
+                csv = page.evalue("(c => ({arguments: c.arguments, statut: c.statut, messages: c.messages,"
+                                  " octets: btoa(Array.from(c.octets, o => String.fromCharCode(o)).join(''))}))(fil.csv)")
+                arguments = ["-" if a == "fil.csv" else a for a in csv["arguments"]]
+                bureau = subprocess.run([FIL_BUREAU, *arguments], capture_output=True, timeout=120)
+                self.assertEqual(csv["statut"], bureau.returncode, csv["messages"])
+                octets = base64.b64decode(csv["octets"])
+                self.assertGreater(octets.count(b"\n"), 10, "rows written")
+                self.assertEqual(octets, bureau.stdout, f"fil {' '.join(arguments)}")
+                chemin = os.path.join(self.navigateur.telechargements,
+                                      attends(lambda: next((n for n in set(os.listdir(self.navigateur.telechargements)) - deja
+                                                            if n.endswith(".csv")), None), DELAI, quoi="the CSV's download"))
+                attends(lambda: open(chemin, "rb").read() == octets, DELAI, quoi="the downloaded CSV's bytes")
+                page.ferme()
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
@@ -705,4 +847,6 @@ if __name__ == "__main__":
     PagesDesProgrammes.site = sys.argv[1]
     if len(sys.argv) > 2:
         PagesDesProgrammes.programmes = sys.argv[2:]
-    unittest.main(argv=[sys.argv[0], "-v"])
+    # FIL_TESTS="fil_csv clavier" runs only the tests whose names hold one of these words.
+    filtres = [option for mot in os.environ.get("FIL_TESTS", "").split() for option in ("-k", mot)]
+    unittest.main(argv=[sys.argv[0], "-v", *filtres])

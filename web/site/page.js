@@ -11,7 +11,7 @@
   var messages = document.getElementById('messages');
   var images = document.getElementById('images');
   var canevas = document.getElementById('canvas');
-  var tempsRetenus = 600; // frame times kept: the last 24 seconds or so
+  var tempsRetenus = 1500; // frame times kept: the last minute or so
   // The program paints every pixel opaque: an opaque canvas spares the browser blending it with
   // the page at each frame. The context's attributes are fixed by whoever asks for it first.
   canevas.getContext('2d', { alpha: false });
@@ -43,6 +43,40 @@
         if (type === 'keydown' && !evenement.repeat) envoieTouche(bouton.dataset.touche);
       });
     });
+  });
+
+  // The program's SDL takes every key the document gets, and cancels Tab and Backspace: a keyboard
+  // user could not leave the canvas, nor type in a field. Here, before it, the keys that belong to
+  // the browser or to the focused control are kept from it: Tab and Shift+Tab always (focus moves
+  // on), keys with Ctrl, Alt or Meta and the function keys (the browser's shortcuts), every key in
+  // a field that edits text or a number, Space on a checkbox, Enter and Space on a button, a link
+  // or a summary (a key's button handles its own). Every other key, with the focus on the canvas,
+  // on a checkbox or on the page itself, is the program's.
+  function toucheDuNavigateur(evenement) {
+    var cle = evenement.key;
+    if (cle === 'Tab' || evenement.ctrlKey || evenement.altKey || evenement.metaKey || /^F\d+$/.test(cle)) return true;
+    var cible = evenement.target;
+    if (!cible || !cible.tagName) return false;
+    var nom = cible.tagName.toLowerCase();
+    var activation = cle === 'Enter' || cle === ' ';
+    if (nom === 'input') {
+      var type = (cible.type || '').toLowerCase();
+      if (type === 'checkbox' || type === 'radio') return cle === ' ';
+      if (type === 'button' || type === 'submit' || type === 'reset') return activation;
+      return true;
+    }
+    if (nom === 'select' || nom === 'textarea' || cible.isContentEditable) return true;
+    if (nom === 'button' || nom === 'a' || nom === 'summary') return activation;
+    return false;
+  }
+  ['keydown', 'keypress', 'keyup'].forEach(function (type) {
+    window.addEventListener(type, function (evenement) {
+      if (toucheDuNavigateur(evenement)) {
+        if (!evenement.target.closest || !evenement.target.closest('button[data-touche]')) evenement.stopImmediatePropagation();
+        return;
+      }
+      if (type === 'keydown' && window.Module && Module.toucheEnvoyee) Module.toucheEnvoyee(evenement.key);
+    }, true);
   });
 
   // A finger on the canvas is the mouse's left button: the program gets the same events from both
@@ -121,14 +155,24 @@
     };
   }
 
-  function proposeFichier(nom, contenu) {
-    fil.fichiers.push(nom);
+  // A link that downloads contenu (a Blob) as nom, in an item added to the list `liste`; the
+  // item is returned, its link first. The plots' downloads use it too (fil.offreLien).
+  function offreLien(nom, contenu, liste) {
     var lien = document.createElement('a');
     lien.href = URL.createObjectURL(contenu);
     lien.download = nom;
     lien.textContent = nom;
     var entree = document.createElement('li');
     entree.appendChild(lien);
+    liste.appendChild(entree);
+    return entree;
+  }
+  fil.offreLien = offreLien;
+
+  function proposeFichier(nom, contenu) {
+    fil.fichiers.push(nom);
+    var entree = offreLien(nom, contenu, images);
+    var lien = entree.firstChild;
     // The pause redraws nothing: the canvas still shows the picture just saved.
     canevas.toBlob(function (png) {
       var lienPng = document.createElement('a');
@@ -138,7 +182,6 @@
       entree.appendChild(document.createTextNode(' — '));
       entree.appendChild(lienPng);
     }, 'image/png');
-    images.appendChild(entree);
     lien.click();
   }
 
@@ -177,22 +220,65 @@
     setStatus: function () {},
     imageMontree: function () {
       var maintenant = performance.now();
-      if (fil.images === 0) {
-        fil.premiereImage = maintenant;
-        etat.textContent = 'Enter, or the Start / pause button, starts the chain and pauses it.';
-      }
+      if (fil.images === 0) fil.premiereImage = maintenant;
       fil.images++;
       fil.tempsImages.push(maintenant);
       if (fil.tempsImages.length > tempsRetenus) fil.tempsImages.shift();
+      // The program sleeps between the frames of a run and waits for an event in a pause: frames
+      // in a row with no wait among them are a run (a drag in a pause draws one frame a wait).
+      if (++imagesSansAttente >= imagesDUneMarche && fil.etat !== 'marche') decritEtat('marche');
+    },
+    enAttente: function () {
+      imagesSansAttente = 0;
+      if (fil.etat !== 'pause') decritEtat('pause');
     },
     proposeFichier: proposeFichier,
     onExit: function (statut) {
       fil.statut = statut;
-      etat.textContent = 'The program ended with exit status ' + statut + '. Reload the page to start it again.';
+      decritEtat('fin');
     },
     onAbort: function (raison) {
+      fil.etat = 'fin';
       etat.textContent = 'The program stopped: ' + raison;
     }
+  };
+  fil.etat = 'chargement'; // then 'pause', 'marche' or 'fin', as the status line says
+  var imagesSansAttente = 0;
+  var imagesDUneMarche = 5;
+  var messagesVus = 0;     // fil.messages already told on the status line
+
+  // The simulated time of the newest frame, when the page's plots receive it (fil's page).
+  function tempsSimule() {
+    var temps = fil.courbes && fil.courbes.temps;
+    return temps && temps.length ? temps[temps.length - 1] : null;
+  }
+
+  // The status line, read out by screen readers as it changes: running, paused (at which simulated
+  // time, and with the program's newest message, a runaway's for one), or ended and how.
+  function decritEtat(quoi) {
+    fil.etat = quoi;
+    var t = tempsSimule();
+    var aT = t === null ? '' : ' at t = ' + t.toFixed(3) + ' s of simulated time';
+    var nouveau = fil.messages.slice(messagesVus).map(function (m) { return m[1]; }).join(' ');
+    messagesVus = fil.messages.length;
+    var texte;
+    if (quoi === 'marche') {
+      texte = 'Running. Enter, or Start / pause, pauses it.';
+    } else if (quoi === 'pause') {
+      texte = (fil.images <= 1 && t === null ? 'Paused at the start' : 'Paused' + aT) + '. Enter, or Start / pause, ' +
+              (fil.images <= 1 ? 'starts the chain.' : 'resumes.');
+      if (nouveau) texte += ' The program says: ' + nouveau;
+    } else {
+      texte = 'The program ended' + aT + ' with exit status ' + fil.statut + '.' + (nouveau ? ' ' + nouveau : '') +
+              (document.getElementById('options') ? ' Change the options to run it again.' : ' Reload the page to run it again.');
+    }
+    etat.textContent = texte;
+  }
+
+  // Keys the program ignores at this moment get a word on the status line, rather than nothing.
+  Module.toucheEnvoyee = function (cle) {
+    if (cle === ' ' && fil.etat === 'marche')
+      etat.textContent = 'A snapshot is taken in a pause: pause first (Enter), then Snapshot.';
   };
 
   function lance() {
@@ -519,10 +605,69 @@
     Module.arguments = choix.arguments;
     commande.textContent = [programme].concat(Module.arguments).join(' ');
     arreteApercu();
-    // The program runs once per page; its keys must not reach the fields.
+    // The program runs once per page: the form folds to its command line, with a way back to it
+    // (the page again, its address holding the choices), and the canvas comes into view, the
+    // buttons above it, with the keyboard's focus.
     Array.prototype.forEach.call(formulaire.elements, function (element) { element.disabled = true; });
-    document.activeElement.blur();
+    formulaire.hidden = true;
+    champ('commande-lancee').textContent = commande.textContent;
+    champ('modifie').href = location.pathname + location.search + '#options';
+    champ('resume').hidden = false;
+    champ('telecharge-csv').disabled = false;
+    document.querySelector('.programme').scrollIntoView({ block: 'start' });
+    canevas.focus({ preventScroll: true });
     etat.textContent = 'Loading the program…';
     lance();
   });
+
+  // The address holds the run's choices: copied, it starts the same run elsewhere.
+  champ('copie-lien').addEventListener('click', function () {
+    var lien = location.href.replace(/#.*$/, '');
+    var dit = function (texte) { champ('etat-lien').textContent = texte; };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(lien).then(function () { dit('Link copied: ' + lien); },
+                                               function () { dit('Copy this link: ' + lien); });
+    } else {
+      dit('Copy this link: ' + lien);
+    }
+  });
+
+  // The run as CSV: fil_csv in a worker (csv.js) writes the run of the same options from the start
+  // to the newest frame's simulated time, exactly as the desktop's fil --csv writes it.
+  var telechargeCsv = champ('telecharge-csv');
+  var etatTelechargement = champ('etat-telechargement');
+  fil.csv = null; // the last CSV's {arguments, statut, messages, octets (a Uint8Array)}
+  function ecritCsv() {
+    var duree = tempsSimule();
+    if (!(duree > 0)) {
+      etatTelechargement.textContent = 'Start the chain first: the CSV ends at the simulated time shown.';
+      return;
+    }
+    var tous = Math.max(1, Math.floor(Number(champ('csv-every').value)) || 1);
+    var fichier = 'fil.csv';
+    var argumentsCsv = Module.arguments.concat(['--csv', fichier, '--duration', String(duree), '--every', String(tous)]);
+    telechargeCsv.disabled = true;
+    etatTelechargement.textContent = 'Writing the run as CSV up to t = ' + duree + ' s…';
+    var travailleur = new Worker('csv.js');
+    travailleur.onmessage = function (reponse) {
+      travailleur.terminate();
+      telechargeCsv.disabled = false;
+      var r = reponse.data;
+      fil.csv = { arguments: argumentsCsv, statut: r.statut, messages: r.messages, octets: r.octets };
+      if (!r.octets) {
+        etatTelechargement.textContent = 'fil wrote no CSV (exit status ' + r.statut + '): ' + r.messages.join(' ');
+        return;
+      }
+      var nom = ('fil_' + new URLSearchParams(location.search).toString().replace(/[^A-Za-z0-9.,=-]+/g, '_') +
+                 '_t' + duree + '.csv').replace(/^fil__/, 'fil_');
+      var entree = offreLien(nom, new Blob([r.octets], { type: 'text/csv' }), champ('fichiers-courbes'));
+      var lien = entree.firstChild;
+      entree.appendChild(document.createTextNode(' (' + r.octets.length + ' bytes; fil ' + argumentsCsv.join(' ') + ')'));
+      etatTelechargement.textContent = 'The CSV is ready' + (r.statut ? ' (exit status ' + r.statut + ': ' +
+                                       r.messages.join(' ') + ')' : '') + '.';
+      lien.click();
+    };
+    travailleur.postMessage({ arguments: argumentsCsv, fichier: fichier });
+  }
+  telechargeCsv.addEventListener('click', ecritCsv);
 })();
