@@ -48,9 +48,9 @@ template <int Debut, int Fin, typename F> [[gnu::always_inline]] inline void pou
 
 // sinusCosinusFil(x) for an x that it does not reduce by fmod first; *loin is set when it might
 // have (|x| >= bornePrecise: infinities too, which it does not reduce, so that one comparison
-// does), and the lane's step is then left to the chain. The sine of
-// |x| with the sign of x put back (sin(-x) = -sin x, the negation exact): sinusCosinusProche does
-// just that, but through std::signbit, which GCC does not put in vector registers.
+// does), and the lane's step is then left to the chain. The sine of |x| with the sign of x put
+// back (sin(-x) = -sin x, the negation exact): sinusCosinusProche does just that, but through
+// std::signbit, which GCC does not put in vector registers.
 [[gnu::always_inline]] inline SinusCosinus sinusCosinusVoie(double x, int* loin)
 {
     const double t = std::fabs(x);
@@ -60,35 +60,42 @@ template <int Debut, int Fin, typename F> [[gnu::always_inline]] inline void pou
     return SinusCosinus{negatif ? -r.sinus : r.sinus, r.cosinus};
 }
 
+// Step I of the elimination when its pivot counts as zero (seuil > |pivot|): the row below with
+// the strictly largest magnitude in column I (ties to the upper row) takes its place, as
+// chercheLignePivot and echangeLignes do, the exchange made as a selection of every entry.
+// Returns 1 when that row's magnitude counts as zero too: the chain's solver fails there.
+template <int N, int I> [[gnu::always_inline]] inline int echangeSiNul(double (&a)[N][N + 1], double seuil)
+{
+    const bool nulle = seuil > std::fabs(a[I][I]);
+    double meilleur = std::fabs(a[I][I]);
+    bool choisie[N] = {};
+    pourIndices<I + 1, N>([&](auto k) FIL_EN_LIGNE {
+        const double candidat = std::fabs(a[k][I]);
+        const bool plusGrand = candidat > meilleur;
+        meilleur = choisit(plusGrand, candidat, meilleur);
+        pourIndices<I + 1, k>([&](auto m) FIL_EN_LIGNE { choisie[m] = choisie[m] & !plusGrand; });
+        choisie[k] = plusGrand;
+    });
+    pourIndices<I + 1, N>([&](auto k) FIL_EN_LIGNE {
+        const bool echange = nulle & choisie[k];
+        pourIndices<I, N + 1>([&](auto c) FIL_EN_LIGNE {
+            const double haut = a[I][c];
+            a[I][c] = choisit(echange, a[k][c], haut);
+            a[k][c] = choisit(echange, haut, a[k][c]);
+        });
+    });
+    return nulle & (seuil > meilleur);
+}
+
 // resoudSysSeuilRetenu on one lane's augmented N x (N + 1) system: Gaussian elimination where a
-// row is exchanged only when the pivot counts as zero (seuil > |pivot|), for the row below with
-// the strictly largest magnitude (ties to the upper row), then back substitution; see Golub & Van
-// Loan, Matrix Computations, 4th ed., algorithms 3.1.2 and 3.4.1. The exchange is a selection of
-// every entry; a failure (no pivot that is not zero) does not stop the lane but is returned (1),
-// its answer then meaningless.
+// row is exchanged only when the pivot counts as zero, then back substitution; see Golub & Van
+// Loan, Matrix Computations, 4th ed., algorithms 3.1.2 and 3.4.1. A failure (no pivot that is not
+// zero) does not stop the lane but is returned (1), its answer then meaningless.
 template <int N> [[gnu::always_inline]] inline int resousVoie(double (&a)[N][N + 1], double (&x)[N], double seuil)
 {
     int echec = 0;
     pourIndices<0, N - 1>([&](auto i) FIL_EN_LIGNE {
-        const bool nulle = seuil > std::fabs(a[i][i]);
-        double meilleur = std::fabs(a[i][i]);
-        bool choisie[N] = {};
-        pourIndices<i + 1, N>([&](auto k) FIL_EN_LIGNE {
-            const double candidat = std::fabs(a[k][i]);
-            const bool plusGrand = candidat > meilleur;
-            meilleur = choisit(plusGrand, candidat, meilleur);
-            pourIndices<i + 1, k>([&](auto m) FIL_EN_LIGNE { choisie[m] = choisie[m] & !plusGrand; });
-            choisie[k] = plusGrand;
-        });
-        echec |= nulle & (seuil > meilleur);
-        pourIndices<i + 1, N>([&](auto k) FIL_EN_LIGNE {
-            const bool echange = nulle & choisie[k];
-            pourIndices<i, N + 1>([&](auto c) FIL_EN_LIGNE {
-                const double haut = a[i][c];
-                a[i][c] = choisit(echange, a[k][c], haut);
-                a[k][c] = choisit(echange, haut, a[k][c]);
-            });
-        });
+        echec |= echangeSiNul<N, decltype(i)::value>(a, seuil);
         pourIndices<i + 1, N>([&](auto k) FIL_EN_LIGNE {
             const double facteur = a[k][i] / a[i][i];
             pourIndices<i + 1, N + 1>([&](auto c) FIL_EN_LIGNE { a[k][c] = a[k][c] - a[i][c] * facteur; });
