@@ -239,8 +239,9 @@ struct CasCarte
     Integrateur integrateur;
     int largeur, hauteur;
     double duree; // s
-    double pas;   // s
-    double seuil; // rad/s
+    double pas;     // s
+    double seuil;   // rad/s
+    double vitesse; // rad/s: starting velocities uniform in +- this
 };
 
 // The map's window drawn at random (degrees from the downward vertical, as --x-range and
@@ -248,7 +249,7 @@ struct CasCarte
 ParametresCarte carteAuHasard(const CasCarte& c, std::mt19937_64* alea, std::vector<double>* angles,
                               std::vector<double>* vitesses)
 {
-    std::uniform_real_distribution<double> degres(-180.0, 180.0), largeur(0.5, 120.0), vitesse(-3.0, 3.0);
+    std::uniform_real_distribution<double> degres(-180.0, 180.0), largeur(0.5, 120.0), vitesse(-c.vitesse, c.vitesse);
     angles->assign(static_cast<std::size_t>(c.masses), 0.0);
     vitesses->assign(static_cast<std::size_t>(c.masses), 0.0);
     for (int i = 0; i < c.masses; ++i)
@@ -275,21 +276,26 @@ ParametresCarte carteAuHasard(const CasCarte& c, std::mt19937_64* alea, std::vec
 // Every pixel of maps of random windows, made by calculeTuile over lanes, is the flip time that
 // tempsBascule gives for it with the library's one chain (+inf, NaN and times alike, bit for bit):
 // a single pixel (one lane busy, fifteen idle), widths and heights that no tile or lane count
-// divides, whole tiles whose lanes are refilled many times, runaways, a cap of zero steps.
+// divides, whole tiles whose lanes are refilled many times, runaways, a cap of zero steps, and
+// steps that the lanes leave to the chain.
 TEST(CarteVoies, ChaqueTuileDonneLesTempsDeLaChaine)
 {
     // clang-format off
     const CasCarte cas[] = {
-        {"double, rk4, one pixel", 2, Integrateur::RK4Classique, 1, 1, 2.0, 0.001, 1e6},
-        {"double, rk4, 19 x 7", 2, Integrateur::RK4Classique, 19, 7, 2.0, 0.001, 1e6},
-        {"double, four-stage, 17 x 17", 2, Integrateur::QuatreEtapes, 17, 17, 1.5, 0.001, 1e6},
-        {"double, euler, 16 x 5", 2, Integrateur::Euler, 16, 5, 1.5, 0.001, 1e6},
-        {"triple, rk4, 13 x 9", 3, Integrateur::RK4Classique, 13, 9, 1.0, 0.001, 1e6},
-        {"triple, four-stage, 1 x 20", 3, Integrateur::QuatreEtapes, 1, 20, 1.0, 0.001, 1e6},
-        {"triple, euler, 7 x 3", 3, Integrateur::Euler, 7, 3, 1.0, 0.001, 1e6},
-        {"double, euler, runaways", 2, Integrateur::Euler, 9, 9, 3.0, 0.01, 15.0},
-        {"triple, rk4, runaways", 3, Integrateur::RK4Classique, 9, 9, 3.0, 0.01, 15.0},
-        {"double, rk4, no step at all", 2, Integrateur::RK4Classique, 5, 3, 0.0, 0.001, 1e6},
+        {"double, rk4, one pixel", 2, Integrateur::RK4Classique, 1, 1, 2.0, 0.001, 1e6, 3.0},
+        {"double, rk4, 19 x 7", 2, Integrateur::RK4Classique, 19, 7, 2.0, 0.001, 1e6, 3.0},
+        {"double, four-stage, 17 x 17", 2, Integrateur::QuatreEtapes, 17, 17, 1.5, 0.001, 1e6, 3.0},
+        {"double, euler, 16 x 5", 2, Integrateur::Euler, 16, 5, 1.5, 0.001, 1e6, 3.0},
+        {"triple, rk4, 13 x 9", 3, Integrateur::RK4Classique, 13, 9, 1.0, 0.001, 1e6, 3.0},
+        {"triple, four-stage, 1 x 20", 3, Integrateur::QuatreEtapes, 1, 20, 1.0, 0.001, 1e6, 3.0},
+        {"triple, euler, 7 x 3", 3, Integrateur::Euler, 7, 3, 1.0, 0.001, 1e6, 3.0},
+        {"double, euler, runaways", 2, Integrateur::Euler, 9, 9, 3.0, 0.01, 15.0, 3.0},
+        {"triple, rk4, runaways", 3, Integrateur::RK4Classique, 9, 9, 3.0, 0.01, 15.0, 3.0},
+        {"double, rk4, no step at all", 2, Integrateur::RK4Classique, 5, 3, 0.0, 0.001, 1e6, 3.0},
+        // Starting velocities so large that the stages' angles pass 2^20 pi/2: steps taken by the
+        // chain for the lanes, then runaways.
+        {"double, rk4, steps left to the chain", 2, Integrateur::RK4Classique, 4, 4, 1.0, 0.04, 1e300, 1e9},
+        {"triple, four-stage, steps left to the chain", 3, Integrateur::QuatreEtapes, 4, 4, 1.0, 0.04, 1e300, 1e9},
     };
     // clang-format on
     initResolveur(4.0, 0.0);
