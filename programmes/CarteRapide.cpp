@@ -2,7 +2,9 @@
 // that the compiler keeps them in vector registers. Its own equations (the accelerations in closed
 // form), its own sine and cosine, classic RK4: the same motion as the library's chain, not the
 // same rounding, so that a chaotic start may flip at another time than fil's (the README counts
-// the pixels that differ).
+// the pixels that differ). The exact mode steps lanes too (ChaineVoies.h), with the chain's own
+// operations; this mode stays because it takes about half their time: two shorter sines and
+// cosines per stage instead of three of fil's, and no elimination.
 
 #include "CarteCalcul.h"
 
