@@ -321,10 +321,16 @@ template <int N, Integrateur I> [[gnu::always_inline]] inline void parcourtVoies
     }
 }
 
-// The lanes' step for the chain's N and integrator, compiled for three instruction sets, chosen
-// when the program starts by what the processor has (GCC's function multiversioning): the same
-// operations in the same order, hence the same bits, eight, four or two lanes per instruction.
-[[gnu::target_clones("avx512f", "avx2", "default")]] void parcourtSelon(const ReglagesVoies* r, VoiesChaine* v)
+// The lanes' step for the chain's N and integrator, compiled on x86-64 for three instruction sets,
+// chosen when the program starts by what the processor has (function multiversioning, which GCC
+// and clang offer there): the same operations in the same order, hence the same bits, eight, four
+// or two lanes per instruction. Elsewhere (WebAssembly in the browser) one version.
+#if defined(__x86_64__)
+#define FIL_VERSIONS_VOIES [[gnu::target_clones("avx512f", "avx2", "default")]]
+#else
+#define FIL_VERSIONS_VOIES
+#endif
+FIL_VERSIONS_VOIES void parcourtSelon(const ReglagesVoies* r, VoiesChaine* v)
 {
     const bool triple = r->masses == 3;
     switch (r->integrateur)
@@ -354,6 +360,7 @@ void resousVoies(double (*systemes)[voiesChaine], double (*inconnues)[voiesChain
     }
 }
 #undef FIL_EN_LIGNE
+#undef FIL_VERSIONS_VOIES
 } // namespace
 
 bool voiesPossibles(const ParametresChaine* p)
