@@ -1,6 +1,7 @@
-// fil in the browser runs in its canvas only: a page has no files to write a run into and no
-// ffmpeg to make a video with, so the runs without a window are not built. Their options are
-// refused with this reason, and the runs themselves are never reached.
+// fil in the browser runs in its canvas only: its runs without a window are not built into the
+// page's program. Their options are refused with this reason, and the runs themselves are never
+// reached. The page writes its run as CSV with fil_csv, in a worker (CsvWeb.cpp); a page has no
+// ffmpeg to make a video with.
 
 #include "OffreSansFenetre.h"
 #include "SansFenetre.h"
@@ -9,8 +10,8 @@
 
 namespace
 {
-constexpr char raison[] = "not available in the browser; runs without a window (--csv, --video) need the "
-                          "desktop fil";
+constexpr char raison[] = "not available in the page's program; the page's Downloads give the run as CSV, and "
+                          "a video needs the desktop fil";
 
 int refuse()
 {

@@ -444,8 +444,8 @@ class PagesDesProgrammes(unittest.TestCase):
         if "fil" not in self.programmes:
             self.skipTest("fil not selected")
         cas = [({"masses": "0"}, (), "fil: --masses: '0' is not accepted; accepted: an integer from 1 to 100000."),
-               ({}, (("--csv", "run.csv"),), "fil: --csv: not available in the browser; runs without a window "
-                                             "(--csv, --video) need the desktop fil."),
+               ({}, (("--csv", "run.csv"),), "fil: --csv: not available in the page's program; the page's "
+                                             "Downloads give the run as CSV, and a video needs the desktop fil."),
                ({"compare": "rk4"}, (), "fil: --compare: 'rk4' is not accepted; accepted: 2 to 8 of euler, "
                                         "four-stage, rk4, rattle and rattle4, separated by commas."),
                ({"spread": "1,30"}, (), "fil: --spread: '1,30' is not accepted; accepted: an integer from 2 to "
@@ -708,6 +708,7 @@ class PagesDesProgrammes(unittest.TestCase):
         attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="fil: the start frame")
         page.appuie("Enter")
         self.attends_animation(page)
+        attends(lambda: page.evalue("fil.etat") == "marche", DELAI, quoi="the status: running")
         return page
 
     def test_fil_en_vue(self):
