@@ -98,13 +98,15 @@
   }
 
   // A legend's value: the point under the cursor or, with no cursor (a phone has none), the
-  // newest one, so that the legend never reads empty.
+  // newest one, so that the legend never reads empty; 6 digits, a power of ten far from 1.
   function nombreAffiche(u, v, serie) {
     if (v == null && u.cursor.idx == null && serie != null) {
       var d = u.data[serie];
       v = Array.isArray(d) ? d[d.length - 1] : null;
     }
-    return v == null ? '—' : Number(v.toPrecision(6)).toString();
+    if (v == null) return '—';
+    if (v !== 0 && (Math.abs(v) < 1e-3 || Math.abs(v) >= 1e6)) return v.toExponential(5).replace('e+', 'e');
+    return Number(v.toPrecision(6)).toString();
   }
 
   // Axis labels in one format per axis: plain decimals, as many as the step between two labels
