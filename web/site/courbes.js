@@ -191,6 +191,14 @@
   for (var decade = -300; decade <= 300; decade++)
     [1, 2, 5].forEach(function (m) { pasGraduations.push(Number(m + 'e' + decade)); });
 
+  // A horizontal axis's least space between two ticks: its longest label and a gap, so that
+  // labels of many digits (an angle of 30 degrees moving by 1e-9) do not run into each other.
+  function espaceHorizontal(u, indice, min, max) {
+    if (!isFinite(min) || !isFinite(max) || !(max > min)) return 50;
+    var etiquettes = graduations(u, [min, max, (min + max) / 2], indice, 0, pasRond((max - min) / 4));
+    return Math.max(50, Math.max.apply(null, etiquettes.map(function (e) { return e.length; })) * 7.5 + 16);
+  }
+
   function axe(titre, reglages) {
     var a = { label: titre, values: graduations, incrs: pasGraduations, splits: repartition, size: largeurAxe };
     Object.keys(reglages || {}).forEach(function (cle) { a[cle] = reglages[cle]; });
@@ -255,7 +263,7 @@
     var u = new uPlot({
       width: largeur(), height: 180,
       scales: { x: { time: false, range: etendueTemps }, y: { range: etendue } },
-      axes: [axe('simulated time (s)', { size: 50 }), axe(une ? 'energy (s⁻²)' : 'total energy (s⁻²)', { space: 20 })],
+      axes: [axe('simulated time (s)', { size: 50, space: espaceHorizontal }), axe(une ? 'energy (s⁻²)' : 'total energy (s⁻²)', { space: 20 })],
       series: series
     }, tableaux, zones.energies);
     decritCanevas(u, une ? 'The chain\'s kinetic, potential and total energy over simulated time'
@@ -270,7 +278,7 @@
     var u = new uPlot({
       width: largeur(), height: 160,
       scales: { x: { time: false, range: etendueTemps }, y: log ? { distr: 3, log: 10, range: etendueLog } : { range: etendue } },
-      axes: [axe('simulated time (s)', { size: 50 }),
+      axes: [axe('simulated time (s)', { size: 50, space: espaceHorizontal }),
              log ? { label: '|ΔE| / Eg', size: 70 } : axe('ΔE / Eg', { space: 20 })],
       series: seriesTemps(donnees.chaines, function (c) { return { nom: c.nom, couleur: c.couleur }; })
     }, tableaux, zones.ecart);
@@ -293,7 +301,7 @@
       scales: { x: { time: false, range: etendue }, y: { range: etendue } },
       cursor: { show: false },
       legend: { live: false, show: donnees.chaines.length > 1 },
-      axes: [axe('angle from the vertical (°)', { size: 50 }), axe('angular velocity (°/s)')],
+      axes: [axe('angle from the vertical (°)', { size: 50, space: espaceHorizontal }), axe('angular velocity (°/s)')],
       series: series
     }, tableaux, zones.phase);
     decritCanevas(u, 'Phase portrait of rod ' + donnees.phase.tige + ': its angle from the downward vertical in ' +
