@@ -713,12 +713,18 @@ class PagesDesProgrammes(unittest.TestCase):
 
     def test_fil_en_vue(self):
         """Start brings the program into view on a laptop's screen and on a phone's: the whole canvas and
-        the buttons above it, the form folded to its command line, the keyboard's focus on the canvas."""
+        the buttons above it, the form folded to its command line, the keyboard's focus on the canvas. On
+        the phone every control shown, before Start and after, is a finger's size: 44 pixels high."""
         if "fil" not in self.programmes:
             self.skipTest("fil not selected")
+        petits = """[...document.querySelectorAll('button, select, summary, a, input:not([type=checkbox])')]
+            .map(e => [e.id || e.textContent.trim().slice(0, 30) || e.outerHTML.slice(0, 60), e.getBoundingClientRect().height])
+            .filter(([, h]) => h > 0 && h < 44)"""
         for telephone in (False, True):
             with self.subTest(telephone=telephone):
                 page = self.ouvre_fil(telephone)
+                if telephone:
+                    self.assertEqual(page.evalue(petits), [], "controls under 44 pixels, before Start")
                 if not telephone:
                     page.envoie("Emulation.setDeviceMetricsOverride",
                                 {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
@@ -734,6 +740,8 @@ class PagesDesProgrammes(unittest.TestCase):
                 self.assertTrue(page.evalue("document.getElementById('options').hidden"), "the form folded")
                 self.assertEqual(page.evalue("document.getElementById('commande-lancee').textContent"), "fil")
                 self.assertEqual(page.evalue("document.activeElement.id"), "canvas")
+                if telephone:
+                    self.assertEqual(page.evalue(petits), [], "controls under 44 pixels, once started")
 
     def test_fil_clavier(self):
         """The keyboard while the chain runs: Tab and Shift+Tab move the focus through the page's
