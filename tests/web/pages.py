@@ -590,34 +590,31 @@ class PagesDesProgrammes(unittest.TestCase):
         lignes = [ligne.split(",") for ligne in sortie.splitlines() if not ligne.startswith("#")]
         return {float(ligne[0]): dict(zip(lignes[0], map(float, ligne))) for ligne in lignes[1:]}
 
-    def verifie_courbes_csv(self, courbes, lignes, groupes, echelle):
+    def verifie_courbes_csv(self, courbes, lignes, groupes):
         """Every frame the page plotted is the desktop CSV's row at its time, to the last bits: each
-        chain's energies (groupes: the CSV's column prefix of each chain; echelle: g N (N + 1) / 2),
-        and the phase portrait's rod's angle and angular velocity. The times match exactly. The
-        values agree to 1e-9 of their scale, not bit for bit: the browser's libm (emscripten's) and
-        the desktop's (glibc) round sin and cos differently now and then, and both runs part by some
-        ulps within a second. A frame off by one, a column or a rod mixed up, are off by far more."""
+        chain's energies (groupes: the CSV's column prefix of each chain),
+        and the phase portrait's rod's angle and angular velocity. The times and the values match
+        exactly: fil computes with its own arithmetic in the browser as on the desktop, and the CSV
+        holds each double in a form that reads back as itself."""
         temps = courbes["temps"]
         self.assertGreater(len(temps), 3, "frames plotted")
         self.assertEqual(temps, sorted(set(temps)), "one point per simulated time, in order")
 
-        def compare(recu, attendu, tolerances, quoi):
-            self.assertTrue(all(math.isclose(r, a, rel_tol=0, abs_tol=e) for r, a, e in zip(recu, attendu, tolerances)),
-                            f"{quoi}: {recu} against {attendu}")
-        energies = [1e-9 * echelle] * 3 + [1e-12]
+        def compare(recu, attendu, quoi):
+            self.assertEqual(recu, attendu, quoi)
         for i, t in enumerate(temps):
             self.assertIn(t, lignes, f"a frame at t = {t!r} s")
             for chaine, groupe in zip(courbes["chaines"], groupes):
                 recu = [chaine[nom][i] for nom in ("cinetique", "potentielle", "totale", "ecart")]
                 attendu = [lignes[t][groupe + nom] for nom in ("kinetic", "potential", "total", "relative_change")]
-                compare(recu, attendu, energies, f"{chaine['nom']} at t = {t!r} s")
+                compare(recu, attendu, f"{chaine['nom']} at t = {t!r} s")
         phase = courbes["phase"]
         self.assertGreater(len(phase["temps"]), 3, "phase portrait points")
         for i, t in enumerate(phase["temps"]):
             for chaine, groupe in zip(phase["chaines"], groupes):
                 recu = [chaine["angle"][i], chaine["vitesse"][i]]
                 attendu = [lignes[t][f"{groupe}theta_{phase['tige']}"], lignes[t][f"{groupe}omega_{phase['tige']}"]]
-                compare(recu, attendu, [1e-9, 1e-8], f"rod {phase['tige']} at t = {t!r} s")
+                compare(recu, attendu, f"rod {phase['tige']} at t = {t!r} s")
 
     def anime_puis_pause(self, page):
         page.appuie("Enter")
@@ -664,7 +661,7 @@ class PagesDesProgrammes(unittest.TestCase):
 
         lignes = self.lignes_csv_bureau(["--masses", "3", "--angles", "90,60,30"], seconde["temps"][-1] + 0.01)
         for courbes in (premiere, seconde):
-            self.verifie_courbes_csv(courbes, lignes, [""], 98.1 * 3 * 4 / 2)
+            self.verifie_courbes_csv(courbes, lignes, [""])
 
         graphique = "fil.courbes.graphiques.ecart"
         page.evalue("document.getElementById('echelle-log').click()")
@@ -700,7 +697,7 @@ class PagesDesProgrammes(unittest.TestCase):
             self.assertEqual(series, [[c["nom"], c["couleur"]] for c in courbes["chaines"]], nom)
         lignes = self.lignes_csv_bureau(["--masses", "2", "--angles", "150,120", "--compare", "four-stage,rk4"],
                                         courbes["temps"][-1] + 0.01)
-        self.verifie_courbes_csv(courbes, lignes, ["chain1_", "chain2_"], 98.1 * 2 * 3 / 2)
+        self.verifie_courbes_csv(courbes, lignes, ["chain1_", "chain2_"])
 
     def lance_et_anime(self, valeurs, telephone=False):
         """fil's page started with these fields, its chain set moving."""
