@@ -88,7 +88,8 @@ class Navigateur:
         """Sends one command and returns its result; of the events met on the way, only the
         requests' addresses are kept (Page.ecoute_reseau), the others are dropped."""
         self.numero += 1
-        message = {"id": self.numero, "method": methode, "params": parametres or {}}
+        attendu = self.numero
+        message = {"id": attendu, "method": methode, "params": parametres or {}}
         if session:
             message["sessionId"] = session
         self.connexion.send(json.dumps(message))
@@ -96,13 +97,21 @@ class Navigateur:
             reponse = json.loads(self.connexion.recv())
             if reponse.get("method") == "Network.requestWillBeSent":
                 self.requetes.append(reponse["params"]["request"]["url"])
-            if reponse.get("id") == self.numero:
+            if reponse.get("method") == "Target.attachedToTarget":
+                # A worker of a page whose requests are noted: its own requests too. It waits for
+                # this before it runs; the answers to these two commands are dropped on the way.
+                for commande in ("Network.enable", "Runtime.runIfWaitingForDebugger"):
+                    self.numero += 1
+                    self.connexion.send(json.dumps({"id": self.numero, "method": commande, "params": {},
+                                                    "sessionId": reponse["params"]["sessionId"]}))
+            if reponse.get("id") == attendu:
                 if "error" in reponse:
                     raise AssertionError(f"{methode}: {reponse['error']}")
                 return reponse["result"]
 
     def ouvre(self, adresse, reseau=False):
-        """A new page at adresse; with reseau, every request it makes is noted in self.requetes."""
+        """A new page at adresse; with reseau, every request it and its workers make is noted in
+        self.requetes."""
         cible = self.envoie("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.envoie("Target.attachToTarget", {"targetId": cible, "flatten": True})["sessionId"]
         page = Page(self, cible, session)
@@ -110,6 +119,7 @@ class Navigateur:
         page.envoie("Performance.enable")
         if reseau:
             page.envoie("Network.enable")
+            page.envoie("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": True, "flatten": True})
         page.envoie("Page.navigate", {"url": adresse})
         return page
 

@@ -73,8 +73,12 @@ class Site(unittest.TestCase):
             if lance:
                 self.demarre(page)
                 time.sleep(1)
+                # The run as CSV: the worker that writes it loads its program from the site too.
+                page.evalue("document.getElementById('telecharge-csv').click()")
+                attends(lambda: page.evalue("!!fil.csv"), DELAI_CHARGEMENT, quoi="the run's CSV")
         page.evalue("1")  # the events still on the way come in before this answer
-        self.assertTrue(any(r.endswith("fil.wasm") for r in self.navigateur.requetes), "requests were seen")
+        for fichier in ("fil.wasm", "fil_csv.wasm"):
+            self.assertTrue(any(r.endswith(fichier) for r in self.navigateur.requetes), f"{fichier} requested")
         ailleurs = [r for r in self.navigateur.requetes
                     if not r.startswith(self.adresse + "/") and not r.startswith(("data:", "blob:"))]
         self.assertEqual(ailleurs, [])
