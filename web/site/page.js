@@ -637,6 +637,20 @@
   var telechargeCsv = champ('telecharge-csv');
   var etatTelechargement = champ('etat-telechargement');
   fil.csv = null; // the last CSV's {arguments, statut, messages, octets (a Uint8Array)}
+  // The fewest steps between two rows that keep the CSV of duree seconds under csvMax bytes: a
+  // row holds 2 N + 4 numbers per chain and the time, of some 22 characters. The step is the form's, or 1 ms,
+  // the largest fil picks itself. (5 000 links over 10 s, every step, would be 2 GB.)
+  var csvMax = 64e6;
+  function rangeesTenues(duree) {
+    var masses = Number(champ('masses').value) || 10;
+    var pas = Number(champ('step').value) || 0.001;
+    var comparees = champ('compare').value.split(',').filter(function (m) { return m.trim() !== ''; }).length;
+    var etalees = Number(champ('spread').value.split(',')[0]) || 0;
+    var chaines = Math.max(1, comparees, etalees);
+    var octets = (duree / pas) * (1 + chaines * (2 * masses + 4)) * 22;
+    return Math.max(1, Math.ceil(octets / csvMax));
+  }
+
   function ecritCsv() {
     var duree = tempsSimule();
     if (!(duree > 0)) {
@@ -644,6 +658,11 @@
       return;
     }
     var tous = Math.max(1, Math.floor(Number(champ('csv-every').value)) || 1);
+    var tousMin = rangeesTenues(duree);
+    if (tous < tousMin) {
+      tous = tousMin;
+      champ('csv-every').value = String(tous);
+    }
     var fichier = 'fil.csv';
     var argumentsCsv = Module.arguments.concat(['--csv', fichier, '--duration', String(duree), '--every', String(tous)]);
     telechargeCsv.disabled = true;
