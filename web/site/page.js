@@ -638,8 +638,8 @@
   var etatTelechargement = champ('etat-telechargement');
   fil.csv = null; // the last CSV's {arguments, statut, messages, octets (a Uint8Array)}
   // The fewest steps between two rows that keep the CSV of duree seconds under csvMax bytes: a
-  // row holds 2 N + 4 numbers per chain and the time, of some 22 characters. The step is the form's, or 1 ms,
-  // the largest fil picks itself. (5 000 links over 10 s, every step, would be 2 GB.)
+  // row holds the time and 2 N + 4 numbers per chain, of some 22 characters. The step is the
+  // form's, or 1 ms, the largest fil picks itself. (5 000 links over 10 s, every step: 2 GB.)
   var csvMax = 64e6;
   function rangeesTenues(duree) {
     var masses = Number(champ('masses').value) || 10;
