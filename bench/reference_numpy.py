@@ -29,12 +29,14 @@ def accelerations(theta, omega, poids):
     return np.linalg.solve(a, b)
 
 
-def pas_rk4(theta, omega, h, poids):
-    """Classic Runge-Kutta (Abramowitz & Stegun 25.5.10) on y = (theta, omega)."""
-    k1t, k1w = omega, accelerations(theta, omega, poids)
-    k2t, k2w = omega + h / 2 * k1w, accelerations(theta + h / 2 * k1t, omega + h / 2 * k1w, poids)
-    k3t, k3w = omega + h / 2 * k2w, accelerations(theta + h / 2 * k2t, omega + h / 2 * k2w, poids)
-    k4t, k4w = omega + h * k3w, accelerations(theta + h * k3t, omega + h * k3w, poids)
+def pas_rk4(theta, omega, h, poids, acceleration=None):
+    """Classic Runge-Kutta (Abramowitz & Stegun 25.5.10) on y = (theta, omega); the accelerations of
+    one chain, or of a batch with acceleration=accelerations_lot."""
+    acceleration = acceleration or accelerations
+    k1t, k1w = omega, acceleration(theta, omega, poids)
+    k2t, k2w = omega + h / 2 * k1w, acceleration(theta + h / 2 * k1t, omega + h / 2 * k1w, poids)
+    k3t, k3w = omega + h / 2 * k2w, acceleration(theta + h / 2 * k2t, omega + h / 2 * k2w, poids)
+    k4t, k4w = omega + h * k3w, acceleration(theta + h * k3t, omega + h * k3w, poids)
     return (theta + h / 6 * (k1t + 2 * k2t + 2 * k3t + k4t), omega + h / 6 * (k1w + 2 * k2w + 2 * k3w + k4w))
 
 
@@ -73,19 +75,10 @@ def carte_lot(masses, cote, pas, h=0.001):
     bascule = np.full(cote * cote, np.inf)
     debut = time.perf_counter()
     for k in range(1, pas + 1):
-        theta, omega = pas_rk4_lot(theta, omega, h, poids)
+        theta, omega = pas_rk4(theta, omega, h, poids, accelerations_lot)
         retourne = (np.abs(theta + np.pi / 2) > np.pi).any(axis=1)
         bascule = np.where(retourne & np.isinf(bascule), k * h, bascule)
     return time.perf_counter() - debut, bascule.reshape(cote, cote)
-
-
-def pas_rk4_lot(theta, omega, h, poids):
-    """pas_rk4() over a batch."""
-    k1t, k1w = omega, accelerations_lot(theta, omega, poids)
-    k2t, k2w = omega + h / 2 * k1w, accelerations_lot(theta + h / 2 * k1t, omega + h / 2 * k1w, poids)
-    k3t, k3w = omega + h / 2 * k2w, accelerations_lot(theta + h / 2 * k2t, omega + h / 2 * k2w, poids)
-    k4t, k4w = omega + h * k3w, accelerations_lot(theta + h * k3t, omega + h * k3w, poids)
-    return (theta + h / 6 * (k1t + 2 * k2t + 2 * k3t + k4t), omega + h / 6 * (k1w + 2 * k2w + 2 * k3w + k4w))
 
 
 def main(arguments):
