@@ -3,7 +3,7 @@
 Usage: /usr/bin/python3 outils/vignettes.py <desktop fil> [folder, default web/site/vignettes]
 
 Each of the eight programs is the desktop fil run with the options of its row of
-programmes/programmes.def (masses, integrator, slow-down, runaway threshold; the step, gravity
+programmes/huit/programmes.def (masses, integrator, slow-down, runaway threshold; the step, gravity
 and horizontal start are fil's defaults, which are theirs), written with --video as the window
 would show it at 25 frames per second. fil's own thumbnail is its chaos preset, ten double
 pendulums released 0.001 degree apart, at the pace of the simulated time. ffmpeg then keeps
@@ -30,7 +30,7 @@ INTEGRATEURS = {"QuatreEtapes": "four-stage", "Euler": "euler"}
 
 def programmes():
     """(name, fil's options) of each row of the table of the eight programs."""
-    with open(os.path.join(RACINE, "programmes", "include", "programmes.def"), encoding="utf-8") as f:
+    with open(os.path.join(RACINE, "programmes", "huit", "programmes.def"), encoding="utf-8") as f:
         lignes = re.findall(r"^FIL_PROGRAMME\((\w+), (\d+), (\w+), ([\d.]+), ([\d.]+)\)", f.read(), re.M)
     assert len(lignes) == 8, lignes
     for nom, masses, integrateur, ralenti, seuil in lignes:

@@ -18,7 +18,7 @@ animation=${2:-20}
 pause=${3:-5}
 bibliotheque=${4:-classique}
 mesure="$build/bench/mesure_fenetre"
-programmes=$(sed -n 's/^FIL_PROGRAMME(\([a-z0-9_]*\),.*/\1/p' "$(dirname "$0")/../programmes/include/programmes.def" | tr '\n' ' ')
+programmes=$(sed -n 's/^FIL_PROGRAMME(\([a-z0-9_]*\),.*/\1/p' "$(dirname "$0")/../programmes/huit/programmes.def" | tr '\n' ' ')
 
 for p in $programmes; do
     if [ ! -x "$build/programmes/$p" ]; then

@@ -1,5 +1,5 @@
 // fil_csv, the worker behind fil's page that writes a run as CSV: the desktop's runs without a
-// window (programmes/SansFenetre.cpp) and its CSV writer (sortie/EcritureCsv.cpp, built to format
+// window (programmes/fil/SansFenetre.cpp) and its CSV writer (sortie/EcritureCsv.cpp, built to format
 // the rows in its one thread), writing into the worker's file system, from which the page offers
 // the file. The bytes are those of the desktop fil --csv with the same options. A page has no
 // ffmpeg: --video is refused, as no name is a video file's here.

@@ -8,7 +8,7 @@ racine=$1
 modele=$(mktemp)
 trap 'rm -f "$modele"' EXIT
 xgettext --keyword=traduit --language=C++ --from-code=UTF-8 --omit-header --output="$modele" \
-  "$racine"/programmes/*.cpp "$racine"/programmes/include/*.h "$racine"/sortie/*.cpp
+  "$racine"/programmes/*/*.cpp "$racine"/programmes/*/*.h "$racine"/sortie/*.cpp
 if ! rapport=$(msgcmp "$racine/packaging/po/fr.po" "$modele" 2>&1); then
   printf '%s\n' "$rapport" | grep -v "warning: this message is not used" >&2
   exit 1
