@@ -775,9 +775,11 @@ class PagesDesProgrammes(unittest.TestCase):
 
     def test_fil_longues_chaines(self):
         """The presets of 1 000 and 5 000 links, plots in view, run 10 simulated seconds with no frame
-        later than 200 ms after the one before (the plots once froze the page for 20 s on a rod at rest,
-        whose phase portrait spans a few ulps). A check of the frame times that the page records, with a
-        generous deadline; the presets at slow-down 1 to spare the test's time, the same trajectory."""
+        later than 2 s after the one before (the plots once froze the page for 17 to 28 s on a rod at
+        rest, whose phase portrait spans a few ulps). A freeze detector, not a speed test: the deadline
+        is ten times the slowest gap seen on a loaded 2-core machine (0.23 s), and the frame rate is
+        measured by bench/mesure_pages.py. The presets at slow-down 1 to spare the test's time, the same
+        trajectory."""
         if "fil" not in self.programmes:
             self.skipTest("fil not selected")
         for masses, angles in (("1000", "30"), ("5000", "0.05")):
@@ -789,7 +791,7 @@ class PagesDesProgrammes(unittest.TestCase):
                         quoi="10 simulated seconds")
                 temps = [t for t in page.evalue("fil.tempsImages") if t >= depuis]
                 ecarts = [b - a for a, b in zip(temps, temps[1:])]
-                self.assertLessEqual(max(ecarts), 200, f"the longest time between two frames, ms: {max(ecarts):.0f}")
+                self.assertLessEqual(max(ecarts), 2000, f"the longest time between two frames, ms: {max(ecarts):.0f}")
                 self.assertEqual(page.evalue("fil.erreurs"), [])
 
     def test_fil_courbes_degenerees(self):
