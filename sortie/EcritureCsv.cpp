@@ -4,86 +4,40 @@
 #include "TexteVisible.h" // texteVisible: the path on one line in the messages
 #include "Traduction.h"   // traduit
 
-#include <atomic>             // std::atomic
-#include <cerrno>             // errno, EINTR, EPIPE, EIO
-#include <charconv>           // std::to_chars
-#include <chrono>             // the producer's waits, which look at signalRecu
-#include <climits>            // PIPE_BUF
-#include <cmath>              // std::isnan
-#include <condition_variable> // std::condition_variable
-#include <cstdio>             // std::fprintf
-#include <cstring>            // std::strerror, std::strlen, std::memcpy, std::strcmp
-#include <string>             // the path in the messages
-#include <fcntl.h>            // open
-#include <limits>             // std::numeric_limits
-#include <mutex>              // std::mutex, std::unique_lock
-#include <poll.h>             // poll: a stream that takes nothing more is given up on a signal
-#include <sys/stat.h>         // fstat, S_ISREG
-#include <system_error>       // std::errc, std::system_error
-#include <thread>             // std::thread
-#include <unistd.h>           // write, close, ftruncate, lseek
+#include <cerrno>       // errno, EINTR, EPIPE, EIO, ENOMEM
+#include <charconv>     // std::to_chars
+#include <chrono>       // the producer's waits, which look at signalRecu
+#include <climits>      // PIPE_BUF
+#include <cmath>        // std::isnan
+#include <cstdio>       // std::fprintf
+#include <cstring>      // std::strerror, std::strlen, std::memcpy, std::strcmp
+#include <fcntl.h>      // open
+#include <limits>       // std::numeric_limits
+#include <new>          // std::nothrow: the queue's allocation
+#include <poll.h>       // poll: a stream that takes nothing more is given up on a signal
+#include <sys/stat.h>   // fstat, S_ISREG
+#include <system_error> // std::errc, std::system_error
+#include <unistd.h>     // write, close, ftruncate, lseek
 
 namespace
 {
-constexpr int tailleTampon = 1 << 16; // bytes gathered before one write to the output
-constexpr int placeNombre = 32;       // bytes that any double and its separator fit in (at most 25)
+constexpr int tailleTampon = EcrivainCsv::tailleTampon;
+constexpr int placeNombre = 32; // bytes that any double and its separator fit in (at most 25)
 
-char tampon[tailleTampon]; // what is not written yet
-int remplissage = 0;       // bytes of tampon in use
-int descripteur = -1;      // the output, -1 when none is open
-const char* nomSortie = "";  // the path, or "-"
-std::string nomVisible;      // the path as the messages quote it (texteVisible)
-int nbColonnesMasses = 0;    // N, fixed by the header
-long colonnesMemoire = 0;    // one chain's memory columns after its others (DescriptionCsv), 0 without
-int nbChaines = 1;           // groups of columns per row, one per chain
-std::atomic<bool> enEchec{false}; // a write failed: nothing more is written
-bool lecteurParti = false;        // that failure was a pipe whose reader had gone (EPIPE)
-
-// Where the lines end, so that a failed write leaves a file of whole lines and can say which row
-// is its last. Every line is at least 8 bytes long (a row has at least 7 numbers and 6 commas, the
-// header's lines more), so the buffer never holds more ends than this.
-constexpr int finsMax = tailleTampon / 8;
-int finsLignes[finsMax];      // bytes of tampon up to the end of each line ended in it
-double tempsLignes[finsMax];  // each one's time; NaN for a line of the header
-int nombreFins = 0;
-bool sortieReguliere = false; // a regular file, which can be cut back; otherwise a stream
-off_t debutTampon = 0;        // offset in the output of tampon's first byte
-off_t finEcrite = 0;          // offset in the output of the end of its last whole line
-double tempsFinEcrite = 0.0;  // that line's time, when it is a row
-bool ligneEcrite = false;     // the output holds a whole row
-char texteTemps[32] = "";     // tempsDerniereLigneCsv's answer
-
-// The rows go from the simulation to a writer thread as raw doubles, and the writer puts them in
-// their shortest form, which costs about 500 instructions a number: a row of the smallest chains
-// costs more than ten of their steps, and on a second core it is written beside the steps rather
-// than after them. The queue never grows: when it is full, the simulation waits.
+// The rows go from the simulation to the writer as raw doubles, and are put in their shortest
+// form, which costs about 500 instructions a number: a row of the smallest chains costs more than
+// ten of their steps, and with RedactionCsv::FilAPart it is formatted on a second core beside the
+// steps rather than after them. The queue never grows: when it is full, the simulation waits.
 constexpr long capaciteFile = 1 << 20; // doubles; a power of two, above the longest row of one chain (100000
                                        // masses and RATTLE's memory: 700005) and of 100 chains of 5000
-// The writer is woken when 16 Ki doubles wait, not at every row: waking a thread costs more than
-// a row.
+// The writer thread is woken when 16 Ki doubles wait, not at every row: waking a thread costs
+// more than a row.
 constexpr long remplissageReveil = 1 << 14;
-double file[capaciteFile];             // rows from entrees to sorties, modulo the capacity
-std::mutex verrou;                     // guards the five fields below
-long entrees = 0;                      // doubles put in the queue since the header
-long sorties = 0;                      // doubles written out by the writer
-bool finDemandee = false;              // no row will follow
-bool redacteurAttend = false;          // the writer sleeps on lignesDisponibles
-bool producteurAttend = false;         // the simulation sleeps on placeDisponible
-std::condition_variable lignesDisponibles;
-std::condition_variable placeDisponible;
-std::thread redacteur;
-// A build without threads (the browser's, FIL_CSV_SANS_THREAD) formats each row in the caller's
-// thread as soon as it is queued: the same bytes, one core.
-#ifdef FIL_CSV_SANS_THREAD
-constexpr bool redacteurAPart = false;
-#else
-constexpr bool redacteurAPart = true;
-#endif
 
 // The output's name in the messages.
-const char* nomAffiche()
+const char* nomAffiche(const EcrivainCsv* e)
 {
-    return std::strcmp(nomSortie, "-") == 0 ? traduit("to the standard output") : nomVisible.c_str();
+    return e->sortieStandard ? traduit("to the standard output") : e->nomVisible.c_str();
 }
 
 // The shortest text of a time, as the file has it.
@@ -94,57 +48,58 @@ void ecritTemps(double temps, char* texte, std::size_t taille)
 }
 
 // Cuts a regular file back to the end of its last whole line: true when it now ends there.
-bool coupeALaDerniereLigne()
+bool coupeALaDerniereLigne(EcrivainCsv* e)
 {
-    return sortieReguliere && ::ftruncate(descripteur, finEcrite) == 0;
+    return e->sortieReguliere && ::ftruncate(e->descripteur, e->finEcrite) == 0;
 }
 
 // The one line of a write that failed with `erreur`, saying what the file holds once cut back.
 // A pipe whose reader has gone gets none.
-void signaleEchecEcriture(int erreur)
+void signaleEchecEcriture(EcrivainCsv* e, int erreur)
 {
-    enEchec = true;
+    e->enEchec = true;
     if (erreur == EPIPE)
     {
-        lecteurParti = true;
+        e->lecteurParti = true;
         return;
     }
     const char* raison = std::strerror(erreur);
-    if (!coupeALaDerniereLigne())
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomAffiche(), raison);
-    else if (ligneEcrite)
+    if (!coupeALaDerniereLigne(e))
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomAffiche(e), raison);
+    else if (e->ligneEcrite)
     {
         char temps[32];
-        ecritTemps(tempsFinEcrite, temps, sizeof temps);
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s; it ends on the row of t = %s s.\n"), nomAffiche(),
-                     raison, temps);
+        ecritTemps(e->tempsFinEcrite, temps, sizeof temps);
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s; it ends on the row of t = %s s.\n"),
+                     nomAffiche(e), raison, temps);
     }
-    else if (finEcrite > 0)
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s; it holds the header only.\n"), nomAffiche(), raison);
+    else if (e->finEcrite > 0)
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s; it holds the header only.\n"), nomAffiche(e),
+                     raison);
     else
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s; it is empty.\n"), nomAffiche(), raison);
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s; it is empty.\n"), nomAffiche(e), raison);
 }
 
 // A line of the buffer ends here; `temps` is its row's time, NaN for a line of the header.
-void noteFinLigne(double temps)
+void noteFinLigne(EcrivainCsv* e, double temps)
 {
-    if (nombreFins == finsMax)
+    if (e->nombreFins == EcrivainCsv::finsMax)
         return; // cannot happen: see finsMax
-    finsLignes[nombreFins] = remplissage;
-    tempsLignes[nombreFins] = temps;
-    ++nombreFins;
+    e->finsLignes[e->nombreFins] = e->remplissage;
+    e->tempsLignes[e->nombreFins] = temps;
+    ++e->nombreFins;
 }
 
 // The first `ecrits` bytes of the buffer are in the output, and with them the lines they end.
-void noteEcrits(int ecrits)
+void noteEcrits(EcrivainCsv* e, int ecrits)
 {
-    for (int k = 0; k < nombreFins && finsLignes[k] <= ecrits; ++k)
+    for (int k = 0; k < e->nombreFins && e->finsLignes[k] <= ecrits; ++k)
     {
-        finEcrite = debutTampon + finsLignes[k];
-        if (!std::isnan(tempsLignes[k]))
+        e->finEcrite = e->debutTampon + e->finsLignes[k];
+        if (!std::isnan(e->tempsLignes[k]))
         {
-            tempsFinEcrite = tempsLignes[k];
-            ligneEcrite = true;
+            e->tempsFinEcrite = e->tempsLignes[k];
+            e->ligneEcrite = true;
         }
     }
 }
@@ -152,11 +107,11 @@ void noteEcrits(int ecrits)
 // One write of at most n bytes. A stream is waited for with poll, a tenth of a second at a time,
 // so that a reader that takes nothing more cannot hold up a run that a signal stops (-1 with
 // EINTR then). PIPE_BUF bytes or fewer written to a pipe that poll found ready never block.
-ssize_t ecritMorceau(const char* debut, std::size_t n)
+ssize_t ecritMorceau(const EcrivainCsv* e, const char* debut, std::size_t n)
 {
-    if (!sortieReguliere)
+    if (!e->sortieReguliere)
     {
-        pollfd attente{descripteur, POLLOUT, 0};
+        pollfd attente{e->descripteur, POLLOUT, 0};
         for (;;)
         {
             const int pret = ::poll(&attente, 1, 100);
@@ -172,17 +127,18 @@ ssize_t ecritMorceau(const char* debut, std::size_t n)
         }
         n = n < PIPE_BUF ? n : PIPE_BUF;
     }
-    return ::write(descripteur, debut, n);
+    return ::write(e->descripteur, debut, n);
 }
 
 // Empties the buffer into the output, as many write calls as it takes. A signal that came while a
 // stream would take nothing more gives up without a message: the caller says why it stopped.
-int videTampon()
+int videTampon(EcrivainCsv* e)
 {
     int ecrits = 0;
-    while (ecrits < remplissage)
+    while (ecrits < e->remplissage)
     {
-        const ssize_t n = ecritMorceau(tampon + ecrits, static_cast<std::size_t>(remplissage - ecrits));
+        const ssize_t n =
+            ecritMorceau(e, e->tampon + ecrits, static_cast<std::size_t>(e->remplissage - ecrits));
         if (n > 0)
         {
             ecrits += static_cast<int>(n);
@@ -191,280 +147,295 @@ int videTampon()
         if (n < 0 && errno == EINTR && signalRecu() == 0)
             continue;
         const int erreur = n == 0 ? EIO : errno;
-        noteEcrits(ecrits);
+        noteEcrits(e, ecrits);
         if (erreur != EINTR)
-            signaleEchecEcriture(erreur);
+            signaleEchecEcriture(e, erreur);
         else
         {
-            enEchec = true;
-            coupeALaDerniereLigne();
+            e->enEchec = true;
+            coupeALaDerniereLigne(e);
         }
         return -1;
     }
-    noteEcrits(ecrits);
-    debutTampon += remplissage;
-    remplissage = 0;
-    nombreFins = 0;
+    noteEcrits(e, ecrits);
+    e->debutTampon += e->remplissage;
+    e->remplissage = 0;
+    e->nombreFins = 0;
     return 0;
 }
 
 // Makes room for n more bytes (n <= tailleTampon).
-int reserve(int n)
+int reserve(EcrivainCsv* e, int n)
 {
-    if (tailleTampon - remplissage >= n)
+    if (tailleTampon - e->remplissage >= n)
         return 0;
-    return videTampon();
+    return videTampon(e);
 }
 
-int ajouteTexte(const char* texte)
+int ajouteTexte(EcrivainCsv* e, const char* texte)
 {
     const int n = static_cast<int>(std::strlen(texte));
     for (int fait = 0; fait < n;)
     {
-        if (reserve(1) != 0)
+        if (reserve(e, 1) != 0)
             return -1;
-        const int morceau = n - fait < tailleTampon - remplissage ? n - fait : tailleTampon - remplissage;
-        std::memcpy(tampon + remplissage, texte + fait, static_cast<size_t>(morceau));
-        remplissage += morceau;
+        const int place = tailleTampon - e->remplissage;
+        const int morceau = n - fait < place ? n - fait : place;
+        std::memcpy(e->tampon + e->remplissage, texte + fait, static_cast<size_t>(morceau));
+        e->remplissage += morceau;
         fait += morceau;
     }
     return 0;
 }
 
 // A line's end, and its row's time (NaN for the header's).
-int termineLigne(double temps)
+int termineLigne(EcrivainCsv* e, double temps)
 {
-    if (ajouteTexte("\n") != 0)
+    if (ajouteTexte(e, "\n") != 0)
         return -1;
-    noteFinLigne(temps);
+    noteFinLigne(e, temps);
     return 0;
 }
 
 // The shortest decimal form that reads back as the same double, after the separator (if any).
-int ajouteNombre(char separateur, double valeur)
+int ajouteNombre(EcrivainCsv* e, char separateur, double valeur)
 {
-    if (reserve(placeNombre) != 0)
+    if (reserve(e, placeNombre) != 0)
         return -1;
     if (separateur != '\0')
-        tampon[remplissage++] = separateur;
-    const std::to_chars_result r = std::to_chars(tampon + remplissage, tampon + tailleTampon, valeur);
-    remplissage = static_cast<int>(r.ptr - tampon);
+        e->tampon[e->remplissage++] = separateur;
+    const std::to_chars_result r =
+        std::to_chars(e->tampon + e->remplissage, e->tampon + tailleTampon, valeur);
+    e->remplissage = static_cast<int>(r.ptr - e->tampon);
     return 0;
 }
 
-int ajouteEntier(long valeur)
+int ajouteEntier(EcrivainCsv* e, long valeur)
 {
-    if (reserve(placeNombre) != 0)
+    if (reserve(e, placeNombre) != 0)
         return -1;
-    const std::to_chars_result r = std::to_chars(tampon + remplissage, tampon + tailleTampon, valeur);
-    remplissage = static_cast<int>(r.ptr - tampon);
+    const std::to_chars_result r =
+        std::to_chars(e->tampon + e->remplissage, e->tampon + tailleTampon, valeur);
+    e->remplissage = static_cast<int>(r.ptr - e->tampon);
     return 0;
 }
 
 // " nom=v1,v2,...": the values of one parameter of the first line.
-int ajouteParametre(const char* nom, const double* valeurs, int n)
+int ajouteParametre(EcrivainCsv* e, const char* nom, const double* valeurs, int n)
 {
-    if (ajouteTexte(" ") != 0 || ajouteTexte(nom) != 0 || ajouteTexte("=") != 0)
+    if (ajouteTexte(e, " ") != 0 || ajouteTexte(e, nom) != 0 || ajouteTexte(e, "=") != 0)
         return -1;
     for (int i = 0; i < n; ++i)
-        if (ajouteNombre(i == 0 ? '\0' : ',', valeurs[i]) != 0)
+        if (ajouteNombre(e, i == 0 ? '\0' : ',', valeurs[i]) != 0)
             return -1;
     return 0;
 }
 
 // ",<groupe>prefixe1,...,<groupe>prefixeN": the names of one column per rod, counted from 1, in
 // the group of columns `groupe` ("" for a run of one chain, "chain2_" for the second of several).
-int ajouteNomsColonnes(const char* groupe, const char* prefixe, int n)
+int ajouteNomsColonnes(EcrivainCsv* e, const char* groupe, const char* prefixe, int n)
 {
     for (long i = 1; i <= n; ++i)
-        if (ajouteTexte(",") != 0 || ajouteTexte(groupe) != 0 || ajouteTexte(prefixe) != 0 || ajouteEntier(i) != 0)
+        if (ajouteTexte(e, ",") != 0 || ajouteTexte(e, groupe) != 0 || ajouteTexte(e, prefixe) != 0 ||
+            ajouteEntier(e, i) != 0)
             return -1;
     return 0;
 }
 
 // A chain's group of columns: "chain<k>_" for chain k of several (from 1), nothing for one chain.
-void nommeGroupe(int chaine, char (*groupe)[24])
+void nommeGroupe(const EcrivainCsv* e, int chaine, char (*groupe)[24])
 {
-    if (nbChaines == 1)
+    if (e->nbChaines == 1)
         (*groupe)[0] = '\0';
     else
         std::snprintf(*groupe, sizeof *groupe, "chain%d_", chaine + 1);
 }
 
-int ajouteColonnesChaine(int chaine)
+int ajouteColonnesChaine(EcrivainCsv* e, int chaine)
 {
     char groupe[24];
-    nommeGroupe(chaine, &groupe);
+    nommeGroupe(e, chaine, &groupe);
     const char* energies[] = {"kinetic", "potential", "total", "relative_change"};
-    if (ajouteNomsColonnes(groupe, "theta_", nbColonnesMasses) != 0 ||
-        ajouteNomsColonnes(groupe, "omega_", nbColonnesMasses) != 0)
+    if (ajouteNomsColonnes(e, groupe, "theta_", e->nbColonnesMasses) != 0 ||
+        ajouteNomsColonnes(e, groupe, "omega_", e->nbColonnesMasses) != 0)
         return -1;
     for (const char* energie : energies)
-        if (ajouteTexte(",") != 0 || ajouteTexte(groupe) != 0 || ajouteTexte(energie) != 0)
+        if (ajouteTexte(e, ",") != 0 || ajouteTexte(e, groupe) != 0 || ajouteTexte(e, energie) != 0)
             return -1;
     return 0;
 }
 
-long longueurGroupe()
+long longueurGroupe(const EcrivainCsv* e)
 {
-    return 2L * nbColonnesMasses + 4;
+    return 2L * e->nbColonnesMasses + 4;
 }
 
-long longueurLigne()
+long longueurLigne(const EcrivainCsv* e)
 {
-    return 1 + nbChaines * longueurGroupe() + colonnesMemoire;
+    return 1 + e->nbChaines * longueurGroupe(e) + e->colonnesMemoire;
 }
 
 // One row of the queue, from its first double, into the buffer.
-int formateLigne(long debut)
+int formateLigne(EcrivainCsv* e, long debut)
 {
-    const auto valeur = [debut](long k) { return file[(debut + k) & (capaciteFile - 1)]; };
-    const long n = longueurLigne();
+    const double* file = e->file;
+    const auto valeur = [file, debut](long k) { return file[(debut + k) & (capaciteFile - 1)]; };
+    const long n = longueurLigne(e);
     for (long k = 0; k < n; ++k)
-        if (ajouteNombre(k == 0 ? '\0' : ',', valeur(k)) != 0)
+        if (ajouteNombre(e, k == 0 ? '\0' : ',', valeur(k)) != 0)
             return -1;
-    return termineLigne(valeur(0));
+    return termineLigne(e, valeur(0));
+}
+
+// The rows of the queue from `debut` to `fin`, into the buffer; none after a failed write.
+void formateLignes(EcrivainCsv* e, long debut, long fin)
+{
+    for (long p = debut; p < fin && !e->enEchec; p += longueurLigne(e))
+        formateLigne(e, p);
 }
 
 // The writer thread: formats the rows as they come, until the last one. After a failed write it
 // goes on taking the rows off the queue, without writing them, so that the simulation never
 // waits for it in vain.
-void redige()
+void redige(EcrivainCsv* e)
 {
-    std::unique_lock<std::mutex> garde(verrou);
+    std::unique_lock<std::mutex> garde(e->verrou);
     for (;;)
     {
-        while (entrees == sorties && !finDemandee)
+        while (e->entrees == e->sorties && !e->finDemandee)
         {
-            redacteurAttend = true;
-            lignesDisponibles.wait(garde);
+            e->redacteurAttend = true;
+            e->lignesDisponibles.wait(garde);
         }
-        redacteurAttend = false;
-        if (entrees == sorties)
+        e->redacteurAttend = false;
+        if (e->entrees == e->sorties)
             return;
-        const long debut = sorties;
-        const long fin = entrees;
+        const long debut = e->sorties;
+        const long fin = e->entrees;
         // The simulation only writes beyond `fin`, into room that these rows do not use.
         garde.unlock();
-        for (long p = debut; p < fin && !enEchec; p += longueurLigne())
-            formateLigne(p);
+        formateLignes(e, debut, fin);
         garde.lock();
-        sorties = fin;
-        if (producteurAttend)
-            placeDisponible.notify_one();
+        e->sorties = fin;
+        if (e->producteurAttend)
+            e->placeDisponible.notify_one();
     }
 }
 
-int lanceRedacteur()
+int lanceRedacteur(EcrivainCsv* e)
 {
-    entrees = 0;
-    sorties = 0;
-    finDemandee = false;
-    if (!redacteurAPart)
+    e->entrees = 0;
+    e->sorties = 0;
+    e->finDemandee = false;
+    if (e->redaction != RedactionCsv::FilAPart)
         return 0;
     try
     {
-        redacteur = std::thread(redige);
+        e->redacteur = std::thread(redige, e);
     }
-    catch (const std::system_error& e)
+    catch (const std::system_error& erreur)
     {
-        std::fprintf(stderr, traduit("fil: cannot start writing %s: %s.\n"), nomAffiche(), e.what());
-        enEchec = true;
+        std::fprintf(stderr, traduit("fil: cannot start writing %s: %s.\n"), nomAffiche(e), erreur.what());
+        e->enEchec = true;
         return -1;
     }
     return 0;
 }
 
-// Lets the writer finish the rows in the queue, and waits for it.
-void arreteRedacteur()
+// Lets the writer thread finish the rows in the queue, and waits for it.
+void arreteRedacteur(EcrivainCsv* e)
 {
-    if (!redacteur.joinable())
+    if (!e->redacteur.joinable())
         return;
     {
-        const std::lock_guard<std::mutex> garde(verrou);
-        finDemandee = true;
-        if (redacteurAttend)
-            lignesDisponibles.notify_one();
+        const std::lock_guard<std::mutex> garde(e->verrou);
+        e->finDemandee = true;
+        if (e->redacteurAttend)
+            e->lignesDisponibles.notify_one();
     }
-    redacteur.join();
+    e->redacteur.join();
 }
 
 // Waits until the queue has room for n doubles: true then, false when a write failed, or when a
 // signal came and the writer freed nothing for a tenth of a second (the output takes nothing more).
-bool attendsPlace(std::unique_lock<std::mutex>& garde, long n)
+bool attendsPlace(EcrivainCsv* e, std::unique_lock<std::mutex>& garde, long n)
 {
     using namespace std::chrono_literals;
-    while (capaciteFile - (entrees - sorties) < n && !enEchec)
+    while (capaciteFile - (e->entrees - e->sorties) < n && !e->enEchec)
     {
-        producteurAttend = true;
-        const long avant = sorties;
-        placeDisponible.wait_for(garde, 100ms);
-        if (sorties == avant && signalRecu() != 0)
+        e->producteurAttend = true;
+        const long avant = e->sorties;
+        e->placeDisponible.wait_for(garde, 100ms);
+        if (e->sorties == avant && signalRecu() != 0)
         {
-            producteurAttend = false;
+            e->producteurAttend = false;
             return false;
         }
     }
-    producteurAttend = false;
-    return !enEchec;
+    e->producteurAttend = false;
+    return !e->enEchec;
 }
 
-// Puts one row in the queue, once there is room for it. A chain that has stopped puts NaN in
-// every column of its group.
-int enfileLigne(double temps, const LigneChaineCsv* chaines)
+// One row's doubles at the queue's end: the time, each chain's group (NaN in every column of a
+// chain that has stopped), the first chain's memory.
+void poseLigne(EcrivainCsv* e, double temps, const LigneChaineCsv* chaines)
 {
-    const long n = longueurLigne();
-    std::unique_lock<std::mutex> garde(verrou);
-    if (!attendsPlace(garde, n))
-        return -1;
-    long p = entrees;
-    const auto pose = [&p](double v) { file[p++ & (capaciteFile - 1)] = v; };
+    double* file = e->file;
+    long p = e->entrees;
+    const auto pose = [file, &p](double v) { file[p++ & (capaciteFile - 1)] = v; };
     pose(temps);
-    for (int k = 0; k < nbChaines; ++k)
+    for (int k = 0; k < e->nbChaines; ++k)
     {
         const LigneChaineCsv& c = chaines[k];
         if (c.arretee)
         {
-            for (long i = 0; i < longueurGroupe(); ++i)
+            for (long i = 0; i < longueurGroupe(e); ++i)
                 pose(std::numeric_limits<double>::quiet_NaN());
             continue;
         }
-        for (int i = 0; i < nbColonnesMasses; ++i)
+        for (int i = 0; i < e->nbColonnesMasses; ++i)
             pose(c.angles[i]);
-        for (int i = 0; i < nbColonnesMasses; ++i)
+        for (int i = 0; i < e->nbColonnesMasses; ++i)
             pose(c.vitesses[i]);
         pose(c.cinetique);
         pose(c.potentielle);
         pose(c.totale);
         pose(c.ecartRelatif);
     }
-    for (long i = 0; i < colonnesMemoire; ++i)
+    for (long i = 0; i < e->colonnesMemoire; ++i)
         pose(chaines[0].memoire[i]);
-    entrees = p;
-    if (!redacteurAPart)
+    e->entrees = p;
+}
+
+// Puts one row in the queue, once there is room for it, and has it formatted: at once in the
+// caller's thread (RedactionCsv::EnLigne), or by the writer thread once enough rows wait.
+int enfileLigne(EcrivainCsv* e, double temps, const LigneChaineCsv* chaines)
+{
+    std::unique_lock<std::mutex> garde(e->verrou);
+    if (!attendsPlace(e, garde, longueurLigne(e)))
+        return -1;
+    poseLigne(e, temps, chaines);
+    if (e->redaction == RedactionCsv::EnLigne)
     {
-        for (long debut = sorties; debut < entrees && !enEchec; debut += n)
-            formateLigne(debut);
-        sorties = entrees;
-        return enEchec ? -1 : 0;
+        formateLignes(e, e->sorties, e->entrees);
+        e->sorties = e->entrees;
+        return e->enEchec ? -1 : 0;
     }
-    if (redacteurAttend && entrees - sorties >= remplissageReveil)
-        lignesDisponibles.notify_one();
+    if (e->redacteurAttend && e->entrees - e->sorties >= remplissageReveil)
+        e->lignesDisponibles.notify_one();
     return 0;
 }
 
-int verifieOuverte()
+int verifieOuverte(const EcrivainCsv* e)
 {
-    if (enEchec)
+    if (e->enEchec)
         return -1;
-    if (descripteur >= 0)
+    if (e->descripteur >= 0)
         return 0;
     std::fprintf(stderr, "%s", traduit("fil: no CSV output is open.\n"));
     return -1;
 }
 
-// What the output is, and where our bytes start in it: a regular file that was not emptied (the
-// standard output sent to a file with >>) keeps what it held.
 // The file at chemin open for writing, made empty when it is a regular file; -1 with errno. A
 // FIFO is a stream of rows, taken when a program reads it, but opening one that no program
 // reads would wait for ever: it is opened without waiting (O_NONBLOCK), retried for a second
@@ -493,120 +464,162 @@ int ouvreFichier(const char* chemin)
     return fd;
 }
 
-void decritSortie()
+// What the output is, and where our bytes start in it: a regular file that was not emptied (the
+// standard output sent to a file with >>) keeps what it held.
+void decritSortie(EcrivainCsv* e)
 {
     struct stat etat;
-    sortieReguliere = ::fstat(descripteur, &etat) == 0 && S_ISREG(etat.st_mode);
-    const off_t position = sortieReguliere ? ::lseek(descripteur, 0, SEEK_CUR) : 0;
-    debutTampon = position > 0 ? position : 0;
-    finEcrite = debutTampon;
-}
-} // namespace
-
-int ouvreCsv(const char* chemin)
-{
-    arreteRedacteur();
-    nomSortie = chemin;
-    remplissage = 0;
-    nombreFins = 0;
-    nbColonnesMasses = 0;
-    colonnesMemoire = 0;
-    nbChaines = 1;
-    enEchec = false;
-    lecteurParti = false;
-    ligneEcrite = false;
-    nomVisible = texteVisible(chemin);
-    descripteur = std::strcmp(chemin, "-") == 0 ? STDOUT_FILENO : ouvreFichier(chemin);
-    if (descripteur < 0)
-    {
-        sortieReguliere = false;
-        if (errno == ENXIO)
-            std::fprintf(stderr, traduit("fil: cannot write %s: it is a FIFO that no program reads.\n"),
-                         nomAffiche());
-        else
-            signaleEchecEcriture(errno);
-        enEchec = true;
-        return -1;
-    }
-    decritSortie();
-    return 0;
+    e->sortieReguliere = ::fstat(e->descripteur, &etat) == 0 && S_ISREG(etat.st_mode);
+    const off_t position = e->sortieReguliere ? ::lseek(e->descripteur, 0, SEEK_CUR) : 0;
+    e->debutTampon = position > 0 ? position : 0;
+    e->finEcrite = e->debutTampon;
 }
 
-int ecritEnteteCsv(const DescriptionCsv* d)
+// A writer as a new one is, for the output at chemin.
+void reinitialise(EcrivainCsv* e, const char* chemin, RedactionCsv redaction)
 {
-    return ecritEnteteCsvChaines(d, 1);
+    e->redaction = redaction;
+    e->sortieStandard = std::strcmp(chemin, "-") == 0;
+    e->nomVisible = texteVisible(chemin);
+    e->remplissage = 0;
+    e->nombreFins = 0;
+    e->nbColonnesMasses = 0;
+    e->colonnesMemoire = 0;
+    e->nbChaines = 1;
+    e->enEchec = false;
+    e->lecteurParti = false;
+    e->sortieReguliere = false;
+    e->ligneEcrite = false;
+    e->entrees = 0;
+    e->sorties = 0;
 }
 
-namespace
-{
 // " rows_every=... duration_s=... steps=...": how the rows are spread over the run.
-int ajouteDuree(const DescriptionCsv* d)
+int ajouteDuree(EcrivainCsv* e, const DescriptionCsv* d)
 {
-    if (ajouteTexte(" rows_every=") != 0 || ajouteEntier(d->intervalleLignes) != 0 ||
-        ajouteParametre("duration_s", &d->duree, 1) != 0 || ajouteTexte(" steps=") != 0 ||
-        ajouteEntier(d->nombrePas) != 0)
+    if (ajouteTexte(e, " rows_every=") != 0 || ajouteEntier(e, d->intervalleLignes) != 0 ||
+        ajouteParametre(e, "duration_s", &d->duree, 1) != 0 || ajouteTexte(e, " steps=") != 0 ||
+        ajouteEntier(e, d->nombrePas) != 0)
         return -1;
     return 0;
 }
 
 // " picked=... fastest_mode_rad_s=...": what fil chose itself for a long chain, and why.
-int ajouteChoix(const DescriptionCsv* d)
+int ajouteChoix(EcrivainCsv* e, const DescriptionCsv* d)
 {
     if (d->choisis == nullptr)
         return 0;
-    if (ajouteTexte(" picked=") != 0 || ajouteTexte(d->choisis) != 0 ||
-        ajouteParametre("fastest_mode_rad_s", &d->modeLePlusRapide, 1) != 0)
+    if (ajouteTexte(e, " picked=") != 0 || ajouteTexte(e, d->choisis) != 0 ||
+        ajouteParametre(e, "fastest_mode_rad_s", &d->modeLePlusRapide, 1) != 0)
+        return -1;
+    return 0;
+}
+
+// " step_s=... slowdown=... threshold_rad_s=... gravity_s-2=...": the parameters every chain shares.
+int ajouteParametresCommuns(EcrivainCsv* e, const DescriptionCsv* d)
+{
+    if (ajouteParametre(e, "step_s", &d->pas, 1) != 0 ||
+        ajouteParametre(e, "slowdown", &d->ralenti, 1) != 0 ||
+        ajouteParametre(e, "threshold_rad_s", &d->seuil, 1) != 0 ||
+        ajouteParametre(e, "gravity_s-2", &d->gravite, 1) != 0)
         return -1;
     return 0;
 }
 
 // The first line of one chain: every parameter of the run.
-int ajouteParametresChaine(const DescriptionCsv* d)
+int ajouteParametresChaine(EcrivainCsv* e, const DescriptionCsv* d)
 {
     const int n = d->nbMasses;
-    if (ajouteTexte("# masses=") != 0 || ajouteEntier(n) != 0 || ajouteTexte(" integrator=") != 0 ||
-        ajouteTexte(d->integrateur) != 0 || ajouteTexte(" accelerations=") != 0 ||
-        ajouteTexte(d->accelerations) != 0 || ajouteParametre("step_s", &d->pas, 1) != 0 ||
-        ajouteParametre("slowdown", &d->ralenti, 1) != 0 || ajouteParametre("threshold_rad_s", &d->seuil, 1) != 0 ||
-        ajouteParametre("gravity_s-2", &d->gravite, 1) != 0 ||
-        ajouteParametre("theta0_rad", d->anglesInitiaux, n) != 0 ||
-        ajouteParametre("omega0_rad_s", d->vitessesInitiales, n) != 0 || ajouteDuree(d) != 0 || ajouteChoix(d) != 0)
+    if (ajouteTexte(e, "# masses=") != 0 || ajouteEntier(e, n) != 0 || ajouteTexte(e, " integrator=") != 0 ||
+        ajouteTexte(e, d->integrateur) != 0 || ajouteTexte(e, " accelerations=") != 0 ||
+        ajouteTexte(e, d->accelerations) != 0 || ajouteParametresCommuns(e, d) != 0 ||
+        ajouteParametre(e, "theta0_rad", d->anglesInitiaux, n) != 0 ||
+        ajouteParametre(e, "omega0_rad_s", d->vitessesInitiales, n) != 0 || ajouteDuree(e, d) != 0 ||
+        ajouteChoix(e, d) != 0)
         return -1;
     return 0;
 }
 
 // The first line of several chains: what they share, then what each one has of its own, under
 // its group's name.
-int ajouteParametresChaines(const DescriptionCsv* d, int nombre)
+int ajouteParametresChaines(EcrivainCsv* e, const DescriptionCsv* d, int nombre)
 {
-    if (ajouteTexte("# chains=") != 0 || ajouteEntier(nombre) != 0 || ajouteTexte(" masses=") != 0 ||
-        ajouteEntier(d->nbMasses) != 0 || ajouteTexte(" accelerations=") != 0 ||
-        ajouteTexte(d->accelerations) != 0 || ajouteParametre("step_s", &d->pas, 1) != 0 ||
-        ajouteParametre("slowdown", &d->ralenti, 1) != 0 || ajouteParametre("threshold_rad_s", &d->seuil, 1) != 0 ||
-        ajouteParametre("gravity_s-2", &d->gravite, 1) != 0 || ajouteDuree(d) != 0 || ajouteChoix(d) != 0)
+    if (ajouteTexte(e, "# chains=") != 0 || ajouteEntier(e, nombre) != 0 || ajouteTexte(e, " masses=") != 0 ||
+        ajouteEntier(e, d->nbMasses) != 0 || ajouteTexte(e, " accelerations=") != 0 ||
+        ajouteTexte(e, d->accelerations) != 0 || ajouteParametresCommuns(e, d) != 0 ||
+        ajouteDuree(e, d) != 0 || ajouteChoix(e, d) != 0)
         return -1;
     for (int k = 0; k < nombre; ++k)
     {
         char groupe[24];
         char nom[48];
-        nommeGroupe(k, &groupe);
-        if (ajouteTexte(" ") != 0 || ajouteTexte(groupe) != 0 || ajouteTexte("integrator=") != 0 ||
-            ajouteTexte(d[k].integrateur) != 0)
+        nommeGroupe(e, k, &groupe);
+        if (ajouteTexte(e, " ") != 0 || ajouteTexte(e, groupe) != 0 || ajouteTexte(e, "integrator=") != 0 ||
+            ajouteTexte(e, d[k].integrateur) != 0)
             return -1;
         std::snprintf(nom, sizeof nom, "%stheta0_rad", groupe);
-        if (ajouteParametre(nom, d[k].anglesInitiaux, d->nbMasses) != 0)
+        if (ajouteParametre(e, nom, d[k].anglesInitiaux, d->nbMasses) != 0)
             return -1;
         std::snprintf(nom, sizeof nom, "%somega0_rad_s", groupe);
-        if (ajouteParametre(nom, d[k].vitessesInitiales, d->nbMasses) != 0)
+        if (ajouteParametre(e, nom, d[k].vitessesInitiales, d->nbMasses) != 0)
             return -1;
     }
     return 0;
 }
+
+// The two lines of the header, once the writer knows its columns.
+int ajouteEntete(EcrivainCsv* e, const DescriptionCsv* descriptions, int nombre, long memoire)
+{
+    const double entete = std::numeric_limits<double>::quiet_NaN();
+    if ((nombre == 1 ? ajouteParametresChaine(e, descriptions)
+                     : ajouteParametresChaines(e, descriptions, nombre)) != 0 ||
+        termineLigne(e, entete) != 0 || ajouteTexte(e, "t") != 0)
+        return -1;
+    for (int k = 0; k < nombre; ++k)
+        if (ajouteColonnesChaine(e, k) != 0)
+            return -1;
+    for (int g = 0; memoire > 0 && g < descriptions->groupesMemoire; ++g)
+        if (ajouteNomsColonnes(e, "", descriptions->prefixesMemoire[g], e->nbColonnesMasses) != 0)
+            return -1;
+    return termineLigne(e, entete);
+}
 } // namespace
 
-int ecritEnteteCsvChaines(const DescriptionCsv* descriptions, int nombre)
+int ouvreCsv(EcrivainCsv* e, const char* chemin, RedactionCsv redaction)
 {
-    if (verifieOuverte() != 0)
+    arreteRedacteur(e);
+    reinitialise(e, chemin, redaction);
+    if (e->file == nullptr)
+        e->file = new (std::nothrow) double[capaciteFile];
+    if (e->file == nullptr)
+    {
+        e->descripteur = -1;
+        signaleEchecEcriture(e, ENOMEM);
+        return -1;
+    }
+    e->descripteur = e->sortieStandard ? STDOUT_FILENO : ouvreFichier(chemin);
+    if (e->descripteur < 0)
+    {
+        if (errno == ENXIO)
+            std::fprintf(stderr, traduit("fil: cannot write %s: it is a FIFO that no program reads.\n"),
+                         nomAffiche(e));
+        else
+            signaleEchecEcriture(e, errno);
+        e->enEchec = true;
+        return -1;
+    }
+    decritSortie(e);
+    return 0;
+}
+
+int ecritEnteteCsv(EcrivainCsv* e, const DescriptionCsv* d)
+{
+    return ecritEnteteCsvChaines(e, d, 1);
+}
+
+int ecritEnteteCsvChaines(EcrivainCsv* e, const DescriptionCsv* descriptions, int nombre)
+{
+    if (verifieOuverte(e) != 0)
         return -1;
     const long memoire = nombre == 1 ? static_cast<long>(descriptions->groupesMemoire) * descriptions->nbMasses : 0;
     if (descriptions->nbMasses < 1 || nombre < 1 ||
@@ -617,73 +630,66 @@ int ecritEnteteCsvChaines(const DescriptionCsv* descriptions, int nombre)
                      nombre, descriptions->nbMasses, capaciteFile);
         return -1;
     }
-    const double entete = std::numeric_limits<double>::quiet_NaN();
-    nbColonnesMasses = descriptions->nbMasses;
-    nbChaines = nombre;
-    colonnesMemoire = memoire;
-    if ((nombre == 1 ? ajouteParametresChaine(descriptions) : ajouteParametresChaines(descriptions, nombre)) != 0 ||
-        termineLigne(entete) != 0 || ajouteTexte("t") != 0)
+    e->nbColonnesMasses = descriptions->nbMasses;
+    e->nbChaines = nombre;
+    e->colonnesMemoire = memoire;
+    if (ajouteEntete(e, descriptions, nombre, memoire) != 0)
         return -1;
-    for (int k = 0; k < nombre; ++k)
-        if (ajouteColonnesChaine(k) != 0)
-            return -1;
-    for (int g = 0; memoire > 0 && g < descriptions->groupesMemoire; ++g)
-        if (ajouteNomsColonnes("", descriptions->prefixesMemoire[g], nbColonnesMasses) != 0)
-            return -1;
-    if (termineLigne(entete) != 0)
-        return -1;
-    return lanceRedacteur();
+    return lanceRedacteur(e);
 }
 
-int ecritLigneCsv(double temps, const double* angles, const double* vitesses, double cinetique,
-                  double potentielle, double totale, double ecartRelatif)
+int ecritLigneCsv(EcrivainCsv* e, double temps, const double* angles, const double* vitesses,
+                  double cinetique, double potentielle, double totale, double ecartRelatif)
 {
     const LigneChaineCsv chaine{angles, vitesses, cinetique, potentielle, totale, ecartRelatif, false};
-    return ecritLigneCsvChaines(temps, &chaine, 1);
+    return ecritLigneCsvChaines(e, temps, &chaine, 1);
 }
 
-int ecritLigneCsvChaines(double temps, const LigneChaineCsv* chaines, int nombre)
+int ecritLigneCsvChaines(EcrivainCsv* e, double temps, const LigneChaineCsv* chaines, int nombre)
 {
-    if (verifieOuverte() != 0)
+    if (verifieOuverte(e) != 0)
         return -1;
-    if (nbColonnesMasses < 1)
+    if (e->nbColonnesMasses < 1)
     {
         std::fprintf(stderr, "%s", traduit("fil: a CSV row before the header.\n"));
         return -1;
     }
-    if (nombre != nbChaines)
+    if (nombre != e->nbChaines)
     {
-        std::fprintf(stderr, traduit("fil: a CSV row of %d chains under a header of %d.\n"), nombre, nbChaines);
+        std::fprintf(stderr, traduit("fil: a CSV row of %d chains under a header of %d.\n"), nombre,
+                     e->nbChaines);
         return -1;
     }
-    return enfileLigne(temps, chaines);
+    return enfileLigne(e, temps, chaines);
 }
 
-int fermeCsv()
+int fermeCsv(EcrivainCsv* e)
 {
-    arreteRedacteur();
-    if (descripteur < 0)
-        return enEchec ? -1 : 0;
-    int resultat = enEchec ? -1 : videTampon();
-    if (descripteur != STDOUT_FILENO && ::close(descripteur) != 0 && resultat == 0)
+    arreteRedacteur(e);
+    delete[] e->file;
+    e->file = nullptr;
+    if (e->descripteur < 0)
+        return e->enEchec ? -1 : 0;
+    int resultat = e->enEchec ? -1 : videTampon(e);
+    if (e->descripteur != STDOUT_FILENO && ::close(e->descripteur) != 0 && resultat == 0)
     {
-        noteEcrits(0);
-        signaleEchecEcriture(errno);
+        noteEcrits(e, 0);
+        signaleEchecEcriture(e, errno);
         resultat = -1;
     }
-    descripteur = -1;
+    e->descripteur = -1;
     return resultat;
 }
 
-bool lecteurCsvParti()
+bool lecteurCsvParti(const EcrivainCsv* e)
 {
-    return lecteurParti;
+    return e->lecteurParti;
 }
 
-const char* tempsDerniereLigneCsv()
+const char* tempsDerniereLigneCsv(EcrivainCsv* e)
 {
-    if (!ligneEcrite)
+    if (!e->ligneEcrite)
         return nullptr;
-    ecritTemps(tempsFinEcrite, texteTemps, sizeof texteTemps);
-    return texteTemps;
+    ecritTemps(e->tempsFinEcrite, e->texteTemps, sizeof e->texteTemps);
+    return e->texteTemps;
 }

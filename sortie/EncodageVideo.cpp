@@ -22,48 +22,33 @@
 
 extern char** environ; // passed on to the encoder
 
-namespace
-{
 // One output format: the file extension, and the ffmpeg arguments placed before the file name.
-struct Format
+struct FormatVideo
 {
     const char* extension;
     const char* arguments[12];
     bool deuxPasses; // GIF: the frames to a lossless file with the palette gathered, then the GIF
 };
 
+namespace
+{
 // The frames arrive as they are drawn; the codec settings favour a faithful picture of a thin wire.
-const Format formats[] = {
-    {".mp4", {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-f", "mp4"}, false},
+const FormatVideo formats[] = {
+    {".mp4",
+     {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-f", "mp4"},
+     false},
     {".gif", {}, true},
     {".mkv", {"-c:v", "ffv1", "-f", "matroska"}, false},
 };
 
-constexpr int tailleChemin = PATH_MAX + 32; // a target's path and a temporary name's additions
-constexpr int tailleRaison = 512;           // bytes of ffmpeg's last line kept for the message
+constexpr int tailleChemin = EncodeurVideo::tailleChemin;
+constexpr int tailleRaison = 512; // bytes of ffmpeg's last line kept for the message
 
-const Format* format = nullptr;  // the file's format, while a video is made
-std::string nomFichier;          // the target as given, for the messages (texteVisible)
-char cible[PATH_MAX];            // the file to make, a link followed to its file
-char temporaire[tailleChemin];   // what ffmpeg writes, renamed to cible at the end ("" when none)
-char images[tailleChemin];       // GIF: the first pass's frames ("" when none)
-char palette[tailleChemin];      // GIF: the first pass's palette ("" when none)
-int descripteurTemporaire = -1;  // ours on temporaire, to flush it to the disk before the rename
-pid_t encodeur = -1;             // the ffmpeg process, -1 when none runs
-int tuyau = -1;                  // our end of its standard input
-int journal = -1;                // its standard error stream, in memory
-int largeurImage = 0;            // pixels
-int hauteurImage = 0;            // pixels
-int cadence = 25;                // frames per second
-long imagesEnvoyees = 0;         // frames sent to the encoder
-bool enEchec = false;            // a frame could not be sent: nothing more is sent
-bool encodeurParti = false;      // that was because the encoder no longer read its input
-
-const Format* formatDuFichier(const char* chemin)
+const FormatVideo* formatDuFichier(const char* chemin)
 {
     const char* point = std::strrchr(chemin, '.');
     if (point != nullptr)
-        for (const Format& f : formats)
+        for (const FormatVideo& f : formats)
             if (strcasecmp(point, f.extension) == 0)
                 return &f;
     return nullptr;
@@ -89,24 +74,24 @@ void retire(char* chemin)
 }
 
 // Every temporary file gone, the descriptors closed.
-void nettoie()
+void nettoie(EncodeurVideo* v)
 {
-    if (descripteurTemporaire >= 0)
-        ::close(descripteurTemporaire);
-    descripteurTemporaire = -1;
-    retire(temporaire);
-    retire(images);
-    retire(palette);
-    if (journal >= 0)
-        ::close(journal);
-    journal = -1;
-    format = nullptr;
+    if (v->descripteurTemporaire >= 0)
+        ::close(v->descripteurTemporaire);
+    v->descripteurTemporaire = -1;
+    retire(v->temporaire);
+    retire(v->images);
+    retire(v->palette);
+    if (v->journal >= 0)
+        ::close(v->journal);
+    v->journal = -1;
+    v->format = nullptr;
 }
 
 // The file to make: the path itself, or the file its link leads to, so that the rename replaces
 // that file and not the link. Refuses what is not a regular file: a FIFO, a device, a folder (a
 // video is never streamed, and a FIFO opened to be looked at would hand its reader nothing).
-bool trouveCible(const char* chemin)
+bool trouveCible(EncodeurVideo* v, const char* chemin)
 {
     struct stat etat;
     const bool existe = ::stat(chemin, &etat) == 0;
@@ -114,15 +99,16 @@ bool trouveCible(const char* chemin)
     const bool lienSeul = !existe && ::lstat(chemin, &lien) == 0;
     if ((existe && !S_ISREG(etat.st_mode)) || lienSeul)
     {
-        std::fprintf(stderr, traduit("fil: %s is not a regular file; a video is written to a regular file only.\n"),
-                     nomFichier.c_str());
+        std::fprintf(stderr,
+                     traduit("fil: %s is not a regular file; a video is written to a regular file only.\n"),
+                     v->nomFichier.c_str());
         return false;
     }
     char reel[PATH_MAX];
     const char* choisi = existe && ::realpath(chemin, reel) != nullptr ? reel : chemin;
-    if (std::snprintf(cible, sizeof cible, "%s", choisi) >= static_cast<int>(sizeof cible))
+    if (std::snprintf(v->cible, sizeof v->cible, "%s", choisi) >= static_cast<int>(sizeof v->cible))
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(),
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), v->nomFichier.c_str(),
                      std::strerror(ENAMETOOLONG));
         return false;
     }
@@ -132,25 +118,26 @@ bool trouveCible(const char* chemin)
 // The name <cible>.XXXXXX<suffixe> in `nom`, the target's own name cut short when the whole would
 // pass the longest name a folder takes (NAME_MAX, 255 bytes on Linux's file systems): a target
 // of any accepted name has its temporary files beside it.
-void nommeTemporaire(const char* suffixe, char* nom)
+void nommeTemporaire(const EncodeurVideo* v, const char* suffixe, char* nom)
 {
-    const char* barre = std::strrchr(cible, '/');
-    const std::size_t dossier = barre != nullptr ? static_cast<std::size_t>(barre + 1 - cible) : 0;
-    const std::size_t base = std::strlen(cible) - dossier;
+    const char* barre = std::strrchr(v->cible, '/');
+    const std::size_t dossier = barre != nullptr ? static_cast<std::size_t>(barre + 1 - v->cible) : 0;
+    const std::size_t base = std::strlen(v->cible) - dossier;
     const std::size_t ajout = std::strlen(".XXXXXX") + std::strlen(suffixe);
     const std::size_t garde = base + ajout > NAME_MAX ? NAME_MAX - ajout : base;
-    std::snprintf(nom, tailleChemin, "%.*s.XXXXXX%s", static_cast<int>(dossier + garde), cible, suffixe);
+    std::snprintf(nom, tailleChemin, "%.*s.XXXXXX%s", static_cast<int>(dossier + garde), v->cible, suffixe);
 }
 
 // A new file <cible>.XXXXXX<suffixe> (nommeTemporaire) with the mode a plain creation would give
 // it; its name in `nom`. The descriptor, or -1 after the message.
-int creeTemporaire(const char* suffixe, char* nom)
+int creeTemporaire(const EncodeurVideo* v, const char* suffixe, char* nom)
 {
-    nommeTemporaire(suffixe, nom);
+    nommeTemporaire(v, suffixe, nom);
     const int fd = ::mkostemps(nom, static_cast<int>(std::strlen(suffixe)), O_CLOEXEC);
     if (fd < 0)
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(), std::strerror(errno));
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), v->nomFichier.c_str(),
+                     std::strerror(errno));
         nom[0] = '\0';
         return -1;
     }
@@ -164,7 +151,7 @@ int creeTemporaire(const char* suffixe, char* nom)
 // (-1: nothing), its standard output `sortie` (-1: nothing), its error stream into `journal`. In a
 // process group of its own: Ctrl+C on the terminal reaches fil, which decides, and not the
 // encoder in the middle of a frame. The pid, or -1 with errno's cause (ENOENT: not installed).
-pid_t lanceProgramme(const char* const* arguments, int entree, int sortie)
+pid_t lanceProgramme(const EncodeurVideo* v, const char* const* arguments, int entree, int sortie)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -176,7 +163,7 @@ pid_t lanceProgramme(const char* const* arguments, int entree, int sortie)
         posix_spawn_file_actions_adddup2(&actions, sortie, STDOUT_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, journal, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, v->journal, STDERR_FILENO);
     posix_spawnattr_t attributs;
     posix_spawnattr_init(&attributs);
     sigset_t defaut;
@@ -227,21 +214,21 @@ int attendsProgramme(pid_t pid, int* statut)
 }
 
 // The journal emptied, for the next program.
-void videJournal()
+void videJournal(const EncodeurVideo* v)
 {
-    if (::ftruncate(journal, 0) == 0)
-        ::lseek(journal, 0, SEEK_SET);
+    if (::ftruncate(v->journal, 0) == 0)
+        ::lseek(v->journal, 0, SEEK_SET);
 }
 
 // The last non-empty line ffmpeg wrote on its error stream, or "" when it wrote nothing.
-void litRaison(char* raison)
+void litRaison(const EncodeurVideo* v, char* raison)
 {
     raison[0] = '\0';
     struct stat etat;
-    if (::fstat(journal, &etat) != 0 || etat.st_size == 0)
+    if (::fstat(v->journal, &etat) != 0 || etat.st_size == 0)
         return;
     const off_t debut = etat.st_size > tailleRaison - 1 ? etat.st_size - (tailleRaison - 1) : 0;
-    const ssize_t lus = ::pread(journal, raison, static_cast<std::size_t>(tailleRaison - 1), debut);
+    const ssize_t lus = ::pread(v->journal, raison, static_cast<std::size_t>(tailleRaison - 1), debut);
     if (lus <= 0)
         return;
     std::size_t fin = static_cast<std::size_t>(lus);
@@ -257,27 +244,27 @@ void litRaison(char* raison)
 // What a program of ffmpeg's that ended tells of its work: 0 when it ended with status 0 and
 // said nothing (at -loglevel error, whatever it says is an error: a trailer it could not write
 // on a full disk still ends with status 0); else -1 after the message, with its reason.
-int verifieFin(const char* programme, int statut)
+int verifieFin(const EncodeurVideo* v, const char* programme, int statut)
 {
     char raison[tailleRaison];
-    litRaison(raison);
+    litRaison(v, raison);
     if (WIFEXITED(statut) && WEXITSTATUS(statut) == 0 && raison[0] == '\0')
         return 0;
     if (raison[0] == '\0' && WIFEXITED(statut))
         std::snprintf(raison, sizeof raison, traduit("its exit status was %d"), WEXITSTATUS(statut));
     else if (raison[0] == '\0')
         std::snprintf(raison, sizeof raison, traduit("it was ended by signal %d"), WTERMSIG(statut));
-    std::fprintf(stderr, traduit("fil: %s could not make %s: %s.\n"), programme, nomFichier.c_str(),
+    std::fprintf(stderr, traduit("fil: %s could not make %s: %s.\n"), programme, v->nomFichier.c_str(),
                  texteVisible(raison).c_str());
     return -1;
 }
 
 // Runs a program of ffmpeg's to its end. 0 when it did its work (verifieFin); -1 after the message,
 // or without one on a signal.
-int executeJusquAuBout(const char* const* arguments)
+int executeJusquAuBout(const EncodeurVideo* v, const char* const* arguments)
 {
-    videJournal();
-    const pid_t pid = lanceProgramme(arguments, -1, -1);
+    videJournal(v);
+    const pid_t pid = lanceProgramme(v, arguments, -1, -1);
     if (pid < 0)
     {
         std::fprintf(stderr, traduit("fil: cannot start %s (%s); install it (Debian package ffmpeg).\n"),
@@ -287,22 +274,22 @@ int executeJusquAuBout(const char* const* arguments)
     int statut = 0;
     if (attendsProgramme(pid, &statut) != 0)
         return -1;
-    return verifieFin(arguments[0], statut);
+    return verifieFin(v, arguments[0], statut);
 }
 
 // ffprobe's count of the video packets in the temporary file: one per frame in every format here.
 // -1 when ffprobe is not installed, or could not read the file at all (-2 then, after nothing).
-long comptePaquets()
+long comptePaquets(const EncodeurVideo* v)
 {
     int extremites[2];
     if (::pipe2(extremites, O_CLOEXEC) != 0)
         return -1;
     char fichier[tailleChemin + 8];
-    std::snprintf(fichier, sizeof fichier, "file:%s", temporaire);
+    std::snprintf(fichier, sizeof fichier, "file:%s", v->temporaire);
     const char* arguments[] = {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
                                "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", fichier, nullptr};
-    videJournal();
-    const pid_t pid = lanceProgramme(arguments, -1, extremites[1]);
+    videJournal(v);
+    const pid_t pid = lanceProgramme(v, arguments, -1, extremites[1]);
     ::close(extremites[1]);
     char texte[64];
     std::size_t lus = 0;
@@ -329,45 +316,49 @@ long comptePaquets()
 
 // The temporary file holds the video, checked; it takes the target's place. 0, or -1 after the
 // message.
-int remplaceCible()
+int remplaceCible(EncodeurVideo* v)
 {
-    const long paquets = comptePaquets();
+    const long paquets = comptePaquets(v);
     if (signalRecu() != 0)
         return -1;
-    if (paquets == -2 || (paquets >= 0 && paquets != imagesEnvoyees))
+    if (paquets == -2 || (paquets >= 0 && paquets != v->imagesEnvoyees))
     {
         char raison[tailleRaison];
-        litRaison(raison);
+        litRaison(v, raison);
         if (paquets >= 0)
-            std::fprintf(stderr, traduit("fil: ffmpeg could not make %s: the file it wrote holds %ld frames of %ld.\n"),
-                         nomFichier.c_str(), paquets, imagesEnvoyees);
+            std::fprintf(
+                stderr,
+                traduit("fil: ffmpeg could not make %s: the file it wrote holds %ld frames of %ld.\n"),
+                v->nomFichier.c_str(), paquets, v->imagesEnvoyees);
         else
-            std::fprintf(stderr,
-                         traduit("fil: ffmpeg could not make %s: ffprobe cannot read the file it wrote (%s).\n"),
-                         nomFichier.c_str(), texteVisible(raison).c_str());
+            std::fprintf(
+                stderr,
+                traduit("fil: ffmpeg could not make %s: ffprobe cannot read the file it wrote (%s).\n"),
+                v->nomFichier.c_str(), texteVisible(raison).c_str());
         return -1;
     }
-    if (::fsync(descripteurTemporaire) != 0 || ::rename(temporaire, cible) != 0)
+    if (::fsync(v->descripteurTemporaire) != 0 || ::rename(v->temporaire, v->cible) != 0)
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(), std::strerror(errno));
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), v->nomFichier.c_str(),
+                     std::strerror(errno));
         return -1;
     }
-    temporaire[0] = '\0';
+    v->temporaire[0] = '\0';
     return 0;
 }
 
 // The GIF's second pass: the frames of the first, in the palette of the first.
-int faitGif()
+int faitGif(const EncodeurVideo* v)
 {
     char entreeImages[tailleChemin + 8], entreePalette[tailleChemin + 8], sortie[tailleChemin + 8];
-    std::snprintf(entreeImages, sizeof entreeImages, "file:%s", images);
-    std::snprintf(entreePalette, sizeof entreePalette, "file:%s", palette);
-    std::snprintf(sortie, sizeof sortie, "file:%s", temporaire);
+    std::snprintf(entreeImages, sizeof entreeImages, "file:%s", v->images);
+    std::snprintf(entreePalette, sizeof entreePalette, "file:%s", v->palette);
+    std::snprintf(sortie, sizeof sortie, "file:%s", v->temporaire);
     // A palette of the frames' own colours, without dithering: the few colours of the picture stay exact.
     const char* arguments[] = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
                                entreeImages, "-i", entreePalette, "-filter_complex",
                                "[0:v][1:v]paletteuse=dither=none", "-f", "gif", sortie, nullptr};
-    return executeJusquAuBout(arguments);
+    return executeJusquAuBout(v, arguments);
 }
 
 // The arguments of the encoder that takes the frames: into the file itself, or for a GIF into the
@@ -382,20 +373,20 @@ struct Textes
     char palette[tailleChemin + 8];
 };
 
-void prepareArguments(const char** arguments, Textes* t)
+void prepareArguments(const EncodeurVideo* v, const char** arguments, Textes* t)
 {
-    std::snprintf(t->taille, sizeof t->taille, "%dx%d", largeurImage, hauteurImage);
-    std::snprintf(t->cadence, sizeof t->cadence, "%d", cadence);
+    std::snprintf(t->taille, sizeof t->taille, "%dx%d", v->largeurImage, v->hauteurImage);
+    std::snprintf(t->cadence, sizeof t->cadence, "%d", v->cadence);
     const char* debut[] = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                            "-pix_fmt", "bgr0", "-s", t->taille, "-r", t->cadence, "-i", "pipe:0"};
     int n = 0;
     for (const char* a : debut)
         arguments[n++] = a;
     // "file:": the path is only ever a file name, never an option or another protocol.
-    if (format->deuxPasses)
+    if (v->format->deuxPasses)
     {
-        std::snprintf(t->images, sizeof t->images, "file:%s", images);
-        std::snprintf(t->palette, sizeof t->palette, "file:%s", palette);
+        std::snprintf(t->images, sizeof t->images, "file:%s", v->images);
+        std::snprintf(t->palette, sizeof t->palette, "file:%s", v->palette);
         const char* gif[] = {"-map", "0:v", "-c:v", "ffv1", "-f", "matroska", t->images, "-map", "0:v", "-filter:v",
                              "palettegen=reserve_transparent=0", "-c:v", "png", "-update", "1", "-f", "image2",
                              t->palette};
@@ -404,26 +395,26 @@ void prepareArguments(const char** arguments, Textes* t)
     }
     else
     {
-        for (const char* a : format->arguments)
+        for (const char* a : v->format->arguments)
             if (a != nullptr)
                 arguments[n++] = a;
-        std::snprintf(t->sortie, sizeof t->sortie, "file:%s", temporaire);
+        std::snprintf(t->sortie, sizeof t->sortie, "file:%s", v->temporaire);
         arguments[n++] = t->sortie;
     }
     arguments[n] = nullptr;
 }
 
 // The temporary files beside the target: the video's, and for a GIF the first pass's two.
-int creeTemporaires()
+int creeTemporaires(EncodeurVideo* v)
 {
-    descripteurTemporaire = creeTemporaire(".part", temporaire);
-    if (descripteurTemporaire < 0)
+    v->descripteurTemporaire = creeTemporaire(v, ".part", v->temporaire);
+    if (v->descripteurTemporaire < 0)
         return -1;
-    if (!format->deuxPasses)
+    if (!v->format->deuxPasses)
         return 0;
-    for (char* nom : {images, palette})
+    for (char* nom : {v->images, v->palette})
     {
-        const int fd = creeTemporaire(nom == images ? ".images.part" : ".palette.part", nom);
+        const int fd = creeTemporaire(v, nom == v->images ? ".images.part" : ".palette.part", nom);
         if (fd < 0)
             return -1;
         ::close(fd);
@@ -431,46 +422,47 @@ int creeTemporaires()
     return 0;
 }
 
-int lanceEncodeur()
+int lanceEncodeur(EncodeurVideo* v)
 {
     int extremites[2];
     if (::pipe2(extremites, O_CLOEXEC) != 0)
     {
-        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), nomFichier.c_str(), std::strerror(errno));
+        std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), v->nomFichier.c_str(),
+                     std::strerror(errno));
         return -1;
     }
     const char* arguments[48];
     Textes textes;
-    prepareArguments(arguments, &textes);
-    videJournal();
-    encodeur = lanceProgramme(arguments, extremites[0], -1);
+    prepareArguments(v, arguments, &textes);
+    videJournal(v);
+    v->encodeur = lanceProgramme(v, arguments, extremites[0], -1);
     const int erreur = errno;
     ::close(extremites[0]);
-    if (encodeur < 0)
+    if (v->encodeur < 0)
     {
         ::close(extremites[1]);
         std::fprintf(stderr, traduit("fil: cannot start %s (%s); install it (Debian package ffmpeg).\n"), "ffmpeg",
                      std::strerror(erreur));
         return -1;
     }
-    tuyau = extremites[1];
+    v->tuyau = extremites[1];
     return 0;
 }
 
 // Sends the bytes; -1 when the encoder takes no more (it ended: fermeVideo tells why), or when a
 // signal came while it took nothing.
-int envoie(const void* donnees, size_t taille)
+int envoie(EncodeurVideo* v, const void* donnees, size_t taille)
 {
     const char* p = static_cast<const char*>(donnees);
     while (taille > 0)
     {
-        const ssize_t ecrit = ::write(tuyau, p, taille);
+        const ssize_t ecrit = ::write(v->tuyau, p, taille);
         if (ecrit < 0 && errno == EINTR && signalRecu() == 0)
             continue;
         if (ecrit <= 0)
         {
-            enEchec = true;
-            encodeurParti = ecrit == 0 || errno == EPIPE;
+            v->enEchec = true;
+            v->encodeurParti = ecrit == 0 || errno == EPIPE;
             return -1;
         }
         p += ecrit;
@@ -480,16 +472,16 @@ int envoie(const void* donnees, size_t taille)
 }
 
 // Closes the encoder's input and waits for its end: 0 when it did its work.
-int termineEncodeur()
+int termineEncodeur(EncodeurVideo* v)
 {
-    ::close(tuyau);
-    tuyau = -1;
+    ::close(v->tuyau);
+    v->tuyau = -1;
     int statut = 0;
-    const int attente = attendsProgramme(encodeur, &statut);
-    encodeur = -1;
+    const int attente = attendsProgramme(v->encodeur, &statut);
+    v->encodeur = -1;
     if (attente != 0)
         return -1;
-    return verifieFin("ffmpeg", statut);
+    return verifieFin(v, "ffmpeg", statut);
 }
 } // namespace
 
@@ -498,112 +490,113 @@ bool estFormatVideo(const char* chemin)
     return formatDuFichier(chemin) != nullptr;
 }
 
-int ouvreVideo(const char* chemin, int largeur, int hauteur, int imagesParSeconde)
+int ouvreVideo(EncodeurVideo* v, const char* chemin, int largeur, int hauteur, int imagesParSeconde)
 {
-    nomFichier = texteVisible(chemin);
-    enEchec = false;
-    encodeurParti = false;
-    imagesEnvoyees = 0;
-    largeurImage = largeur;
-    hauteurImage = hauteur;
-    cadence = imagesParSeconde;
-    temporaire[0] = images[0] = palette[0] = '\0';
-    format = formatDuFichier(chemin);
-    if (format == nullptr)
+    v->nomFichier = texteVisible(chemin);
+    v->enEchec = false;
+    v->encodeurParti = false;
+    v->imagesEnvoyees = 0;
+    v->largeurImage = largeur;
+    v->hauteurImage = hauteur;
+    v->cadence = imagesParSeconde;
+    v->temporaire[0] = v->images[0] = v->palette[0] = '\0';
+    v->format = formatDuFichier(chemin);
+    if (v->format == nullptr)
     {
         std::fprintf(stderr, traduit("fil: %s: unknown video format; the name ends in .mp4, .gif or .mkv.\n"),
-                     nomFichier.c_str());
+                     v->nomFichier.c_str());
         return -1;
     }
-    journal = ::memfd_create("ffmpeg", MFD_CLOEXEC);
-    if (journal < 0)
+    v->journal = ::memfd_create("ffmpeg", MFD_CLOEXEC);
+    if (v->journal < 0)
     {
         std::fprintf(stderr, traduit("fil: cannot write %s: %s.\n"), chemin, std::strerror(errno));
-        nettoie();
+        nettoie(v);
         return -1;
     }
     // A dead encoder must show as a failed write, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-    if (!trouveCible(chemin) || creeTemporaires() != 0 || lanceEncodeur() != 0)
+    if (!trouveCible(v, chemin) || creeTemporaires(v) != 0 || lanceEncodeur(v) != 0)
     {
-        nettoie();
+        nettoie(v);
         return -1;
     }
     return 0;
 }
 
-int ajouteImageVideo(SDL_Surface* surface)
+int ajouteImageVideo(EncodeurVideo* v, SDL_Surface* surface)
 {
-    if (enEchec || tuyau < 0)
+    if (v->enEchec || v->tuyau < 0)
         return -1;
     const char* pixels = formatPixels(surface->format);
-    if (surface->w != largeurImage || surface->h != hauteurImage || pixels == nullptr ||
+    if (surface->w != v->largeurImage || surface->h != v->hauteurImage || pixels == nullptr ||
         std::strcmp(pixels, "bgr0") != 0)
     {
-        std::fprintf(stderr, traduit("fil: a frame of %dx%d at %d bits for a video of %dx%d at 32 bits.\n"), surface->w,
-                     surface->h, surface->format->BitsPerPixel, largeurImage, hauteurImage);
-        enEchec = true;
+        std::fprintf(stderr, traduit("fil: a frame of %dx%d at %d bits for a video of %dx%d at 32 bits.\n"),
+                     surface->w, surface->h, surface->format->BitsPerPixel, v->largeurImage, v->hauteurImage);
+        v->enEchec = true;
         return -1;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return -1;
     int resultat = 0;
-    const size_t ligne = static_cast<size_t>(largeurImage) * 4;
+    const size_t ligne = static_cast<size_t>(v->largeurImage) * 4;
     const char* debut = static_cast<const char*>(surface->pixels);
     if (surface->pitch == static_cast<Uint16>(ligne))
-        resultat = envoie(debut, ligne * static_cast<size_t>(hauteurImage));
+        resultat = envoie(v, debut, ligne * static_cast<size_t>(v->hauteurImage));
     else
-        for (int y = 0; y < hauteurImage && resultat == 0; ++y)
-            resultat = envoie(debut + static_cast<size_t>(y) * surface->pitch, ligne);
+        for (int y = 0; y < v->hauteurImage && resultat == 0; ++y)
+            resultat = envoie(v, debut + static_cast<size_t>(y) * surface->pitch, ligne);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     if (resultat == 0)
-        ++imagesEnvoyees;
+        ++v->imagesEnvoyees;
     return resultat;
 }
 
-int fermeVideo()
+int fermeVideo(EncodeurVideo* v)
 {
-    if (encodeur < 0)
+    if (v->encodeur < 0)
     {
-        nettoie();
+        nettoie(v);
         return -1;
     }
-    const bool enEchecAvant = enEchec;
-    int resultat = termineEncodeur();
+    const bool enEchecAvant = v->enEchec;
+    int resultat = termineEncodeur(v);
     // A frame refused before the encoder took it: the encoder ended well, the video lacks frames.
     // An encoder that stopped reading its input yet ended with status 0 and not a word (a
     // program of that name that is not ffmpeg, a broken build of it) gets its line here.
     if (resultat == 0 && enEchecAvant)
     {
-        if (encodeurParti)
-            std::fprintf(stderr,
-                         traduit("fil: ffmpeg could not make %s: it ended with status 0 but stopped reading after "
-                                 "%ld frames.\n"),
-                         nomFichier.c_str(), imagesEnvoyees);
+        if (v->encodeurParti)
+            std::fprintf(
+                stderr,
+                traduit("fil: ffmpeg could not make %s: it ended with status 0 but stopped reading after "
+                        "%ld frames.\n"),
+                v->nomFichier.c_str(), v->imagesEnvoyees);
         resultat = -1;
     }
-    if (resultat == 0 && format->deuxPasses)
-        resultat = faitGif();
+    if (resultat == 0 && v->format->deuxPasses)
+        resultat = faitGif(v);
     if (resultat == 0)
-        resultat = remplaceCible();
-    nettoie();
+        resultat = remplaceCible(v);
+    nettoie(v);
     return resultat;
 }
 
-void abandonneVideo()
+void abandonneVideo(EncodeurVideo* v)
 {
-    if (tuyau >= 0)
-        ::close(tuyau);
-    tuyau = -1;
-    if (encodeur >= 0)
+    if (v->tuyau >= 0)
+        ::close(v->tuyau);
+    v->tuyau = -1;
+    if (v->encodeur >= 0)
     {
-        ::kill(encodeur, SIGKILL);
+        ::kill(v->encodeur, SIGKILL);
         int statut = 0;
-        while (::waitpid(encodeur, &statut, 0) < 0 && errno == EINTR)
+        while (::waitpid(v->encodeur, &statut, 0) < 0 && errno == EINTR)
         {
         }
     }
-    encodeur = -1;
-    nettoie();
+    v->encodeur = -1;
+    nettoie(v);
 }

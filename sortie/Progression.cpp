@@ -6,41 +6,38 @@
 namespace
 {
 constexpr int largeurBarre = 40; // characters between the brackets
-
-bool affichee = false;   // the error stream is a terminal and a bar is running
-double totalUnites = 1;  // the run's length
-int dernierPourcent = -1; // the percentage last drawn
 } // namespace
 
-void demarreProgression(double total)
+void demarreProgression(Progression* barre, double total)
 {
-    affichee = ::isatty(STDERR_FILENO) == 1 && total > 0;
-    totalUnites = total;
-    dernierPourcent = -1;
-    avanceProgression(0);
+    barre->affichee = ::isatty(STDERR_FILENO) == 1 && total > 0;
+    barre->totalUnites = total;
+    barre->dernierPourcent = -1;
+    avanceProgression(barre, 0);
 }
 
-void avanceProgression(double fait)
+void avanceProgression(Progression* barre, double fait)
 {
-    if (!affichee)
+    if (!barre->affichee)
         return;
-    const double part = fait >= totalUnites ? 1.0 : (fait <= 0 ? 0.0 : fait / totalUnites);
+    const double total = barre->totalUnites;
+    const double part = fait >= total ? 1.0 : (fait <= 0 ? 0.0 : fait / total);
     const int pourcent = static_cast<int>(part * 100);
-    if (pourcent == dernierPourcent)
+    if (pourcent == barre->dernierPourcent)
         return;
-    dernierPourcent = pourcent;
-    char barre[largeurBarre + 1];
+    barre->dernierPourcent = pourcent;
+    char dessin[largeurBarre + 1];
     const int pleins = static_cast<int>(part * largeurBarre);
     for (int i = 0; i < largeurBarre; ++i)
-        barre[i] = i < pleins ? '#' : '.';
-    barre[largeurBarre] = '\0';
-    std::fprintf(stderr, "\r[%s] %3d %%", barre, pourcent);
+        dessin[i] = i < pleins ? '#' : '.';
+    dessin[largeurBarre] = '\0';
+    std::fprintf(stderr, "\r[%s] %3d %%", dessin, pourcent);
     std::fflush(stderr);
 }
 
-void termineProgression()
+void termineProgression(Progression* barre)
 {
-    if (affichee)
+    if (barre->affichee)
         std::fprintf(stderr, "\r%*s\r", largeurBarre + 8, "");
-    affichee = false;
+    barre->affichee = false;
 }

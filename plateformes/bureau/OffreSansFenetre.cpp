@@ -2,6 +2,7 @@
 
 #include "OffreSansFenetre.h"
 
+#include "EcritureCsv.h"   // RedactionCsv
 #include "EncodageVideo.h" // estFormatVideo
 
 const char* refusSansFenetre()
@@ -12,4 +13,10 @@ const char* refusSansFenetre()
 bool estFichierVideo(const char* chemin)
 {
     return estFormatVideo(chemin);
+}
+
+// A second core formats the rows beside the steps.
+RedactionCsv redactionCsv()
+{
+    return RedactionCsv::FilAPart;
 }

@@ -1,11 +1,12 @@
 #include "SansFenetre.h"
 
 #include "AffichageMasses.h"  // initAffichage, afficheFilAngles, verifieEtTemporise, filEnRouge
-#include "EcritureCsv.h"      // ouvreCsv, ecritEnteteCsvChaines, ecritLigneCsvChaines, fermeCsv
-#include "EncodageVideo.h"    // ouvreVideo, ajouteImageVideo, fermeVideo, abandonneVideo
+#include "EcritureCsv.h"      // EcrivainCsv, ouvreCsv, ecritEnteteCsvChaines, ecritLigneCsvChaines, fermeCsv
+#include "EncodageVideo.h"    // EncodeurVideo, ouvreVideo, ajouteImageVideo, fermeVideo, abandonneVideo
 #include "Horloge.h"          // passeEnHorlogeVirtuelle
 #include "Interruption.h"     // installeInterruption, signalRecu, nomSignal
-#include "Progression.h"      // demarreProgression, avanceProgression, termineProgression
+#include "OffreSansFenetre.h" // redactionCsv
+#include "Progression.h"      // Progression, demarreProgression, avanceProgression, termineProgression
 #include "Traduction.h"       // traduit
 #include "UtilitesMatrices.h" // initResolveur
 
@@ -30,6 +31,9 @@ Faisceau faisceau;                     // the run's chains
 double energiesDepart[chainesMax];     // s^-2: each chain's total energy at the start of the run
 LigneChaineCsv lignes[chainesMax];     // a CSV row's part of each chain
 std::vector<double> memoireLigne;      // --resumable: the chain's memory in a row (lisMemoire)
+EcrivainCsv ecrivain;                  // the run's CSV
+EncodeurVideo encodeur;                // the run's video
+Progression progression;               // the run's bar on the terminal
 
 // The memory's columns of each integrator that has one (Chaine.h, memoireIntegrateur).
 const char* const prefixesQuatreEtapes[] = {"omega_prev_"};
@@ -86,7 +90,7 @@ int ecritEtat(const ParametresSansFenetre& p, long image)
         lisMemoire(&faisceau.chaines[0], memoireLigne.data());
         lignes[0].memoire = memoireLigne.data();
     }
-    return ecritLigneCsvChaines(tempsFaisceau(&faisceau), lignes, faisceau.nombre);
+    return ecritLigneCsvChaines(&ecrivain, tempsFaisceau(&faisceau), lignes, faisceau.nombre);
 }
 
 int ouvreSortieCsv(const ParametresSansFenetre& p)
@@ -112,9 +116,9 @@ int ouvreSortieCsv(const ParametresSansFenetre& p)
         d[0].groupesMemoire = quatreEtapes ? 1 : 5;
         d[0].prefixesMemoire = quatreEtapes ? prefixesQuatreEtapes : prefixesRattle;
     }
-    if (ouvreCsv(p.sortie) != 0)
+    if (ouvreCsv(&ecrivain, p.sortie, redactionCsv()) != 0)
         return -1;
-    return ecritEnteteCsvChaines(d, faisceau.nombre);
+    return ecritEnteteCsvChaines(&ecrivain, d, faisceau.nombre);
 }
 
 // The shortest text that reads back as the same time.
@@ -192,7 +196,7 @@ int filmeImage(const ParametresSansFenetre& p)
         p.dessineChaines(faisceau.chaines, faisceau.arrets, faisceau.nombre);
     else
         afficheFilAngles(lisPositions(&faisceau.chaines[0]));
-    return ajouteImageVideo(SDL_GetVideoSurface());
+    return ajouteImageVideo(&encodeur, SDL_GetVideoSurface());
 }
 
 // Opens the window's surface without a window, with the pacing on a clock that does not wait.
@@ -240,9 +244,9 @@ int termineSurSignal(const ParametresSansFenetre& p, bool video)
     if (video)
         std::fprintf(stderr, traduit("fil: stopped by %s at t = %s s; %s was not made.\n"), nomSignal(signal), temps,
                      nomSortie(p));
-    else if (tempsDerniereLigneCsv() != nullptr)
+    else if (tempsDerniereLigneCsv(&ecrivain) != nullptr)
         std::fprintf(stderr, traduit("fil: stopped by %s at t = %s s; %s ends on the row of t = %s s.\n"),
-                     nomSignal(signal), temps, nomSortie(p), tempsDerniereLigneCsv());
+                     nomSignal(signal), temps, nomSortie(p), tempsDerniereLigneCsv(&ecrivain));
     else
         std::fprintf(stderr, traduit("fil: stopped by %s at t = %s s; %s holds no row.\n"), nomSignal(signal), temps,
                      nomSortie(p));
@@ -289,7 +293,7 @@ Pas calculeRangees(const ParametresSansFenetre& p, long* image, int* ecriture, b
         }
         if (resultat == Pas::Emballement)
             break;
-        avanceProgression(static_cast<double>(*image));
+        avanceProgression(&progression, static_cast<double>(*image));
     }
     // The state the run ends in: that of the last step done.
     const long fin = resultat == Pas::Emballement ? *image : *image - 1;
@@ -305,19 +309,19 @@ int enregistreCsv(const ParametresSansFenetre& p)
         return statutSortie;
     if (ouvreSortieCsv(p) != 0 || ecritEtat(p, 0) != 0)
     {
-        fermeCsv();
-        return lecteurCsvParti() ? termineSurTubeRompu() : statutSortie;
+        fermeCsv(&ecrivain);
+        return lecteurCsvParti(&ecrivain) ? termineSurTubeRompu() : statutSortie;
     }
     // A bar on the terminal that shows the rows would mix with them.
     if (std::strcmp(p.sortie, "-") != 0 || ::isatty(STDOUT_FILENO) == 0)
-        demarreProgression(static_cast<double>(nombrePas(p)));
+        demarreProgression(&progression, static_cast<double>(nombrePas(p)));
     long image = 1;
     int ecriture = 0;
     bool interrompu = false;
     const Pas resultat = calculeRangees(p, &image, &ecriture, &interrompu);
-    termineProgression();
-    const int fermeture = fermeCsv();
-    if (lecteurCsvParti())
+    termineProgression(&progression);
+    const int fermeture = fermeCsv(&ecrivain);
+    if (lecteurCsvParti(&ecrivain))
         return termineSurTubeRompu();
     if (interrompu || ((fermeture != 0 || ecriture != 0) && signalRecu() != 0))
         return termineSurSignal(p, false);
@@ -332,13 +336,13 @@ int enregistreVideo(const ParametresSansFenetre& p)
         return statutSortie;
     if (ouvreAffichageVirtuel(p) != 0)
         return statutSortie;
-    if (ouvreVideo(p.sortie, largeurFenetre, hauteurFenetre, imagesParSeconde) != 0)
+    if (ouvreVideo(&encodeur, p.sortie, largeurFenetre, hauteurFenetre, imagesParSeconde) != 0)
     {
         arretAffichage();
         return statutSortie;
     }
     const long pas = nombrePas(p);
-    demarreProgression(static_cast<double>(pas));
+    demarreProgression(&progression, static_cast<double>(pas));
     int envoi = filmeImage(p);
     Pas resultat = Pas::Fait;
     long image = 1;
@@ -363,16 +367,16 @@ int enregistreVideo(const ParametresSansFenetre& p)
         }
         if (verifieEtTemporise(dureePas(&faisceau.chaines[0]) * 1000.0, p.ralenti) != ImageNonDue)
             envoi = filmeImage(p);
-        avanceProgression(static_cast<double>(image));
+        avanceProgression(&progression, static_cast<double>(image));
     }
-    termineProgression();
+    termineProgression(&progression);
     if (signalRecu() != 0)
     {
-        abandonneVideo();
+        abandonneVideo(&encodeur);
         arretAffichage();
         return termineSurSignal(p, true);
     }
-    const int fermeture = fermeVideo();
+    const int fermeture = fermeVideo(&encodeur);
     arretAffichage();
     if (fermeture != 0 && signalRecu() != 0)
         return termineSurSignal(p, true);

@@ -68,16 +68,17 @@ std::string rvb(SDL_Surface* s)
 int encode(const std::string& chemin, int images, std::string* premiere)
 {
     SDL_Surface* s = surface();
-    int resultat = ouvreVideo(chemin.c_str(), largeur, hauteur, 25);
+    EncodeurVideo video;
+    int resultat = ouvreVideo(&video, chemin.c_str(), largeur, hauteur, 25);
     for (int k = 0; k < images && resultat == 0; ++k)
     {
         peint(s, k);
         if (k == 0)
             *premiere = rvb(s);
-        resultat = ajouteImageVideo(s);
+        resultat = ajouteImageVideo(&video, s);
     }
     if (resultat == 0)
-        resultat = fermeVideo();
+        resultat = fermeVideo(&video);
     SDL_FreeSurface(s);
     return resultat;
 }
@@ -104,6 +105,46 @@ TEST(EncodageVideo, LesImagesSontToutesDansLeFichier)
         }
         std::remove(chemin.c_str());
     }
+}
+
+// Two encoders at once, their frames sent in turn, one of them abandoned half-way through a
+// third: each lossless file decodes back to its own frames, and the abandoned target is not made.
+TEST(EncodageVideo, DeuxEncodeursALaFoisFontChacunSonFichier)
+{
+    const std::string chemins[] = {::testing::TempDir() + "ensemble1.mkv",
+                                   ::testing::TempDir() + "ensemble2.mkv",
+                                   ::testing::TempDir() + "abandonnee.mkv"};
+    constexpr int images = 4;
+    constexpr int decalage[] = {0, 100, 50}; // frame k of file f is peint(k + decalage[f])
+    SDL_Surface* s = surface();
+    EncodeurVideo videos[3];
+    std::string attendues[2];
+    for (int f = 0; f < 3; ++f)
+        ASSERT_EQ(ouvreVideo(&videos[f], chemins[f].c_str(), largeur, hauteur, 25), 0);
+    for (int k = 0; k < images; ++k)
+        for (int f = 0; f < 3; ++f)
+        {
+            if (f == 2 && k == images / 2)
+                abandonneVideo(&videos[f]);
+            if (f == 2 && k >= images / 2)
+                continue;
+            peint(s, k + decalage[f]);
+            if (f < 2)
+                attendues[f] += rvb(s);
+            ASSERT_EQ(ajouteImageVideo(&videos[f], s), 0);
+        }
+    SDL_FreeSurface(s);
+    for (int f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE(chemins[f]);
+        ASSERT_EQ(fermeVideo(&videos[f]), 0);
+        const std::string decodees =
+            sortieDe("ffmpeg -v error -i '" + chemins[f] + "' -f rawvideo -pix_fmt rgb24 -");
+        EXPECT_TRUE(decodees == attendues[f])
+            << "the frames decode to other pixels (" << decodees.size() << " bytes)";
+        std::remove(chemins[f].c_str());
+    }
+    EXPECT_FALSE(std::ifstream(chemins[2]).good()) << "the abandoned video is not made";
 }
 
 namespace
@@ -221,11 +262,12 @@ TEST(EncodageVideo, SeulUnFichierOrdinaireEstUneCible)
     for (const std::string& cible : {fifo, plein})
     {
         SCOPED_TRACE(cible);
+        EncodeurVideo video;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(ouvreVideo(cible.c_str(), largeur, hauteur, 25), -1);
+        EXPECT_EQ(ouvreVideo(&video, cible.c_str(), largeur, hauteur, 25), -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "fil: " + cible + " is not a regular file; a video is written to a regular file only.\n");
-        EXPECT_EQ(fermeVideo(), -1);
+        EXPECT_EQ(fermeVideo(&video), -1);
     }
     const std::string vraie = (dossier.chemin / "vraie.mkv").string();
     const std::string lien = (dossier.chemin / "lien.mkv").string();
@@ -256,12 +298,13 @@ TEST(EncodageVideo, LesEchecsDOuvertureSontSignales)
     for (const Cas& c : cas)
     {
         SCOPED_TRACE(c.nom);
+        EncodeurVideo video;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(ouvreVideo(c.chemin.c_str(), largeur, hauteur, 25), -1);
+        EXPECT_EQ(ouvreVideo(&video, c.chemin.c_str(), largeur, hauteur, 25), -1);
         std::string attendu = c.message;
         attendu.replace(attendu.find("{}"), 2, c.chemin);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), attendu);
-        EXPECT_EQ(fermeVideo(), -1);
+        EXPECT_EQ(fermeVideo(&video), -1);
         EXPECT_FALSE(std::ifstream(c.chemin).good()) << "no file is left behind";
     }
 }
@@ -271,12 +314,13 @@ TEST(EncodageVideo, UneImageDUneAutreTailleEstRefusee)
 {
     const std::string chemin = ::testing::TempDir() + "taille.mkv";
     SDL_Surface* autre = SDL_CreateRGBSurface(SDL_SWSURFACE, largeur + 1, hauteur, 32, 0xff0000, 0xff00, 0xff, 0);
-    ASSERT_EQ(ouvreVideo(chemin.c_str(), largeur, hauteur, 25), 0);
+    EncodeurVideo video;
+    ASSERT_EQ(ouvreVideo(&video, chemin.c_str(), largeur, hauteur, 25), 0);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ajouteImageVideo(autre), -1);
+    EXPECT_EQ(ajouteImageVideo(&video, autre), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "fil: a frame of 65x48 at 32 bits for a video of 64x48 at 32 bits.\n");
-    EXPECT_EQ(fermeVideo(), -1);
+    EXPECT_EQ(fermeVideo(&video), -1);
     EXPECT_FALSE(std::ifstream(chemin).good()) << "no video is made without its frames";
     SDL_FreeSurface(autre);
 }
