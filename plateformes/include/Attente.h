@@ -3,7 +3,7 @@
 // The pause's wait for the next event. It lives in its own file so that a build for another
 // platform links its own, and the tests can link a double.
 
-#include <SDL.h> // SDL_Event
+#include <SDL_events.h> // SDL_Event (SDL.h would declare the browser build's SDL_main as a C function)
 
 // Waits until an event is queued and takes it, as SDL_WaitEvent does: 1, or 0 when waiting
 // failed (SDL's error string then says why).
