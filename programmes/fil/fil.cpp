@@ -12,7 +12,7 @@
 #include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
 #include "Traduction.h"       // choisitLangue, traduit
 
-// SDL_main is fil's own, declared in Pilote.h as every program's is; the browser's SDL.h would
+// SDL_main is fil's own, declared in Entree.h as every program's is; the browser's SDL.h would
 // declare it again as a C function, so its SDL_main.h is left out.
 #define _SDL_main_h
 #include <SDL.h>    // SDL_Init, SDL_GetTicks, SDL_PumpEvents, SDL_PeepEvents
