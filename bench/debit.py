@@ -32,7 +32,7 @@ TOUS_LES_PAS = 1_000_000_000  # rows every so many steps: only the start (and a 
 def programmes():
     """The eight programs' rows: (name, masses, integrator option, slow-down, threshold)."""
     motif = re.compile(r"^FIL_PROGRAMME\((\w+),\s*(\d+),\s*(\w+),\s*([\d.]+),\s*([\d.]+)\)")
-    with open(os.path.join(RACINE, "programmes", "include", "programmes.def"), encoding="ascii") as f:
+    with open(os.path.join(RACINE, "programmes", "huit", "programmes.def"), encoding="ascii") as f:
         for ligne in f:
             m = motif.match(ligne)
             if m:

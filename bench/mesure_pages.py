@@ -22,9 +22,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from navigateur import Navigateur, attends, sers  # noqa: E402
 from series import IMAGES, SERIES, trace_serie  # noqa: E402
+from table_programmes import masses_des_programmes  # noqa: E402
 
-PROGRAMMES = ["fil_rk4_10", "fil_rk4_20", "fil_rk4_2", "fil_rk4_1",
-              "fil_euler_10", "fil_euler_20", "fil_euler_1", "fil_euler_2", "fil"]
+PROGRAMMES = [*masses_des_programmes(), "fil"]  # the eight programs' pages, then fil's
 DUREE = 5.0  # s of each measurement
 
 

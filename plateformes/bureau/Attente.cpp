@@ -78,3 +78,8 @@ int attendsEvenement(SDL_Event* evenement)
         SDL_SetError("SDL_PeepEvents a echoue");
     return pris == 1 ? 1 : 0;
 }
+
+bool evenementsEntreImages()
+{
+    return true;
+}

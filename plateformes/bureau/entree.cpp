@@ -1,4 +1,4 @@
-#include "Pilote.h" // SDL_main
+#include "Entree.h" // SDL_main
 
 #include <csignal> // std::signal, SIGPIPE
 #include <cstdlib> // setenv

@@ -34,3 +34,8 @@ int attendsEvenement(SDL_Event* evenement)
         attendsToucheNavigateur();
     return 1;
 }
+
+bool evenementsEntreImages()
+{
+    return false;
+}

@@ -3,9 +3,7 @@
 // The page keeps the series and draws them; this side only copies, so that a frame costs a few
 // dozen doubles whatever the chain's length.
 
-#include "CourbesNavigateur.h"
-
-#include "Faisceau.h" // chainesMax
+#include "CourbesPage.h"
 
 #include <emscripten.h> // EM_JS
 
@@ -13,11 +11,11 @@ namespace
 {
 constexpr int valeursParChaine = 5; // t, kinetic, potential, total, relative change
 
-double valeurs[chainesMax][valeursParChaine]; // this frame's readout of each chain
-const double* angles[chainesMax];             // rad: each chain's N angles, in the chain's own array
-const double* vitesses[chainesMax];           // rad/s: its N angular velocities, likewise
-const char* noms[chainesMax];                 // each chain's name in the readout
-unsigned couleurs[chainesMax];                // each chain's colour, 0xRRGGBB
+double valeurs[chainesCourbesMax][valeursParChaine]; // this frame's readout of each chain
+const double* angles[chainesCourbesMax];              // rad: each chain's N angles, in the chain's own array
+const double* vitesses[chainesCourbesMax];            // rad/s: its N angular velocities, likewise
+const char* noms[chainesCourbesMax];                  // each chain's name in the readout
+unsigned couleurs[chainesCourbesMax];                 // each chain's colour, 0xRRGGBB
 } // namespace
 
 // Fills the page's buffer, 7 doubles a chain: the 5 values, then the angle and the angular
@@ -54,10 +52,15 @@ EM_JS(void, recoisCourbes,
           courbes.image(nombre, tige);
       });
 
-void noteChaineCourbes(int k, const char* nom, SDL_Color couleur, const MesuresChaine& mesures,
+bool grapheDansFenetre()
+{
+    return false;
+}
+
+void noteChaineCourbes(int k, const char* nom, SDL_Color couleur, const ValeursCourbes& mesures,
                        const double* anglesChaine, const double* vitessesChaine)
 {
-    if (k < 0 || k >= chainesMax)
+    if (k < 0 || k >= chainesCourbesMax)
         return;
     valeurs[k][0] = mesures.temps;
     valeurs[k][1] = mesures.cinetique;
@@ -72,7 +75,7 @@ void noteChaineCourbes(int k, const char* nom, SDL_Color couleur, const MesuresC
 
 void publieCourbes(int nombre, int masses)
 {
-    if (nombre < 1 || nombre > chainesMax || masses < 1)
+    if (nombre < 1 || nombre > chainesCourbesMax || masses < 1)
         return;
     recoisCourbes(nombre, masses, &valeurs[0][0], angles, vitesses, noms, couleurs);
 }

@@ -3,7 +3,7 @@
 // longer reaches the page's runtime, so its result goes to exit, which hands the status to the
 // page (the build keeps the runtime alive until then).
 
-#include "Pilote.h" // SDL_main
+#include "Entree.h" // SDL_main
 
 #include <cstdlib> // std::exit
 

@@ -4,20 +4,11 @@
 // ffmpeg to make a video with.
 
 #include "OffreSansFenetre.h"
-#include "SansFenetre.h"
-
-#include <cstdio> // std::fprintf
 
 namespace
 {
 constexpr char raison[] = "not available in the page's program; the page's Downloads give the run as CSV, and "
                           "a video needs the desktop fil";
-
-int refuse()
-{
-    std::fprintf(stderr, "fil: %s.\n", raison);
-    return statutSortie;
-}
 } // namespace
 
 const char* refusSansFenetre()
@@ -28,14 +19,4 @@ const char* refusSansFenetre()
 bool estFichierVideo(const char*)
 {
     return false;
-}
-
-int enregistreCsv(const ParametresSansFenetre&)
-{
-    return refuse();
-}
-
-int enregistreVideo(const ParametresSansFenetre&)
-{
-    return refuse();
 }

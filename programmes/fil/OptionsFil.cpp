@@ -3,6 +3,7 @@
 #include "OptionsFil.h"
 
 #include "LectureOptions.h"   // litReelOption, litEntierOption, ecritAideOptionFil
+#include "CourbesPage.h"      // grapheDansFenetre: the window's energy plot, key G
 #include "DepartFichier.h"    // litDepartFichier: --start
 #include "OffreSansFenetre.h" // refusSansFenetre, estFichierVideo
 #include "Programmes.h" // fil_rk4_10's row: fil's defaults
@@ -684,12 +685,11 @@ void ecritAide(std::FILE* sortie)
                  "saves the window as fil_de_<N>_masses_<date>_<time>.bmp; E shows or hides the energy readout\n"
                  "and T the trail of the last mass (the caption names them).\n"),
                sortie);
-#ifndef FIL_NAVIGATEUR
-    std::fputs(traduit("G widens the window to 1000 x 500 and plots beside the chain, over the simulated time, the\n"
-                       "total's relative change dE/Eg of each chain in its colour and, for one chain, the kinetic,\n"
-                       "potential and total energies; G again gives back the 500 x 500 window.\n"),
-               sortie);
-#endif
+    if (grapheDansFenetre())
+        std::fputs(traduit("G widens the window to 1000 x 500 and plots beside the chain, over the simulated time, the\n"
+                           "total's relative change dE/Eg of each chain in its colour and, for one chain, the kinetic,\n"
+                           "potential and total energies; G again gives back the 500 x 500 window.\n"),
+                   sortie);
     std::fputs(traduit("Readout: energies per unit mass and squared rod length, in s^-2: kinetic, potential (zero\n"
                  "with every rod horizontal) and total, and the total's change since the start divided by\n"
                  "g N (N + 1) / 2, the potential drop from the horizontal chain to the hanging one.\n"

@@ -3,33 +3,24 @@
 // or its animation as a video. With --compare or --spread, several chains side by side.
 
 #include "AffichageMesures.h" // activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
-#ifdef FIL_NAVIGATEUR
-#include "CourbesNavigateur.h" // noteChaineCourbes, publieCourbes: the page's live plots
-#endif
+#include "Attente.h"          // evenementsEntreImages
+#include "CourbesPage.h"      // grapheDansFenetre, noteChaineCourbes, publieCourbes: the page's live plots
 #include "OptionsFil.h"
 #include "ResolveurChoisi.h" // resolveurFil
 #include "Pilote.h"
 #include "SansFenetre.h"      // enregistreCsv, enregistreVideo, statutSortie
 #include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
-#include "Traduction.h"       // domaineTextes, traduit
+#include "Traduction.h"       // choisitLangue, traduit
 
-// SDL_main is fil's own, declared in Pilote.h as every program's is; the browser's SDL.h would
+// SDL_main is fil's own, declared in Entree.h as every program's is; the browser's SDL.h would
 // declare it again as a C function, so its SDL_main.h is left out.
 #define _SDL_main_h
 #include <SDL.h>    // SDL_Init, SDL_GetTicks, SDL_PumpEvents, SDL_PeepEvents
 #include <cerrno>   // errno, EPIPE
-#include <clocale>  // std::setlocale
 #include <csignal>  // std::raise, std::signal, SIGPIPE
 #include <cstdio>   // stdout, stderr, std::snprintf
 #include <cstring>  // std::strerror
-#include <libintl.h> // bindtextdomain
-#include <string>   // the catalogs' folder, found once
-#include <unistd.h> // readlink, access
 #include <vector>   // the starts of the spread chains, sized once
-
-#ifndef FIL_DOSSIER_LOCALES
-#define FIL_DOSSIER_LOCALES "/usr/share/locale"
-#endif
 
 
 namespace
@@ -43,42 +34,16 @@ double energiesOptions[chainesMax];       // s^-2: the same at the start the opt
 std::vector<double> anglesEtales;         // rad: the spread chains' starts, one after the other
 double echelleEnergie = 1.0;              // s^-2: g N (N + 1) / 2, never 0 since g > 0
 FilAffiche fils[chainesMax];              // what a frame of several chains shows
-std::string dossierCatalogues;            // where the catalogs of the user's language are looked for
+static_assert(chainesMax <= chainesCourbesMax, "the page's plots take every chain");
 
-// Messages in the user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), in the character set of
-// their locale. The numbers keep the C locale's decimal point: the options, the CSV and the
-// readout are read and written with it. The catalogs are looked for beside the program
-// (<prefix>/bin/fil: <prefix>/share/locale; the build's own in the build folder), then where the
-// build installs them.
-void choisitLangue()
-{
-#ifndef FIL_NAVIGATEUR
-    std::setlocale(LC_MESSAGES, "");
-    std::setlocale(LC_CTYPE, "");
-    char programme[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", programme, sizeof programme - 1);
-    if (n > 0)
-    {
-        programme[n] = '\0';
-        dossierCatalogues = programme;
-        for (int niveau = 0; niveau < 2 && dossierCatalogues.rfind('/') != std::string::npos; ++niveau)
-            dossierCatalogues.erase(dossierCatalogues.rfind('/'));
-        dossierCatalogues += "/share/locale";
-    }
-    if (n <= 0 || ::access(dossierCatalogues.c_str(), F_OK) != 0)
-        dossierCatalogues = FIL_DOSSIER_LOCALES;
-    bindtextdomain(domaineTextes, dossierCatalogues.c_str());
-#endif
-}
-
-#ifndef FIL_NAVIGATEUR
 constexpr int evenementsVus = 128; // SDL 1.2's whole queue (MAXEVENTS)
 
 // A frame of a long chain takes tens of milliseconds to draw (100000 rods), and a drag's step of
 // it (FABRIK, Saisie.cpp) as long, while a drag queues a motion every few milliseconds: handled
 // one by one, they would hold an Escape or the close button behind them for seconds. A motion is
 // let go when another waits behind it (the drag follows the pointer to its latest point) or when
-// the user asked to quit. The browser's events come one at a time while the program waits.
+// the user asked to quit. Where events come only while the program waits (the browser's, one at
+// a time), nothing waits behind a motion.
 bool mouvementDepasse()
 {
     SDL_PumpEvents();
@@ -93,28 +58,20 @@ bool mouvementDepasse()
 
 void souris(const SDL_Event* evenement, bool enPause)
 {
-    if (evenement->type == SDL_MOUSEMOTION && mouvementDepasse())
+    if (evenement->type == SDL_MOUSEMOTION && evenementsEntreImages() && mouvementDepasse())
         return;
     sourisPilote(evenement, enPause);
 }
-#else
-void souris(const SDL_Event* evenement, bool enPause)
-{
-    sourisPilote(evenement, enPause);
-}
-#endif
 
-// The readout's keys, the mouse unless --no-mouse, and on the desktop the energy plot's key (the
-// page draws its own plots). Without the plot the window goes on as it was.
+// The readout's keys, the mouse unless --no-mouse, and the energy plot's key where the window
+// plots (a page draws its own plots). Without the plot the window goes on as it was.
 int activeMesures()
 {
     const int resultat = activeAffichageMesures();
     if (resultat == 0 && !options.sansSouris)
         installeSouris(souris);
-#ifndef FIL_NAVIGATEUR
-    if (resultat == 0)
+    if (resultat == 0 && grapheDansFenetre())
         activeGraphe(options.nombreChaines);
-#endif
     return resultat;
 }
 
@@ -127,6 +84,12 @@ MesuresChaine mesure(const Chaine* chaine, int k)
     m.travail = travailMain(chaine);
     m.avecTravail = m.travail != 0.0 || mainPosee(chaine);
     return m;
+}
+
+// What the page's plots show of a chain: the readout's values.
+ValeursCourbes valeursCourbes(const MesuresChaine& m)
+{
+    return ValeursCourbes{m.temps, m.cinetique, m.potentielle, m.totale, m.ecartRelatif};
 }
 
 // The readout's reference: the energy of the start the chains were just put at, the one a drag
@@ -147,10 +110,9 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
     if (nombre == 1)
     {
         const MesuresChaine m = mesure(&c[0], 0);
-#ifdef FIL_NAVIGATEUR
-        noteChaineCourbes(0, fils[0].nom, fils[0].couleur, m, lisPositions(&c[0]), lisVitesses(&c[0]));
+        noteChaineCourbes(0, fils[0].nom, fils[0].couleur, valeursCourbes(m), lisPositions(&c[0]),
+                          lisVitesses(&c[0]));
         publieCourbes(1, options.masses);
-#endif
         return afficheFilAnglesMesures(lisPositions(&c[0]), &m);
     }
     double temps = 0.0; // the run's, which goes on after a chain has stopped
@@ -160,13 +122,10 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
         fils[k].mesures = mesure(&c[k], k);
         fils[k].arrete = arrets[k] != Pas::Fait;
         temps = fils[k].mesures.temps > temps ? fils[k].mesures.temps : temps;
-#ifdef FIL_NAVIGATEUR
-        noteChaineCourbes(k, fils[k].nom, fils[k].couleur, fils[k].mesures, fils[k].angles, lisVitesses(&c[k]));
-#endif
+        noteChaineCourbes(k, fils[k].nom, fils[k].couleur, valeursCourbes(fils[k].mesures), fils[k].angles,
+                          lisVitesses(&c[k]));
     }
-#ifdef FIL_NAVIGATEUR
     publieCourbes(nombre, options.masses);
-#endif
     fils[0].mesures.temps = temps;
     return afficheFilsMesures(fils, nombre);
 }
@@ -252,9 +211,8 @@ int sansFenetre()
     return options.csv != nullptr ? enregistreCsv(p) : enregistreVideo(p);
 }
 
-// In the browser the keyboard's events only come in while the program waits, which it does at each
-// frame: there is nothing to read between frames, and fil reads it at frames only.
-#ifndef FIL_NAVIGATEUR
+// Where the keyboard's events only come in while the program waits (the browser's, at each frame),
+// there is nothing to read between frames, and fil reads it at frames only.
 Uint32 derniereEcoute = 0;   // ms, SDL's clock: the last look at the keyboard between frames
 Uint32 derniereLecture = 0;  // ms, SDL's clock: the last look at the clock
 long pasEntreLectures = 1;   // steps between two looks at the clock
@@ -289,7 +247,6 @@ bool clavierEntreImages()
     SDL_Event evenement;
     return SDL_PeepEvents(&evenement, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
 }
-#endif
 
 // The window, once SDL can open one: without a display, one line that says so (the display's
 // own messages are the eight programs').
@@ -301,9 +258,8 @@ int fenetre()
         return 2;
     }
     ParametresPilote p{chaines, options.nombreChaines, options.ralenti, activeMesures, dessineChaines};
-#ifndef FIL_NAVIGATEUR
-    p.clavierEntreImages = clavierEntreImages;
-#endif
+    if (evenementsEntreImages())
+        p.clavierEntreImages = clavierEntreImages;
     p.souris = !options.sansSouris;
     p.departPose = departPose;
     return pilote(p);

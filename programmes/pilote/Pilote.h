@@ -4,6 +4,7 @@
 // (start pause, steps, frames paced against the wall clock, keyboard) until the user quits.
 
 #include "Chaine.h"
+#include "Entree.h"   // SDL_main: every program's entry, which the platform's process entry calls
 #include "Faisceau.h" // chainesMax
 
 struct ParametresPilote
@@ -46,7 +47,3 @@ void sourisPilote(const SDL_Event* evenement, bool enPause);
 // Returns 1 when the program ends after a linear system that could not be solved, 2 when the
 // display could not be opened or a chain could not be set up, 0 otherwise.
 int pilote(const ParametresPilote& parametres);
-
-// Entry of every program, reached from the process entry with the command-line arguments; its
-// result is the exit status.
-int SDL_main(int argc, char* argv[]);

@@ -62,11 +62,13 @@ struct Cas
     int masses;         // N, also written in the snapshot's name
 };
 
-const Cas programmes[] = {
-    {"fil_rk4_10", CHEMIN_FIL_RK4_10, 10},     {"fil_rk4_20", CHEMIN_FIL_RK4_20, 20},
-    {"fil_rk4_2", CHEMIN_FIL_RK4_2, 2},        {"fil_rk4_1", CHEMIN_FIL_RK4_1, 1},
-    {"fil_euler_10", CHEMIN_FIL_EULER_10, 10}, {"fil_euler_20", CHEMIN_FIL_EULER_20, 20},
-    {"fil_euler_1", CHEMIN_FIL_EULER_1, 1},    {"fil_euler_2", CHEMIN_FIL_EULER_2, 2},
+// One case per row of the table of the eight programs, each started from the build's folder of
+// programs. (The table is read from its rows rather than through Programmes.h, whose Programme
+// would clash with the test's process of that name.)
+const Cas casProgrammes[] = {
+#define FIL_PROGRAMME(nom, masses, integrateur, ralenti, seuil) {#nom, DOSSIER_PROGRAMMES "/" #nom, masses},
+#include "programmes.def"
+#undef FIL_PROGRAMME
 };
 
 std::string nommeCas(const ::testing::TestParamInfo<Cas>& info)
@@ -507,7 +509,7 @@ TEST_P(ProgrammeSousX, DessineEnRougeApresUnRetard)
     verifieFinNormale();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programmes, ProgrammeSousX, ::testing::ValuesIn(programmes), nommeCas);
+INSTANTIATE_TEST_SUITE_P(Programmes, ProgrammeSousX, ::testing::ValuesIn(casProgrammes), nommeCas);
 
 // Left running, the twenty-mass Euler chain gains energy until a velocity passes the threshold:
 // the program then holds the last frame, silently, and waits for Delete or a way out.
@@ -590,5 +592,5 @@ TEST_P(ProgrammeSansServeurX, SArreteAvecLeStatut2)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programmes, ProgrammeSansServeurX, ::testing::ValuesIn(programmes), nommeCas);
+INSTANTIATE_TEST_SUITE_P(Programmes, ProgrammeSansServeurX, ::testing::ValuesIn(casProgrammes), nommeCas);
 } // namespace

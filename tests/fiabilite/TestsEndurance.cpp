@@ -46,8 +46,13 @@ long litEntier(const char* variable, long defaut)
 const std::vector<ToucheX> touchesIgnorees = {XK_a,  XK_BackSpace, XK_Tab,     XK_Up,
                                               XK_F1, XK_Shift_L,   XK_KP_Enter};
 
-const char* const programmes[] = {"fil_rk4_10",   "fil_rk4_20",   "fil_rk4_2",   "fil_rk4_1",
-                                  "fil_euler_10", "fil_euler_20", "fil_euler_1", "fil_euler_2"};
+// The eight programs, the rows of their table (programmes.def).
+const char* const programmes[] = {
+#define FIL_PROGRAMME(nom, masses, integrateur, ralenti, seuil) #nom,
+#include "programmes.def"
+#undef FIL_PROGRAMME
+};
+constexpr int nombreProgrammes = static_cast<int>(sizeof programmes / sizeof programmes[0]);
 
 // The inputs sent, by kind, for the report.
 struct Bilan
@@ -221,7 +226,7 @@ TEST_P(Endurance, EntreesAleatoiresPuisEchap)
     std::cout << decrisBilan(nom, secondes, bilan, ecrites.size()) << " seed " << graine << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(HuitProgrammes, Endurance, testing::Range(0, 8),
+INSTANTIATE_TEST_SUITE_P(HuitProgrammes, Endurance, testing::Range(0, nombreProgrammes),
                          [](const testing::TestParamInfo<int>& cas) {
                              return std::string(programmes[cas.param]);
                          });

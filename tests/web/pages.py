@@ -25,9 +25,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from navigateur import MAJ, Navigateur, attends, sers  # noqa: E402
 from series import SERIES, trace_serie  # noqa: E402
+from table_programmes import masses_des_programmes  # noqa: E402
 
-PROGRAMMES = {"fil_rk4_10": 10, "fil_rk4_20": 20, "fil_rk4_2": 2, "fil_rk4_1": 1,
-              "fil_euler_10": 10, "fil_euler_20": 20, "fil_euler_1": 1, "fil_euler_2": 2}
+PROGRAMMES = masses_des_programmes()  # the eight programs: name -> masses
 CAPTION = ("[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  "
            "[SUPPR]->Reinitialiser")
 COTE = 500
