@@ -2,7 +2,7 @@
 // energy readout and trail of the last mass in the window; or, without a window, the run as CSV
 // or its animation as a video. With --compare or --spread, several chains side by side.
 
-#include "AffichageMesures.h" // activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
+#include "AffichageMesures.h" // Releve, activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
 #ifdef FIL_NAVIGATEUR
 #include "CourbesNavigateur.h" // noteChaineCourbes, publieCourbes: the page's live plots
 #endif
@@ -43,6 +43,7 @@ double energiesOptions[chainesMax];       // s^-2: the same at the start the opt
 std::vector<double> anglesEtales;         // rad: the spread chains' starts, one after the other
 double echelleEnergie = 1.0;              // s^-2: g N (N + 1) / 2, never 0 since g > 0
 FilAffiche fils[chainesMax];              // what a frame of several chains shows
+Releve releve;                            // the readout, trail and plot, on the display the driver opens
 std::string dossierCatalogues;            // where the catalogs of the user's language are looked for
 
 // Messages in the user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), in the character set of
@@ -108,12 +109,12 @@ void souris(const SDL_Event* evenement, bool enPause)
 // page draws its own plots). Without the plot the window goes on as it was.
 int activeMesures()
 {
-    const int resultat = activeAffichageMesures();
+    const int resultat = activeAffichageMesures(&releve);
     if (resultat == 0 && !options.sansSouris)
-        installeSouris(souris);
+        installeSouris(&releve, souris);
 #ifndef FIL_NAVIGATEUR
     if (resultat == 0)
-        activeGraphe(options.nombreChaines);
+        activeGraphe(&releve, options.nombreChaines);
 #endif
     return resultat;
 }
@@ -151,7 +152,7 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
         noteChaineCourbes(0, fils[0].nom, fils[0].couleur, m, lisPositions(&c[0]), lisVitesses(&c[0]));
         publieCourbes(1, options.masses);
 #endif
-        return afficheFilAnglesMesures(lisPositions(&c[0]), &m);
+        return afficheFilAnglesMesures(&releve, lisPositions(&c[0]), &m);
     }
     double temps = 0.0; // the run's, which goes on after a chain has stopped
     for (int k = 0; k < nombre; ++k)
@@ -168,7 +169,7 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
     publieCourbes(nombre, options.masses);
 #endif
     fils[0].mesures.temps = temps;
-    return afficheFilsMesures(fils, nombre);
+    return afficheFilsMesures(&releve, fils, nombre);
 }
 
 // The video's readout and trail, as the keys would show them in the window.
@@ -176,8 +177,8 @@ int prepareVideo()
 {
     if (!options.mesures && !options.trace)
         return 0;
-    const int resultat = activeAffichageMesures();
-    montreMesures(options.mesures, options.trace);
+    const int resultat = activeAffichageMesures(&releve);
+    montreMesures(&releve, options.mesures, options.trace);
     return resultat;
 }
 
@@ -237,6 +238,7 @@ const char* choixDeFil()
 
 int sansFenetre()
 {
+    prepareReleve(&releve, affichageCommun());
     ParametresSansFenetre p{chaines,
                                   options.nombreChaines,
                                   integrateurs,
@@ -300,6 +302,7 @@ int fenetre()
         std::fprintf(stderr, traduit("fil: cannot open the window: %s.\n"), SDL_GetError());
         return 2;
     }
+    prepareReleve(&releve, affichageCommun());
     ParametresPilote p{chaines, options.nombreChaines, options.ralenti, activeMesures, dessineChaines};
 #ifndef FIL_NAVIGATEUR
     p.clavierEntreImages = clavierEntreImages;

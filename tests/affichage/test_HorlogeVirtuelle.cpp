@@ -8,15 +8,19 @@
 #include <cstdlib> // setenv
 #include <gtest/gtest.h>
 
+// A clock is a value: another one, left on SDL's ticks, still follows them.
 TEST(HorlogeVirtuelle, NeBougeQueQuandOnAttend)
 {
-    passeEnHorlogeVirtuelle();
-    const Uint32 depart = lisHorloge();
+    Horloge horloge;
+    Horloge reelle;
+    passeEnHorlogeVirtuelle(&horloge);
+    const Uint32 depart = lisHorloge(&horloge);
     SDL_Delay(20);
-    EXPECT_EQ(lisHorloge(), depart);
+    EXPECT_EQ(lisHorloge(&horloge), depart);
+    EXPECT_GE(lisHorloge(&reelle) - depart, 20u) << "the other clock stood still too";
     const Uint32 avant = SDL_GetTicks();
-    attends(100000);
-    EXPECT_EQ(lisHorloge(), depart + 100000);
+    attends(&horloge, 100000);
+    EXPECT_EQ(lisHorloge(&horloge), depart + 100000);
     EXPECT_LT(SDL_GetTicks() - avant, 50000u) << "attends slept on the wall clock";
 }
 
@@ -31,20 +35,21 @@ TEST(HorlogeVirtuelle, UneImageToutesLes40MillisecondesAffichees)
         int images; // frames due: pas x ralenti / 40
     };
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
-    passeEnHorlogeVirtuelle();
+    Affichage affichage;
+    ASSERT_EQ(initAffichage(&affichage, 500, 500, 2, 200), 0);
+    passeEnHorlogeVirtuelle(&affichage.horloge);
     for (const Cas& c : {Cas{3.0, 4000, 300}, Cas{1.0, 4000, 100}, Cas{1.5, 4000, 150}})
     {
         SCOPED_TRACE(c.ralenti);
-        reinitAffichage(); // the timeline starts again from the virtual clock's reading
+        reinitAffichage(&affichage); // the timeline starts again from the virtual clock's reading
         int images = 0;
         for (int pas = 1; pas <= c.pas; ++pas)
         {
-            const int note = verifieEtTemporise(1.0, c.ralenti);
+            const int note = verifieEtTemporise(&affichage, 1.0, c.ralenti);
             ASSERT_TRUE(note == 0 || note == 1) << "step " << pas << ": graded " << note;
             images += note != 0;
         }
         EXPECT_EQ(images, c.images);
     }
-    arretAffichage();
+    arretAffichage(&affichage);
 }
