@@ -106,20 +106,20 @@ int afficheFil(Affichage* a, const double* donnees, bool depuisAngles)
 {
     if (!verifieEcranOuvert(a))
         return -1;
-    if (commenceImage(a->ecran, SDL_MapRGB(a->ecran->format, 255, 255, 255)) == -1)
+    if (commenceImage(&a->fenetre, a->ecran, SDL_MapRGB(a->ecran->format, 255, 255, 255)) == -1)
         return -1;
     if (a->extension != nullptr)
         a->extension->dessineSousLeFil(a->donneesExtension, a->ecran);
     const int resultat = traceTiges(a, donnees, depuisAngles, a->couleurFil);
     if (resultat == 0 && a->extension != nullptr)
         a->extension->dessineSurLeFil(a->donneesExtension, a->ecran);
-    termineImage(a->ecran);
+    termineImage(&a->fenetre, a->ecran);
     if (resultat == -1)
     {
         std::fprintf(stderr, "Impossible d'afficher: l'affichage n'est pas en 32 bits\n");
         return -1;
     }
-    montreImage(a->ecran);
+    montreImage(&a->fenetre, a->ecran);
     signaleImageMontree(&a->horloge);
     // A run's schedule starts once its first frame is on screen: a first flip slower than a
     // frame interval (tens of milliseconds over SDL2) is no lag of the drawing.

@@ -9,6 +9,7 @@
 // The forms without it act on the one display the module keeps for the eight programs (lent
 // by affichageCommun). SDL 1.2 has one window per process: two open displays share it.
 
+#include "Fenetre.h" // EtatFenetre, what the platform's window keeps between frames
 #include "Horloge.h" // Horloge, the pacing clock a display reads
 
 #include <SDL_video.h> // SDL_Surface, Uint32 (SDL.h would declare the browser build's SDL_main as a C function)
@@ -35,6 +36,7 @@ struct Affichage
     const ExtensionAffichage* extension = nullptr; // hooks of an extra (fil's readout), or none
     void* donneesExtension = nullptr;              // what the extra's hooks work on
     Horloge horloge;                               // the clock the pacing reads and sleeps on
+    EtatFenetre fenetre;                           // the platform's window between two frames
 };
 
 // The display the forms without an Affichage act on: the eight programs' one.

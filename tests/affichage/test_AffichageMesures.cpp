@@ -401,6 +401,72 @@ Image imageDuFilSeul(const double* angles)
     return fil;
 }
 
+// Two readouts on one display, drawn alternately (fil's runs side by side in one process): each
+// frame is, pixel for pixel, the one its readout draws alone, its box showing its own measures,
+// its trail only its own chain's path. A key goes to the readout whose frame is on screen; the
+// other's frames do not change.
+TEST(DeuxReleves, AlternesChacunSesPixels)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    horlogeTestReinitialise();
+    ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+    constexpr int images = 12; // drawn alternately, then one more after a key
+    struct Cote
+    {
+        Releve releve;
+        MesuresChaine mesures;
+        double angles[images + 1][2];
+        std::vector<Image> seul;
+    };
+    static Cote cotes[2]; // 2 x 25 kB: static rather than on the test's stack
+    for (int c = 0; c < 2; ++c)
+    {
+        cotes[c].mesures = c == 0 ? mesuresTypiques : MesuresChaine{3.5, 1.0, -2.0, -1.0, 4.5e-3};
+        for (int k = 0; k <= images; ++k)
+        {
+            cotes[c].angles[k][0] = c == 0 ? -0.4 - 0.1 * k : -2.6 + 0.15 * k;
+            cotes[c].angles[k][1] = c == 0 ? -1.2 + 0.2 * k : -2.0 - 0.1 * k;
+        }
+    }
+    const auto active = [](Cote* cote) {
+        prepareReleve(&cote->releve, affichageCommun());
+        ASSERT_EQ(activeAffichageMesures(&cote->releve), 0);
+        montreMesures(&cote->releve, true, true);
+    };
+    // Each alone, ended before the other starts.
+    for (Cote& cote : cotes)
+    {
+        active(&cote);
+        for (int k = 0; k <= images; ++k)
+        {
+            ASSERT_EQ(afficheFilAnglesMesures(&cote.releve, cote.angles[k], &cote.mesures), 0);
+            cote.seul.push_back(copieEcran());
+        }
+        arreteReleve(&cote.releve);
+    }
+    ASSERT_NE(cotes[0].seul.back(), cotes[1].seul.back());
+
+    active(&cotes[0]);
+    active(&cotes[1]);
+    for (int k = 0; k < images; ++k)
+        for (Cote& cote : cotes)
+        {
+            SCOPED_TRACE(testing::Message() << "readout " << (&cote - cotes) << ", frame " << k);
+            ASSERT_EQ(afficheFilAnglesMesures(&cote.releve, cote.angles[k], &cote.mesures), 0);
+            EXPECT_EQ(compteDifferences(copieEcran(), cote.seul[static_cast<std::size_t>(k)]), 0);
+        }
+
+    // The last frame is readout 1's: E hides its box only.
+    pousseTouches({SDLK_e});
+    ASSERT_EQ(gereEvenements(), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&cotes[0].releve, cotes[0].angles[images], &cotes[0].mesures), 0);
+    EXPECT_EQ(compteDifferences(copieEcran(), cotes[0].seul.back()), 0) << "readout 0 took the key";
+    ASSERT_EQ(afficheFilAnglesMesures(&cotes[1].releve, cotes[1].angles[images], &cotes[1].mesures), 0);
+    EXPECT_GT(compteDifferences(copieEcran(), cotes[1].seul.back()), 100) << "readout 1 kept its box";
+    arreteReleve(&cotes[0].releve);
+    arretAffichage();
+}
+
 // One mass swinging: the trail keeps the last longueurTrace positions, fading with age, and a
 // reset forgets them.
 TEST(Trace, SuitLaDerniereMasseSEstompeEtSEfface)
