@@ -16,8 +16,9 @@
 
 struct ExtensionAffichage;
 
-// One display: the window, the wire's geometry and colour, the pacing and the hooks of an extra.
-// A zero-initialised value with dureeMinProchainAffichage at 40 is a display not yet open.
+// One display: the window, the wire's geometry and colour, the pacing, the hooks of an extra, the
+// clock and what the platform's window keeps. A value as declared (Affichage{}) is a display not
+// yet open, as at program start.
 struct Affichage
 {
     SDL_Surface* ecran = nullptr;         // the window's surface, owned by SDL; null while the display is closed
