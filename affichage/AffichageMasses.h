@@ -21,19 +21,19 @@ struct ExtensionAffichage;
 // yet open, as at program start.
 struct Affichage
 {
-    SDL_Surface* ecran = nullptr;         // the window's surface, owned by SDL; null while the display is closed
-    int nombreMasses = 0;                 // rods drawn per frame, and the count in a snapshot's name
-    int largeur = 0;                      // window width, pixels
-    int hauteur = 0;                      // window height, pixels
-    double longueurTige = 0.0;            // length of one rod on screen, pixels (may keep a fraction)
-    Uint32 couleurFil = 0;                // wire colour, mapped for ecran's pixel format
+    SDL_Surface* ecran = nullptr; // the window's surface, owned by SDL; null while the display is closed
+    int nombreMasses = 0;         // rods drawn per frame, and the count in a snapshot's name
+    int largeur = 0;              // window width, pixels
+    int hauteur = 0;              // window height, pixels
+    double longueurTige = 0.0;    // length of one rod on screen, pixels (may keep a fraction)
+    Uint32 couleurFil = 0;        // wire colour, mapped for ecran's pixel format
     int dureeMinProchainAffichage = 40;   // display time (ms) that must build up before the next frame
     double dureeDepuisAffichage = 0.0;    // display time (ms) built up since the last frame, fraction carried
     Uint32 dernierAffichageTheorique = 0; // tick at which the last frame was due on the ideal timeline
     Uint32 dernierAffichageReel = 0;      // tick at which the last frame was actually let through
     // The two clocks are kept unsigned so that sums and differences wrap modulo 2^32 without
     // undefined behaviour; differences are read back as signed 32-bit values.
-    bool premiereImageAttendue = false;          // the run's first frame is not on screen yet
+    bool premiereImageAttendue = false;            // the run's first frame is not on screen yet
     const ExtensionAffichage* extension = nullptr; // hooks of an extra (fil's readout), or none
     void* donneesExtension = nullptr;              // what the extra's hooks work on
     Horloge horloge;                               // the clock the pacing reads and sleeps on
@@ -47,7 +47,8 @@ Affichage* affichageCommun();
 // caption and the event filter; one rod is longueurFil / nbMasses pixels long.
 // Returns 0, or -1 when SDL or the video mode cannot be initialised.
 int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil);
-int initAffichage(Affichage* affichage, int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil);
+int initAffichage(Affichage* affichage, int largeurFenetre, int hauteurFenetre, int nbMasses,
+                  int longueurFil);
 
 // Black wire again, and both pacing clocks restarted at the current tick, then again once the
 // next frame is on screen. 0 or -1.
@@ -116,4 +117,3 @@ int pause(Affichage* affichage);
 // 0 when written, -1 otherwise.
 int priseImage();
 int priseImage(Affichage* affichage);
-

@@ -56,7 +56,8 @@ constexpr SDL_Color rampeEtalee[] = {{0, 0, 0, 0}, {0, 70, 230, 0}, {225, 25, 0,
 
 // Copies a glyph's pixels to (x, y), cut to `limite` (which lies inside the surface). The
 // glyph is in the surface's format: a plain copy, row by row.
-void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int avanceGlyphe, int x, int y, const SDL_Rect& limite)
+void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int avanceGlyphe, int x, int y,
+                 const SDL_Rect& limite)
 {
     const int x0 = std::max(x, static_cast<int>(limite.x));
     const int x1 = std::min(x + glyphe.largeur, limite.x + limite.w);
@@ -75,8 +76,8 @@ void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int avanceGlyphe, int
 
 // copieGlyphe in another ink: `teintes` maps each coverage to a blend of the box's colour and the
 // ink's, as the font would have shaded the character in that ink.
-void teinteGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int avanceGlyphe, int x, int y, const SDL_Rect& limite,
-                  const Uint32 (&teintes)[256])
+void teinteGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int avanceGlyphe, int x, int y,
+                  const SDL_Rect& limite, const Uint32 (&teintes)[256])
 {
     const int x0 = std::max(x, static_cast<int>(limite.x));
     const int x1 = std::min(x + glyphe.largeur, limite.x + limite.w);
@@ -104,8 +105,8 @@ void prepareTeintes(const SDL_Surface* ecran, SDL_Color encre, Uint32 (&teintes)
 }
 
 // One line of text with its top at `haut`, in the font's own ink, or in the ink of `teintes`.
-void ecrisLigne(const Releve* r, SDL_Surface* ecran, const char* ligne, int gauche, int haut, const SDL_Rect& limite,
-                const Uint32 (*teintes)[256])
+void ecrisLigne(const Releve* r, SDL_Surface* ecran, const char* ligne, int gauche, int haut,
+                const SDL_Rect& limite, const Uint32 (*teintes)[256])
 {
     int x = gauche;
     for (const char* c = ligne; *c != '\0'; ++c, x += r->avanceGlyphe)
@@ -124,7 +125,8 @@ void ecrisLigne(const Releve* r, SDL_Surface* ecran, const char* ligne, int gauc
 SDL_Rect placePanneau(const Releve* r)
 {
     const int cadre = 2 * (bordPanneau + interieurPanneau);
-    return SDL_Rect{margePanneau, margePanneau, static_cast<Uint16>(cadre + colonnesMesures * r->avanceGlyphe),
+    return SDL_Rect{margePanneau, margePanneau,
+                    static_cast<Uint16>(cadre + colonnesMesures * r->avanceGlyphe),
                     static_cast<Uint16>(cadre + (r->texte.nombre + r->nombreLignesFils) * r->hauteurLigne)};
 }
 
@@ -153,7 +155,8 @@ void dessinePanneau(const Releve* r, SDL_Surface* ecran)
     for (int i = 0; i < r->nombreLignesFils; ++i)
     {
         prepareTeintes(ecran, r->couleursLignesFils[i], teintes);
-        ecrisLigne(r, ecran, r->lignesFils[i], gauche, haut + (r->texte.nombre + i) * r->hauteurLigne, limite, &teintes);
+        ecrisLigne(r, ecran, r->lignesFils[i], gauche, haut + (r->texte.nombre + i) * r->hauteurLigne, limite,
+                   &teintes);
     }
 }
 
@@ -236,7 +239,8 @@ void dessineAutresFils(const Releve* r, SDL_Surface* ecran)
 }
 
 // The plot's labels in the readout's characters, on the readout's box colour.
-void ecrisDansGraphe(const void* donnees, SDL_Surface* ecran, const char* ligne, int x, int y, SDL_Color encre)
+void ecrisDansGraphe(const void* donnees, SDL_Surface* ecran, const char* ligne, int x, int y,
+                     SDL_Color encre)
 {
     const Releve* r = static_cast<const Releve*>(donnees);
     if (encre.r == couleurTexteMesures.r && encre.g == couleurTexteMesures.g && encre.b == couleurTexteMesures.b)
@@ -257,9 +261,10 @@ void dessineGraphePresent(Releve* r, SDL_Surface* ecran)
         return;
     const int gauche = ecran->w - largeurGraphe;
     r->zoneGraphe = SDL_Rect{static_cast<Sint16>(gauche), 0, static_cast<Uint16>(largeurGraphe),
-                          static_cast<Uint16>(ecran->h)};
+                             static_cast<Uint16>(ecran->h)};
     const PoliceGraphe police = {r->avanceGlyphe, r->hauteurLigne, ecrisDansGraphe, r};
-    dessineGraphe(ecran, gauche, &r->historique, r->couleursGraphe, r->titresGraphe, r->chainesGraphe, police);
+    dessineGraphe(ecran, gauche, &r->historique, r->couleursGraphe, r->titresGraphe, r->chainesGraphe,
+                  police);
 }
 
 void dessineSurLeFil(void* donnees, SDL_Surface* ecran)
@@ -291,7 +296,8 @@ void notePourGraphe(Releve* r, const MesuresChaine* mesures, const FilAffiche* f
     {
         valeurs[i] = fils[i].mesures.ecartRelatif;
         r->couleursGraphe[i] = i == 0 ? couleurTexteMesures : fils[i].couleur;
-        std::snprintf(r->nomsGraphe[i], sizeof r->nomsGraphe[i], "%s", fils[i].nom != nullptr ? fils[i].nom : "");
+        std::snprintf(r->nomsGraphe[i], sizeof r->nomsGraphe[i], "%s",
+                      fils[i].nom != nullptr ? fils[i].nom : "");
         r->titresGraphe[i] = r->nomsGraphe[i];
     }
     ajouteAuHistorique(&r->historique, mesures->temps, valeurs);
@@ -321,8 +327,9 @@ void formateLignesFils(Releve* r, const FilAffiche* fils, int nombre)
     r->nombreLignesFils = std::max(0, std::min(nombre, r->lignesFilsMax - (r->texte.nombre - lignesMesures)));
     for (int i = 0; i < r->nombreLignesFils; ++i)
     {
-        std::snprintf(r->lignesFils[i], sizeof r->lignesFils[i], "%-*.*s % .2e", colonnesNomFil, colonnesNomFil,
-                      fils[i].nom != nullptr ? fils[i].nom : "", fils[i].mesures.ecartRelatif);
+        std::snprintf(r->lignesFils[i], sizeof r->lignesFils[i], "%-*.*s % .2e", colonnesNomFil,
+                      colonnesNomFil, fils[i].nom != nullptr ? fils[i].nom : "",
+                      fils[i].mesures.ecartRelatif);
         r->couleursLignesFils[i] = i == 0 ? couleurTexteMesures : fils[i].couleur;
     }
 }
@@ -437,8 +444,8 @@ Uint8 mesureCouverture(SDL_Color teinte)
 // Puts a character as the font draws it into its cell, in the window's format: each palette
 // entry mapped once, as SDL's conversion of a surface to the display's format maps it (an index
 // past the palette's end shows the box's colour). Its coverage goes into its cell of `couverture`.
-void convertisGlyphe(const SDL_PixelFormat* format, const GlyphePolice& rendu, int avanceGlyphe, int hauteurLigne,
-                     Glyphe* glyphe, Uint32* cellule, Uint8* couverture)
+void convertisGlyphe(const SDL_PixelFormat* format, const GlyphePolice& rendu, int avanceGlyphe,
+                     int hauteurLigne, Glyphe* glyphe, Uint32* cellule, Uint8* couverture)
 {
     Uint32 couleurs[256];
     Uint8 couvertures[256] = {};
@@ -492,8 +499,8 @@ bool rendsGlyphes(Releve* r, PoliceOuverte* police, const SDL_PixelFormat* forma
         GlyphePolice rendu{};
         if (!lisGlyphePolice(police, static_cast<char>(premierCaractereMesures + i), &rendu))
             return false;
-        convertisGlyphe(format, rendu, r->avanceGlyphe, r->hauteurLigne, &r->glyphes[i], r->pixelsGlyphes + i * tailleCellule,
-                        r->couverturesGlyphes + i * tailleCellule);
+        convertisGlyphe(format, rendu, r->avanceGlyphe, r->hauteurLigne, &r->glyphes[i],
+                        r->pixelsGlyphes + i * tailleCellule, r->couverturesGlyphes + i * tailleCellule);
     }
     return true;
 }

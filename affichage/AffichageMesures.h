@@ -95,37 +95,38 @@ struct FilGarde
 // coexist, each with its own toggles, text, trail and plot; one is active on a display at a time.
 struct Releve
 {
-    Affichage* affichage = nullptr;         // the display it draws on, from prepareReleve
-    bool actif = false;                     // activeAffichageMesures succeeded, arretAffichage not yet called
-    bool mesuresVisibles = false;           // toggled by the key E
-    bool traceVisible = false;              // toggled by the key T
-    Uint32* pixelsGlyphes = nullptr;        // every character's cell, allocated at activation
-    Uint8* couverturesGlyphes = nullptr;    // every character's coverage, allocated with pixelsGlyphes
-    Glyphe glyphes[glyphesMesures] = {};    // each character on the box's colour, in the window's format
-    int avanceGlyphe = 0;                   // pen advance from one character to the next, pixels
-    int hauteurLigne = 0;                   // from one line of text to the next, pixels
-    char legende[192] = "";                 // the window's caption with the extra keys
+    Affichage* affichage = nullptr;      // the display it draws on, from prepareReleve
+    bool actif = false;                  // activeAffichageMesures succeeded, arretAffichage not yet called
+    bool mesuresVisibles = false;        // toggled by the key E
+    bool traceVisible = false;           // toggled by the key T
+    Uint32* pixelsGlyphes = nullptr;     // every character's cell, allocated at activation
+    Uint8* couverturesGlyphes = nullptr; // every character's coverage, allocated with pixelsGlyphes
+    Glyphe glyphes[glyphesMesures] = {}; // each character on the box's colour, in the window's format
+    int avanceGlyphe = 0;                // pen advance from one character to the next, pixels
+    int hauteurLigne = 0;                // from one line of text to the next, pixels
+    char legende[192] = "";              // the window's caption with the extra keys
     void (*gestionSouris)(const SDL_Event*, bool) = nullptr; // installeSouris's, or none
-    const double* derniersAngles = nullptr; // the last frame's angles, lent by the caller
-    TexteMesures texte = {{}, lignesMesures}; // the last frame's readout
-    PointTrace trace[longueurTrace] = {};   // ring of the last mass's positions, one per frame
-    int debutTrace = 0;                     // index of the oldest point
-    int nombrePointsTrace = 0;              // points held, up to longueurTrace
+    const double* derniersAngles = nullptr;                  // the last frame's angles, lent by the caller
+    TexteMesures texte = {{}, lignesMesures};                // the last frame's readout
+    PointTrace trace[longueurTrace] = {};          // ring of the last mass's positions, one per frame
+    int debutTrace = 0;                            // index of the oldest point
+    int nombrePointsTrace = 0;                     // points held, up to longueurTrace
     FilGarde filsGardes[chainesAfficheesMax] = {}; // the last frame's chains when it had several
     int nombreFilsGardes = 0;                      // how many; 0 for a frame of one chain
     int lignesFilsMax = 0;                         // the chains' readout lines that fit in the window
     char lignesFils[chainesAfficheesMax][colonnesMesures + 1] = {}; // one per chain, under `texte`
     SDL_Color couleursLignesFils[chainesAfficheesMax] = {};         // each line's text colour
-    int nombreLignesFils = 0;                      // lines of lignesFils shown: 0 for a frame of one chain
-    bool sourisInstallee = false;                  // installeSouris took a handler
-    bool grapheActif = false;                      // activeGraphe succeeded: the key G is the plot's
-    bool grapheVisible = false;                    // toggled by the key G: the window is widened for it
-    int chainesGraphe = 0;                         // the chains the plot follows, as activeGraphe was told
-    HistoriqueEnergie historique;                  // their measures, allocated by activeGraphe
-    SDL_Color couleursGraphe[chainesAfficheesMax] = {};            // each chain's trace
-    char nomsGraphe[chainesAfficheesMax][colonnesNomFil + 1] = {}; // each chain's name, as the readout cuts it
-    const char* titresGraphe[chainesAfficheesMax] = {};            // nomsGraphe, as the plot takes them
-    SDL_Rect zoneGraphe = {0, 0, 0, 0};            // the plot's area in the window, where its labels may go
+    int nombreLignesFils = 0;     // lines of lignesFils shown: 0 for a frame of one chain
+    bool sourisInstallee = false; // installeSouris took a handler
+    bool grapheActif = false;     // activeGraphe succeeded: the key G is the plot's
+    bool grapheVisible = false;   // toggled by the key G: the window is widened for it
+    int chainesGraphe = 0;        // the chains the plot follows, as activeGraphe was told
+    HistoriqueEnergie historique; // their measures, allocated by activeGraphe
+    SDL_Color couleursGraphe[chainesAfficheesMax] = {}; // each chain's trace
+    char nomsGraphe[chainesAfficheesMax][colonnesNomFil + 1] =
+        {};                                             // each chain's name, as the readout cuts it
+    const char* titresGraphe[chainesAfficheesMax] = {}; // nomsGraphe, as the plot takes them
+    SDL_Rect zoneGraphe = {0, 0, 0, 0}; // the plot's area in the window, where its labels may go
 };
 
 // Readies a readout for `affichage` (which must outlive it): everything off, nothing loaded. Call

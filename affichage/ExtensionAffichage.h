@@ -20,7 +20,7 @@ struct ExtensionAffichage
     // returns true when the key was the extension's. The display's results do not change.
     bool (*gereTouche)(void* donnees, SDLKey touche, bool enPause);
     void (*reinitialise)(void* donnees); // from reinitAffichage
-    void (*arrete)(void* donnees);       // from arretAffichage, before SDL shuts down; the hooks are then removed
+    void (*arrete)(void* donnees); // from arretAffichage, before SDL shuts down; the hooks are then removed
     // A mouse event (motion, button pressed or released), during the animation or in a pause. The
     // display filters these events out unless a program turns them back on (SDL_EventState), as
     // fil does for its mouse; the display's results do not change.

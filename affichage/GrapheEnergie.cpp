@@ -138,7 +138,8 @@ void gradueValeurs(SDL_Surface* ecran, const CadreGraphe& c, double bas, double 
         if (haut0 < basEtiquettePrecedente)
             continue;
         const int largeurTexte = static_cast<int>(std::strlen(texte)) * police.avance;
-        police.ecris(police.donnees, ecran, texte, c.x - 1 - longueurGraduation - ecartEtiquette - largeurTexte, haut0,
+        police.ecris(police.donnees, ecran, texte,
+                     c.x - 1 - longueurGraduation - ecartEtiquette - largeurTexte, haut0,
                      couleurTexteMesures);
         basEtiquettePrecedente = haut0 + police.hauteurLigne;
     }
@@ -167,7 +168,8 @@ void gradueTemps(SDL_Surface* ecran, const CadreGraphe& c, double debut, double 
         const int gauche = x - largeurTexte / 2;
         if (gauche > droitePrecedente)
         {
-            police.ecris(police.donnees, ecran, texte, gauche, basCadre + longueurGraduation + 1, couleurTexteMesures);
+            police.ecris(police.donnees, ecran, texte, gauche, basCadre + longueurGraduation + 1,
+                         couleurTexteMesures);
             droitePrecedente = gauche + largeurTexte + police.avance;
         }
         if (!(pas > 0.0))

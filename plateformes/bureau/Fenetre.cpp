@@ -1,7 +1,6 @@
 #include "Fenetre.h"
 
 #include <SDL.h>  // SDL_SetEventFilter, SDL_LockSurface, SDL_Flip, SDL_SaveBMP
-
 #include <cstdio> // std::fprintf
 
 namespace

@@ -11,8 +11,8 @@
 // One clock's state. A zero-initialised value is SDL's tick clock, not yet held up.
 struct Horloge
 {
-    bool virtuelle = false;       // the clock only moves when attends is called
-    Uint32 tempsVirtuel = 0;      // ms: the virtual clock's reading
+    bool virtuelle = false;  // the clock only moves when attends is called
+    Uint32 tempsVirtuel = 0; // ms: the virtual clock's reading
     // The browser's clock leaves out the time the browser held the program up (HorlogeWeb.cpp);
     // the desktop's keeps these at 0.
     Uint32 retenueARattraper = 0; // ms held up by the browser, still to be made up

@@ -30,8 +30,8 @@ struct _TTF_Font; // SDL_ttf's TTF_Font, on the desktop
 // owns and passes first. The browser's carries nothing (its characters are compiled in).
 struct PoliceOuverte
 {
-    _TTF_Font* police = nullptr;   // the font file as SDL_ttf reads it
-    SDL_Surface* rendu = nullptr;  // the last character drawn, lent through lisGlyphePolice
+    _TTF_Font* police = nullptr;  // the font file as SDL_ttf reads it
+    SDL_Surface* rendu = nullptr; // the last character drawn, lent through lisGlyphePolice
 };
 
 // Opens the font. False, with the reason in SDL's error string, when it cannot be read.

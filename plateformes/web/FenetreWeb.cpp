@@ -8,7 +8,6 @@
 #include "Fenetre.h"
 
 #include <SDL.h>        // SDL_LockSurface, SDL_GetRGB
-
 #include <algorithm>    // std::fill_n, std::min, std::max
 #include <cstdio>       // std::FILE, std::fopen, std::fwrite
 #include <emscripten.h> // EM_JS

@@ -10,7 +10,6 @@
 #include "Horloge.h"
 
 #include <SDL.h>        // SDL_GetTicks
-
 #include <algorithm>    // std::min
 #include <emscripten.h> // emscripten_sleep
 

@@ -6,8 +6,8 @@
 
 #include <SDL.h>
 #include <cstdlib> // setenv
-#include <vector>
 #include <gtest/gtest.h>
+#include <vector>
 
 // A clock is a value: another one, left on SDL's ticks, still follows them.
 TEST(HorlogeVirtuelle, NeBougeQueQuandOnAttend)
