@@ -13,22 +13,9 @@
 
 namespace
 {
-SDL_Surface* ecran = nullptr;         // the window's surface, owned by SDL; null while the display is closed
-int nombreMasses = 0;                 // rods drawn per frame, and the count in a snapshot's name
-int largeur = 0;                      // window width, pixels
-int hauteur = 0;                      // window height, pixels
-double longueurTige = 0.0;            // length of one rod on screen, pixels (may keep a fraction)
-Uint32 couleurFil = 0;                // wire colour, mapped for ecran's pixel format
-int dureeMinProchainAffichage = 40;   // display time (ms) that must build up before the next frame
-double dureeDepuisAffichage = 0.0;    // display time (ms) built up since the last frame, fraction carried
-Uint32 dernierAffichageTheorique = 0; // tick at which the last frame was due on the ideal timeline
-Uint32 dernierAffichageReel = 0;      // tick at which the last frame was actually let through
-bool premiereImageAttendue = false;   // the run's first frame is not on screen yet
-// The two clocks are kept unsigned so that sums and differences wrap modulo 2^32 without
-// undefined behaviour; differences are read back as signed 32-bit values.
-
-// Hooks of an extra of the display (`fil`'s readout and trail); none in the eight programs.
-const ExtensionAffichage* extension = nullptr;
+// The display of the eight programs, the one the forms without an Affichage act on. Its fields
+// are the display state that they share: the window, its geometry and wire colour, the pacing.
+Affichage affichageProgrammes;
 
 // The display module's one message for "not open"; the accents are single ISO 8859-1 bytes.
 constexpr char messageNonInitialise[] = "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9"
@@ -51,9 +38,9 @@ constexpr double dureeRepresentableMax = 2147483648.0;
 constexpr char messageHeureLocale[] = "Heure locale indisponible";
 
 // Reports a closed display; true when the display is open.
-bool verifieEcranOuvert()
+bool verifieEcranOuvert(const Affichage* a)
 {
-    if (ecran != nullptr)
+    if (a->ecran != nullptr)
         return true;
     std::fprintf(stderr, "%s", messageNonInitialise);
     return false;
@@ -80,24 +67,24 @@ bool arrondisCoordonnee(double valeur, int* resultat)
 // its angle when depuisAngles, otherwise the pair donnees[2 i], donnees[2 i + 1]. The running sums
 // stay unrounded so that rounding errors do not build up along the chain. A rod touching a joint
 // that cannot be placed is off the surface and skipped. Returns -1 when the surface is refused.
-int traceTiges(const double* donnees, bool depuisAngles, Uint32 couleur)
+int traceTiges(const Affichage* a, const double* donnees, bool depuisAngles, Uint32 couleur)
 {
-    double x = static_cast<double>(largeur / 2);
-    double y = static_cast<double>(hauteur / 2);
-    int xPrecedent = largeur / 2;
-    int yPrecedent = hauteur / 2;
+    double x = static_cast<double>(a->largeur / 2);
+    double y = static_cast<double>(a->hauteur / 2);
+    int xPrecedent = a->largeur / 2;
+    int yPrecedent = a->hauteur / 2;
     bool precedentPlace = true;
-    for (int i = 0; i < nombreMasses; ++i)
+    for (int i = 0; i < a->nombreMasses; ++i)
     {
         const double ux = depuisAngles ? std::cos(donnees[i]) : donnees[2 * i];
         const double uy = depuisAngles ? std::sin(donnees[i]) : donnees[2 * i + 1];
-        x = x + ux * longueurTige;
-        y = y - uy * longueurTige;
+        x = x + ux * a->longueurTige;
+        y = y - uy * a->longueurTige;
         int xNouveau = 0;
         int yNouveau = 0;
         const bool place = arrondisCoordonnee(x, &xNouveau) && arrondisCoordonnee(y, &yNouveau);
         if (place && precedentPlace &&
-            SDL_ligne32(ecran, xPrecedent, yPrecedent, xNouveau, yNouveau, couleur) == -1)
+            SDL_ligne32(a->ecran, xPrecedent, yPrecedent, xNouveau, yNouveau, couleur) == -1)
             return -1;
         xPrecedent = xNouveau;
         yPrecedent = yNouveau;
@@ -107,39 +94,39 @@ int traceTiges(const double* donnees, bool depuisAngles, Uint32 couleur)
 }
 
 // Both pacing clocks restarted from one tick read.
-void repartHorloges()
+void repartHorloges(Affichage* a)
 {
-    const Uint32 maintenant = lisHorloge();
-    dernierAffichageTheorique = maintenant;
-    dernierAffichageReel = maintenant;
+    const Uint32 maintenant = lisHorloge(&a->horloge);
+    a->dernierAffichageTheorique = maintenant;
+    a->dernierAffichageReel = maintenant;
 }
 
 // One frame: white background, the wire, then the flip. Shared by both drawing entry points.
-int afficheFil(const double* donnees, bool depuisAngles)
+int afficheFil(Affichage* a, const double* donnees, bool depuisAngles)
 {
-    if (!verifieEcranOuvert())
+    if (!verifieEcranOuvert(a))
         return -1;
-    if (commenceImage(ecran, SDL_MapRGB(ecran->format, 255, 255, 255)) == -1)
+    if (commenceImage(&a->fenetre, a->ecran, SDL_MapRGB(a->ecran->format, 255, 255, 255)) == -1)
         return -1;
-    if (extension != nullptr)
-        extension->dessineSousLeFil(ecran);
-    const int resultat = traceTiges(donnees, depuisAngles, couleurFil);
-    if (resultat == 0 && extension != nullptr)
-        extension->dessineSurLeFil(ecran);
-    termineImage(ecran);
+    if (a->extension != nullptr)
+        a->extension->dessineSousLeFil(a->donneesExtension, a->ecran);
+    const int resultat = traceTiges(a, donnees, depuisAngles, a->couleurFil);
+    if (resultat == 0 && a->extension != nullptr)
+        a->extension->dessineSurLeFil(a->donneesExtension, a->ecran);
+    termineImage(&a->fenetre, a->ecran);
     if (resultat == -1)
     {
         std::fprintf(stderr, "Impossible d'afficher: l'affichage n'est pas en 32 bits\n");
         return -1;
     }
-    montreImage(ecran);
-    signaleImageMontree();
+    montreImage(&a->fenetre, a->ecran);
+    signaleImageMontree(&a->horloge);
     // A run's schedule starts once its first frame is on screen: a first flip slower than a
     // frame interval (tens of milliseconds over SDL2) is no lag of the drawing.
-    if (premiereImageAttendue)
+    if (a->premiereImageAttendue)
     {
-        premiereImageAttendue = false;
-        repartHorloges();
+        a->premiereImageAttendue = false;
+        repartHorloges(a);
     }
     return 0;
 }
@@ -155,17 +142,17 @@ bool verifieHeure(const std::tm& heure)
 
 // A new run of the chain: black wire, and both pacing clocks restarted, once now and once
 // more when the run's first frame is on screen.
-void repartEnNoir()
+void repartEnNoir(Affichage* a)
 {
-    couleurFil = SDL_MapRGB(ecran->format, 0, 0, 0);
-    repartHorloges();
-    premiereImageAttendue = true;
+    a->couleurFil = SDL_MapRGB(a->ecran->format, 0, 0, 0);
+    repartHorloges(a);
+    a->premiereImageAttendue = true;
 }
 
 // Shows the last frame again from the surface, where the window was covered.
-void repeins()
+void repeins(const Affichage* a)
 {
-    SDL_UpdateRect(ecran, 0, 0, 0, 0);
+    SDL_UpdateRect(a->ecran, 0, 0, 0, 0);
 }
 
 // What an event asks of the keyboard handling.
@@ -203,82 +190,83 @@ Demande classeEvenement(const SDL_Event& evenement)
 }
 
 // Hands a key press that the display ignores, or a mouse event, to the extension, if any.
-void transmetTouche(const SDL_Event& evenement, bool enPause)
+void transmetTouche(const Affichage* a, const SDL_Event& evenement, bool enPause)
 {
-    if (extension == nullptr)
+    if (a->extension == nullptr)
         return;
     if (evenement.type == SDL_KEYDOWN)
-        extension->gereTouche(evenement.key.keysym.sym, enPause);
+        a->extension->gereTouche(a->donneesExtension, evenement.key.keysym.sym, enPause);
     else if (evenement.type == SDL_MOUSEMOTION || evenement.type == SDL_MOUSEBUTTONDOWN ||
              evenement.type == SDL_MOUSEBUTTONUP)
-        extension->gereSouris(&evenement, enPause);
+        a->extension->gereSouris(a->donneesExtension, &evenement, enPause);
 }
 } // namespace
 
-int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil)
+int initAffichage(Affichage* a, int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil)
 {
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
     {
         std::fprintf(stderr, "Echec dans l'initialisation de la SDL: %s\n", SDL_GetError());
         return -1;
     }
-    ecran = SDL_SetVideoMode(largeurFenetre, hauteurFenetre, 32, optionsVideo);
-    if (ecran == nullptr)
+    a->ecran = SDL_SetVideoMode(largeurFenetre, hauteurFenetre, 32, optionsVideo);
+    if (a->ecran == nullptr)
     {
         std::fprintf(stderr, "Impossible de charger le mode video: %s\n", SDL_GetError());
-        arretAffichage();
+        arretAffichage(a);
         return -1;
     }
     SDL_WM_SetCaption(titreFenetre, nullptr);
     filtreEvenements();
-    nombreMasses = nbMasses;
-    longueurTige = static_cast<double>(longueurFil) / static_cast<double>(nbMasses);
-    hauteur = hauteurFenetre;
-    largeur = largeurFenetre;
-    repartEnNoir();
+    a->nombreMasses = nbMasses;
+    a->longueurTige = static_cast<double>(longueurFil) / static_cast<double>(nbMasses);
+    a->hauteur = hauteurFenetre;
+    a->largeur = largeurFenetre;
+    repartEnNoir(a);
     return 0;
 }
 
-int reinitAffichage()
+int reinitAffichage(Affichage* a)
 {
-    if (!verifieEcranOuvert())
+    if (!verifieEcranOuvert(a))
         return -1;
-    repartEnNoir();
-    if (extension != nullptr)
-        extension->reinitialise();
+    repartEnNoir(a);
+    if (a->extension != nullptr)
+        a->extension->reinitialise(a->donneesExtension);
     return 0;
 }
 
-int filEnRouge()
+int filEnRouge(Affichage* a)
 {
-    if (!verifieEcranOuvert())
+    if (!verifieEcranOuvert(a))
         return -1;
-    couleurFil = SDL_MapRGB(ecran->format, 255, 0, 0);
+    a->couleurFil = SDL_MapRGB(a->ecran->format, 255, 0, 0);
     return 0;
 }
 
-void arretAffichage()
+void arretAffichage(Affichage* a)
 {
-    if (extension != nullptr)
-        extension->arrete();
-    extension = nullptr;
-    ecran = nullptr;
+    if (a->extension != nullptr)
+        a->extension->arrete(a->donneesExtension);
+    a->extension = nullptr;
+    a->donneesExtension = nullptr;
+    a->ecran = nullptr;
     SDL_Quit();
 }
 
-int afficheFilAngles(const double* angles)
+int afficheFilAngles(Affichage* a, const double* angles)
 {
-    return afficheFil(angles, true);
+    return afficheFil(a, angles, true);
 }
 
-int afficheFilEucli(const double* coordonnees)
+int afficheFilEucli(Affichage* a, const double* coordonnees)
 {
-    return afficheFil(coordonnees, false);
+    return afficheFil(a, coordonnees, false);
 }
 
-int verifieEtTemporise(double dureeSimulee, double ralenti)
+int verifieEtTemporise(Affichage* a, double dureeSimulee, double ralenti)
 {
-    if (!verifieEcranOuvert())
+    if (!verifieEcranOuvert(a))
         return -1;
     // Written so that a NaN factor is refused too.
     if (!(ralenti >= 1))
@@ -287,7 +275,7 @@ int verifieEtTemporise(double dureeSimulee, double ralenti)
                      "Fonction verifieEtTemporise: La variable ralenti a une valeur inferieure a 1.\n");
         return -1;
     }
-    const double cumul = dureeSimulee * ralenti + dureeDepuisAffichage;
+    const double cumul = dureeSimulee * ralenti + a->dureeDepuisAffichage;
     // Its whole milliseconds become an int below: refuse what would not fit, and a non-finite
     // value that would stay in the accumulator for good.
     if (!(std::isfinite(cumul) && cumul < dureeRepresentableMax))
@@ -295,35 +283,35 @@ int verifieEtTemporise(double dureeSimulee, double ralenti)
         std::fprintf(stderr, "Fonction verifieEtTemporise: La duree a afficher n'est pas representable.\n");
         return -1;
     }
-    const Uint32 maintenant = lisHorloge();
-    dureeDepuisAffichage = cumul;
-    if (dureeDepuisAffichage < static_cast<double>(dureeMinProchainAffichage))
+    const Uint32 maintenant = lisHorloge(&a->horloge);
+    a->dureeDepuisAffichage = cumul;
+    if (a->dureeDepuisAffichage < static_cast<double>(a->dureeMinProchainAffichage))
         return 0;
 
     // Here dureeDepuisAffichage >= dureeMinProchainAffichage >= 0: d lies in [0, 2^31).
-    const Sint32 reel = calculeEcartTicks(maintenant, dernierAffichageReel);
-    const int d = static_cast<int>(dureeDepuisAffichage);
+    const Sint32 reel = calculeEcartTicks(maintenant, a->dernierAffichageReel);
+    const int d = static_cast<int>(a->dureeDepuisAffichage);
     const int note = d / 2 >= reel ? 1 : (d >= reel ? 2 : 3);
-    dernierAffichageTheorique += static_cast<Uint32>(d);
+    a->dernierAffichageTheorique += static_cast<Uint32>(d);
     // The next minimum gives back what this frame overshot its own, never going below 0.
-    if (d - dureeMinProchainAffichage <= intervalleImages - 1)
-        dureeMinProchainAffichage = dureeMinProchainAffichage - d + intervalleImages;
+    if (d - a->dureeMinProchainAffichage <= intervalleImages - 1)
+        a->dureeMinProchainAffichage = a->dureeMinProchainAffichage - d + intervalleImages;
     else
-        dureeMinProchainAffichage = 0;
-    dureeDepuisAffichage -= d;
+        a->dureeMinProchainAffichage = 0;
+    a->dureeDepuisAffichage -= d;
 
-    const Sint32 avance = calculeEcartTicks(dernierAffichageTheorique, maintenant);
+    const Sint32 avance = calculeEcartTicks(a->dernierAffichageTheorique, maintenant);
     if (avance > margeReveil)
-        attends(static_cast<Uint32>(avance - margeReveil));
+        attends(&a->horloge, static_cast<Uint32>(avance - margeReveil));
     else if (avance < 0)
-        filEnRouge();
-    dernierAffichageReel = lisHorloge();
+        filEnRouge(a);
+    a->dernierAffichageReel = lisHorloge(&a->horloge);
     return note;
 }
 
-int gereEvenements()
+int gereEvenements(Affichage* a)
 {
-    if (!verifieEcranOuvert())
+    if (!verifieEcranOuvert(a))
         return -1;
     bool pauseDemandee = false;
     SDL_Event evenement;
@@ -340,20 +328,20 @@ int gereEvenements()
             pauseDemandee = true;
             break;
         case Demande::Rien:
-            transmetTouche(evenement, false);
+            transmetTouche(a, evenement, false);
             break;
         default:
             break;
         }
     }
-    return pauseDemandee ? AffichageMasses::pause() : 0;
+    return pauseDemandee ? AffichageMasses::pause(a) : 0;
 }
 
-int AffichageMasses::pause()
+int AffichageMasses::pause(Affichage* a)
 {
-    if (!verifieEcranOuvert())
+    if (!verifieEcranOuvert(a))
         return -1;
-    Uint32 t0 = lisHorloge();
+    Uint32 t0 = lisHorloge(&a->horloge);
     SDL_Event evenement;
     for (;;)
     {
@@ -363,9 +351,9 @@ int AffichageMasses::pause()
             return 1;
         }
         // Both clocks move by the time waited so far, so the pacing ignores the pause.
-        const Uint32 t1 = lisHorloge();
-        dernierAffichageTheorique += t1 - t0;
-        dernierAffichageReel += t1 - t0;
+        const Uint32 t1 = lisHorloge(&a->horloge);
+        a->dernierAffichageTheorique += t1 - t0;
+        a->dernierAffichageReel += t1 - t0;
         t0 = t1;
         switch (classeEvenement(evenement))
         {
@@ -376,22 +364,22 @@ int AffichageMasses::pause()
         case Demande::Pause:
             return 0;
         case Demande::Image:
-            if (priseImage() != 0)
+            if (priseImage(a) != 0)
                 std::fprintf(stderr, "Impossible d'enregistrer une image: %s\n", SDL_GetError());
             break;
         case Demande::Repeindre:
-            repeins();
+            repeins(a);
             break;
         case Demande::Rien:
-            transmetTouche(evenement, true);
+            transmetTouche(a, evenement, true);
             break;
         }
     }
 }
 
-int priseImage()
+int priseImage(Affichage* a)
 {
-    if (!verifieEcranOuvert())
+    if (!verifieEcranOuvert(a))
         return -1;
     std::tm heure{};
     if (lisHeureLocale(&heure) != 0 || !verifieHeure(heure))
@@ -401,42 +389,43 @@ int priseImage()
     }
     // Longest name: an 11-character mass count, a negative year and the fixed text: 49 bytes.
     char nom[64];
-    std::snprintf(nom, sizeof nom, "fil_de_%d_masses_%02d-%02d-%02d_%dh%02dm%02ds.bmp", nombreMasses,
+    std::snprintf(nom, sizeof nom, "fil_de_%d_masses_%02d-%02d-%02d_%dh%02dm%02ds.bmp", a->nombreMasses,
                   heure.tm_mday, heure.tm_mon + 1, heure.tm_year % 100, heure.tm_hour, heure.tm_min,
                   heure.tm_sec);
-    return enregistreImage(ecran, nom);
+    return enregistreImage(a->ecran, nom);
 }
 
-void installeExtensionAffichage(const ExtensionAffichage* nouvelle)
+void installeExtensionAffichage(Affichage* a, const ExtensionAffichage* nouvelle, void* donnees)
 {
-    extension = nouvelle;
+    a->extension = nouvelle;
+    a->donneesExtension = nouvelle != nullptr ? donnees : nullptr;
 }
 
-int elargitFenetre(int supplement)
+int elargitFenetre(Affichage* a, int supplement)
 {
-    if (!verifieEcranOuvert())
+    if (!verifieEcranOuvert(a))
         return -1;
-    if (supplement < 0 || supplement > 4 * largeur)
+    if (supplement < 0 || supplement > 4 * a->largeur)
     {
         std::fprintf(stderr, "Impossible d'elargir la fenetre de %d pixels\n", supplement);
         return -1;
     }
     // The wire's geometry (largeur, hauteur) stays: the chain keeps its place on the left.
-    SDL_Surface* surface = SDL_SetVideoMode(largeur + supplement, hauteur, 32, optionsVideo);
+    SDL_Surface* surface = SDL_SetVideoMode(a->largeur + supplement, a->hauteur, 32, optionsVideo);
     if (surface == nullptr)
     {
         std::fprintf(stderr, "Impossible de charger le mode video: %s\n", SDL_GetError());
         // SDL may have kept the former mode, or lost the window altogether.
-        ecran = SDL_GetVideoSurface();
+        a->ecran = SDL_GetVideoSurface();
         return -1;
     }
-    ecran = surface;
+    a->ecran = surface;
     return 0;
 }
 
-bool verifieAffichageOuvert()
+bool verifieAffichageOuvert(const Affichage* a)
 {
-    return verifieEcranOuvert();
+    return verifieEcranOuvert(a);
 }
 
 const char* lisLegendeFenetre()
@@ -444,25 +433,82 @@ const char* lisLegendeFenetre()
     return titreFenetre;
 }
 
-int traceFilAngles(const double* angles, Uint32 couleur)
+int traceFilAngles(const Affichage* a, const double* angles, Uint32 couleur)
 {
-    return traceTiges(angles, true, couleur);
+    return traceTiges(a, angles, true, couleur);
 }
 
-Uint32 lisCouleurFil()
+Uint32 lisCouleurFil(const Affichage* a)
 {
-    return couleurFil;
+    return a->couleurFil;
 }
 
-bool placeDerniereMasse(const double* angles, int* x, int* y)
+bool placeDerniereMasse(const Affichage* a, const double* angles, int* x, int* y)
 {
     // The running sums of traceTiges, in the same order, so that the point is the wire's end.
-    double xMasse = static_cast<double>(largeur / 2);
-    double yMasse = static_cast<double>(hauteur / 2);
-    for (int i = 0; i < nombreMasses; ++i)
+    double xMasse = static_cast<double>(a->largeur / 2);
+    double yMasse = static_cast<double>(a->hauteur / 2);
+    for (int i = 0; i < a->nombreMasses; ++i)
     {
-        xMasse = xMasse + std::cos(angles[i]) * longueurTige;
-        yMasse = yMasse - std::sin(angles[i]) * longueurTige;
+        xMasse = xMasse + std::cos(angles[i]) * a->longueurTige;
+        yMasse = yMasse - std::sin(angles[i]) * a->longueurTige;
     }
     return arrondisCoordonnee(xMasse, x) && arrondisCoordonnee(yMasse, y);
+}
+
+// The eight programs' display: the forms without an Affichage.
+
+Affichage* affichageCommun()
+{
+    return &affichageProgrammes;
+}
+
+int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil)
+{
+    return initAffichage(&affichageProgrammes, largeurFenetre, hauteurFenetre, nbMasses, longueurFil);
+}
+
+int reinitAffichage()
+{
+    return reinitAffichage(&affichageProgrammes);
+}
+
+int filEnRouge()
+{
+    return filEnRouge(&affichageProgrammes);
+}
+
+void arretAffichage()
+{
+    arretAffichage(&affichageProgrammes);
+}
+
+int afficheFilAngles(const double* angles)
+{
+    return afficheFil(&affichageProgrammes, angles, true);
+}
+
+int afficheFilEucli(const double* coordonnees)
+{
+    return afficheFil(&affichageProgrammes, coordonnees, false);
+}
+
+int verifieEtTemporise(double dureeSimulee, double ralenti)
+{
+    return verifieEtTemporise(&affichageProgrammes, dureeSimulee, ralenti);
+}
+
+int gereEvenements()
+{
+    return gereEvenements(&affichageProgrammes);
+}
+
+int AffichageMasses::pause()
+{
+    return pause(&affichageProgrammes);
+}
+
+int priseImage()
+{
+    return priseImage(&affichageProgrammes);
 }

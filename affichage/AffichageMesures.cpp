@@ -16,11 +16,6 @@
 
 namespace
 {
-// The characters the readout can show: printable ASCII, each rendered once at activation.
-constexpr char premierCaractere = ' ';
-constexpr char dernierCaractere = '~';
-constexpr int nombreGlyphes = dernierCaractere - premierCaractere + 1;
-
 constexpr SDLKey toucheMesures = SDLK_e;
 constexpr SDLKey toucheTrace = SDLK_t;
 constexpr char legendeSupplementaire[] = "   [E]->Energie  [T]->Trace";
@@ -41,10 +36,6 @@ constexpr int interieurPanneau = 4;
 constexpr SDL_Color couleurBord = {160, 160, 160, 0};
 constexpr SDL_Color couleurTrace = {0, 0, 255, 0}; // the newest part; older parts fade to white
 
-// A line of the readout per chain when there are several: the name in this many columns, then
-// the relative change in at most 10 ("-1.23e+308") after a space.
-constexpr int colonnesNomFil = colonnesMesures - 11;
-
 // The chains' colours for comparing integrators: dark enough to read on the white background
 // (contrast with white of 3:1 at least, as WCAG 2.1 asks of graphics), at least 100 apart from
 // each other in RGB; the palette cycles beyond its end.
@@ -63,65 +54,10 @@ constexpr int taillePaletteComparee = static_cast<int>(sizeof paletteComparee / 
 // The ramp of a spread of initial conditions: black, then blue halfway, then red at the last chain.
 constexpr SDL_Color rampeEtalee[] = {{0, 0, 0, 0}, {0, 70, 230, 0}, {225, 25, 0, 0}};
 
-struct PointTrace
-{
-    int x; // window pixels
-    int y;
-    bool place; // false when the mass was beyond what a pixel coordinate can hold
-};
-
-// One character in the window's format, cut to its cell of avanceGlyphe x hauteurLigne pixels.
-struct Glyphe
-{
-    const Uint32* pixels;    // rows avanceGlyphe pixels apart, in pixelsGlyphes
-    const Uint8* couverture; // the same cell in ink coverage, 0 (box) to 255 (text), in couverturesGlyphes
-    int largeur;             // pixels, at most avanceGlyphe
-    int hauteur;             // pixels, at most hauteurLigne
-};
-
-// One chain of a frame of several, as the hooks draw it (again in a pause).
-struct FilGarde
-{
-    const double* angles; // lent by the caller
-    SDL_Color couleur;    // ignored for the first chain, which is the wire
-    bool arrete;          // marked by a cross
-};
-
-bool actif = false;                     // activeAffichageMesures succeeded, arretAffichage not yet called
-bool mesuresVisibles = false;           // toggled by toucheMesures
-bool traceVisible = false;              // toggled by toucheTrace
-Uint32* pixelsGlyphes = nullptr;        // every character's cell, allocated at activation
-Uint8* couverturesGlyphes = nullptr;    // every character's coverage, allocated with pixelsGlyphes
-Glyphe glyphes[nombreGlyphes] = {};     // each character on the box's colour, in the window's format
-int avanceGlyphe = 0;                   // pen advance from one character to the next, pixels
-int hauteurLigne = 0;                   // from one line of text to the next, pixels
-SDL_Rect panneau = {0, 0, 0, 0};        // the box, border included
-char legende[192] = "";                 // the window's caption with the extra keys
-void (*gestionSouris)(const SDL_Event*, bool) = nullptr; // installeSouris's, or none
-const double* derniersAngles = nullptr; // the last frame's angles, lent by the caller
-TexteMesures texte = {{}, lignesMesures}; // the last frame's readout
-PointTrace trace[longueurTrace] = {};   // ring of the last mass's positions, one per frame
-int debutTrace = 0;                     // index of the oldest point
-int nombrePointsTrace = 0;              // points held, up to longueurTrace
-FilGarde filsGardes[chainesAfficheesMax] = {}; // the last frame's chains when it had several
-int nombreFilsGardes = 0;                      // how many; 0 for a frame of one chain
-int lignesFilsMax = 0;                         // the chains' readout lines that fit in the window
-char lignesFils[chainesAfficheesMax][colonnesMesures + 1] = {}; // one per chain, under `texte`
-SDL_Color couleursLignesFils[chainesAfficheesMax] = {};         // each line's text colour
-int nombreLignesFils = 0; // lines of lignesFils shown: 0 for a frame of one chain
-bool sourisInstallee = false;                // installeSouris took a handler
-bool grapheActif = false;                    // activeGraphe succeeded: the key G is the plot's
-bool grapheVisible = false;                  // toggled by toucheGraphe: the window is widened for it
-int chainesGraphe = 0;                       // the chains the plot follows, as activeGraphe was told
-HistoriqueEnergie historique;                // their measures, allocated by activeGraphe
-SDL_Color couleursGraphe[chainesAfficheesMax] = {}; // each chain's trace
-char nomsGraphe[chainesAfficheesMax][colonnesNomFil + 1] = {}; // each chain's name, as the readout cuts it
-const char* titresGraphe[chainesAfficheesMax] = {};             // nomsGraphe, as the plot takes them
-SDL_Rect zoneGraphe = {0, 0, 0, 0};          // the plot's area in the window, where its labels may go
-
 // Copies a glyph's pixels to (x, y), cut to `limite` (which lies inside the surface). The
 // glyph is in the surface's format: a plain copy, row by row.
-void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int x, int y, const SDL_Rect& limite)
+void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int avanceGlyphe, int x, int y,
+                 const SDL_Rect& limite)
 {
     const int x0 = std::max(x, static_cast<int>(limite.x));
     const int x1 = std::min(x + glyphe.largeur, limite.x + limite.w);
@@ -140,8 +76,8 @@ void copieGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int x, int y, const S
 
 // copieGlyphe in another ink: `teintes` maps each coverage to a blend of the box's colour and the
 // ink's, as the font would have shaded the character in that ink.
-void teinteGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int x, int y, const SDL_Rect& limite,
-                  const Uint32 (&teintes)[256])
+void teinteGlyphe(SDL_Surface* ecran, const Glyphe& glyphe, int avanceGlyphe, int x, int y,
+                  const SDL_Rect& limite, const Uint32 (&teintes)[256])
 {
     const int x0 = std::max(x, static_cast<int>(limite.x));
     const int x1 = std::min(x + glyphe.largeur, limite.x + limite.w);
@@ -169,38 +105,37 @@ void prepareTeintes(const SDL_Surface* ecran, SDL_Color encre, Uint32 (&teintes)
 }
 
 // One line of text with its top at `haut`, in the font's own ink, or in the ink of `teintes`.
-void ecrisLigne(SDL_Surface* ecran, const char* ligne, int gauche, int haut, const SDL_Rect& limite,
-                const Uint32 (*teintes)[256])
+void ecrisLigne(const Releve* r, SDL_Surface* ecran, const char* ligne, int gauche, int haut,
+                const SDL_Rect& limite, const Uint32 (*teintes)[256])
 {
     int x = gauche;
-    for (const char* c = ligne; *c != '\0'; ++c, x += avanceGlyphe)
+    for (const char* c = ligne; *c != '\0'; ++c, x += r->avanceGlyphe)
     {
-        if (*c < premierCaractere || *c > dernierCaractere)
+        if (*c < premierCaractereMesures || *c > dernierCaractereMesures)
             continue;
-        const Glyphe& glyphe = glyphes[*c - premierCaractere];
+        const Glyphe& glyphe = r->glyphes[*c - premierCaractereMesures];
         if (teintes == nullptr)
-            copieGlyphe(ecran, glyphe, x, haut, limite);
+            copieGlyphe(ecran, glyphe, r->avanceGlyphe, x, haut, limite);
         else
-            teinteGlyphe(ecran, glyphe, x, haut, limite, *teintes);
+            teinteGlyphe(ecran, glyphe, r->avanceGlyphe, x, haut, limite, *teintes);
     }
 }
 
 // The box holds the readout's lines and, for several chains, one more line per chain.
-void placePanneau()
+SDL_Rect placePanneau(const Releve* r)
 {
     const int cadre = 2 * (bordPanneau + interieurPanneau);
-    panneau.x = margePanneau;
-    panneau.y = margePanneau;
-    panneau.w = static_cast<Uint16>(cadre + colonnesMesures * avanceGlyphe);
-    panneau.h = static_cast<Uint16>(cadre + (texte.nombre + nombreLignesFils) * hauteurLigne);
+    return SDL_Rect{margePanneau, margePanneau,
+                    static_cast<Uint16>(cadre + colonnesMesures * r->avanceGlyphe),
+                    static_cast<Uint16>(cadre + (r->texte.nombre + r->nombreLignesFils) * r->hauteurLigne)};
 }
 
 // The box: border, background, then the lines of the last frame's readout.
-void dessinePanneau(SDL_Surface* ecran)
+void dessinePanneau(const Releve* r, SDL_Surface* ecran)
 {
-    if (!mesuresVisibles || ecran->format->BytesPerPixel != 4)
+    if (!r->mesuresVisibles || ecran->format->BytesPerPixel != 4)
         return;
-    placePanneau();
+    const SDL_Rect panneau = placePanneau(r);
     remplisZone32(ecran, panneau, valeurPixel(ecran, couleurBord));
     SDL_Rect fond = panneau;
     fond.x = static_cast<Sint16>(fond.x + bordPanneau);
@@ -214,13 +149,14 @@ void dessinePanneau(SDL_Surface* ecran)
     limite.h = static_cast<Uint16>(std::max(0, std::min(fond.y + fond.h, ecran->h) - fond.y));
     const int gauche = fond.x + interieurPanneau;
     const int haut = fond.y + interieurPanneau;
-    for (int i = 0; i < texte.nombre; ++i)
-        ecrisLigne(ecran, texte.lignes[i], gauche, haut + i * hauteurLigne, limite, nullptr);
+    for (int i = 0; i < r->texte.nombre; ++i)
+        ecrisLigne(r, ecran, r->texte.lignes[i], gauche, haut + i * r->hauteurLigne, limite, nullptr);
     Uint32 teintes[256];
-    for (int i = 0; i < nombreLignesFils; ++i)
+    for (int i = 0; i < r->nombreLignesFils; ++i)
     {
-        prepareTeintes(ecran, couleursLignesFils[i], teintes);
-        ecrisLigne(ecran, lignesFils[i], gauche, haut + (texte.nombre + i) * hauteurLigne, limite, &teintes);
+        prepareTeintes(ecran, r->couleursLignesFils[i], teintes);
+        ecrisLigne(r, ecran, r->lignesFils[i], gauche, haut + (r->texte.nombre + i) * r->hauteurLigne, limite,
+                   &teintes);
     }
 }
 
@@ -236,46 +172,47 @@ Uint32 couleurSelonAge(const SDL_Surface* ecran, int age)
 }
 
 // The trail, oldest part first, so that the newer parts lie on top where the path crosses itself.
-void dessineTrace(SDL_Surface* ecran)
+void dessineTrace(void* donnees, SDL_Surface* ecran)
 {
-    if (!traceVisible)
+    const Releve* r = static_cast<const Releve*>(donnees);
+    if (!r->traceVisible)
         return;
-    for (int i = 1; i < nombrePointsTrace; ++i)
+    for (int i = 1; i < r->nombrePointsTrace; ++i)
     {
-        const PointTrace& a = trace[(debutTrace + i - 1) % longueurTrace];
-        const PointTrace& b = trace[(debutTrace + i) % longueurTrace];
+        const PointTrace& a = r->trace[(r->debutTrace + i - 1) % longueurTrace];
+        const PointTrace& b = r->trace[(r->debutTrace + i) % longueurTrace];
         if (!a.place || !b.place)
             continue;
-        if (SDL_ligne32(ecran, a.x, a.y, b.x, b.y, couleurSelonAge(ecran, nombrePointsTrace - 1 - i)) != 0)
+        if (SDL_ligne32(ecran, a.x, a.y, b.x, b.y, couleurSelonAge(ecran, r->nombrePointsTrace - 1 - i)) != 0)
             return; // not 32-bit: the wire's drawing reports it
     }
 }
 
-void ajoutePointTrace(const double* angles)
+void ajoutePointTrace(Releve* r, const double* angles)
 {
     PointTrace point = {0, 0, false};
-    point.place = placeDerniereMasse(angles, &point.x, &point.y);
-    if (nombrePointsTrace < longueurTrace)
-        trace[(debutTrace + nombrePointsTrace++) % longueurTrace] = point;
+    point.place = placeDerniereMasse(r->affichage, angles, &point.x, &point.y);
+    if (r->nombrePointsTrace < longueurTrace)
+        r->trace[(r->debutTrace + r->nombrePointsTrace++) % longueurTrace] = point;
     else
     {
-        trace[debutTrace] = point;
-        debutTrace = (debutTrace + 1) % longueurTrace;
+        r->trace[r->debutTrace] = point;
+        r->debutTrace = (r->debutTrace + 1) % longueurTrace;
     }
 }
 
-void effaceTrace()
+void effaceTrace(Releve* r)
 {
-    debutTrace = 0;
-    nombrePointsTrace = 0;
+    r->debutTrace = 0;
+    r->nombrePointsTrace = 0;
 }
 
 // A stopped chain's mark: two diagonal strokes crossing at its last mass.
-void marqueArret(SDL_Surface* ecran, const double* angles, Uint32 couleur)
+void marqueArret(const Affichage* affichage, SDL_Surface* ecran, const double* angles, Uint32 couleur)
 {
     int x = 0;
     int y = 0;
-    if (!placeDerniereMasse(angles, &x, &y))
+    if (!placeDerniereMasse(affichage, angles, &x, &y))
         return;
     // A mark this far off could not show, and its ends could overflow.
     if (x < -brasCroixArret || x > ecran->w + brasCroixArret || y < -brasCroixArret ||
@@ -289,56 +226,60 @@ void marqueArret(SDL_Surface* ecran, const double* angles, Uint32 couleur)
 
 // Over the wire: the other chains in their colours, then the marks of those that stopped, so
 // that no chain hides a mark.
-void dessineAutresFils(SDL_Surface* ecran)
+void dessineAutresFils(const Releve* r, SDL_Surface* ecran)
 {
     if (ecran->format->BytesPerPixel != 4)
         return;
-    for (int i = 1; i < nombreFilsGardes; ++i)
-        traceFilAngles(filsGardes[i].angles, valeurPixel(ecran, filsGardes[i].couleur));
-    for (int i = 0; i < nombreFilsGardes; ++i)
-        if (filsGardes[i].arrete)
-            marqueArret(ecran, filsGardes[i].angles,
-                        i == 0 ? lisCouleurFil() : valeurPixel(ecran, filsGardes[i].couleur));
+    for (int i = 1; i < r->nombreFilsGardes; ++i)
+        traceFilAngles(r->affichage, r->filsGardes[i].angles, valeurPixel(ecran, r->filsGardes[i].couleur));
+    for (int i = 0; i < r->nombreFilsGardes; ++i)
+        if (r->filsGardes[i].arrete)
+            marqueArret(r->affichage, ecran, r->filsGardes[i].angles,
+                        i == 0 ? lisCouleurFil(r->affichage) : valeurPixel(ecran, r->filsGardes[i].couleur));
 }
 
 // The plot's labels in the readout's characters, on the readout's box colour.
-void ecrisDansGraphe(SDL_Surface* ecran, const char* ligne, int x, int y, SDL_Color encre)
+void ecrisDansGraphe(const void* donnees, SDL_Surface* ecran, const char* ligne, int x, int y,
+                     SDL_Color encre)
 {
+    const Releve* r = static_cast<const Releve*>(donnees);
     if (encre.r == couleurTexteMesures.r && encre.g == couleurTexteMesures.g && encre.b == couleurTexteMesures.b)
     {
-        ecrisLigne(ecran, ligne, x, y, zoneGraphe, nullptr);
+        ecrisLigne(r, ecran, ligne, x, y, r->zoneGraphe, nullptr);
         return;
     }
     Uint32 teintes[256];
     prepareTeintes(ecran, encre, teintes);
-    ecrisLigne(ecran, ligne, x, y, zoneGraphe, &teintes);
+    ecrisLigne(r, ecran, ligne, x, y, r->zoneGraphe, &teintes);
 }
 
 // The plot, last, in the columns the window gained for it: whatever of the frame spilled past the
 // chain's own area is covered, so that this area is pixel for pixel the frame without the plot.
-void dessineGraphePresent(SDL_Surface* ecran)
+void dessineGraphePresent(Releve* r, SDL_Surface* ecran)
 {
-    if (!grapheVisible || ecran->format->BytesPerPixel != 4 || ecran->w < largeurGraphe)
+    if (!r->grapheVisible || ecran->format->BytesPerPixel != 4 || ecran->w < largeurGraphe)
         return;
     const int gauche = ecran->w - largeurGraphe;
-    zoneGraphe = SDL_Rect{static_cast<Sint16>(gauche), 0, static_cast<Uint16>(largeurGraphe),
-                          static_cast<Uint16>(ecran->h)};
-    const PoliceGraphe police = {avanceGlyphe, hauteurLigne, ecrisDansGraphe};
-    dessineGraphe(ecran, gauche, &historique, couleursGraphe, titresGraphe, chainesGraphe, police);
+    r->zoneGraphe = SDL_Rect{static_cast<Sint16>(gauche), 0, static_cast<Uint16>(largeurGraphe),
+                             static_cast<Uint16>(ecran->h)};
+    const PoliceGraphe police = {r->avanceGlyphe, r->hauteurLigne, ecrisDansGraphe, r};
+    dessineGraphe(ecran, gauche, &r->historique, r->couleursGraphe, r->titresGraphe, r->chainesGraphe,
+                  police);
 }
 
-void dessineSurLeFil(SDL_Surface* ecran)
+void dessineSurLeFil(void* donnees, SDL_Surface* ecran)
 {
-    dessineAutresFils(ecran);
-    dessinePanneau(ecran);
-    dessineGraphePresent(ecran);
+    Releve* r = static_cast<Releve*>(donnees);
+    dessineAutresFils(r, ecran);
+    dessinePanneau(r, ecran);
+    dessineGraphePresent(r, ecran);
 }
 
 // The frame's measures into the plot's history: one chain's relative change and energies, or each
 // chain's relative change. Frames of another number of chains than the plot follows are left out.
-void notePourGraphe(const MesuresChaine* mesures, const FilAffiche* fils, int nombre)
+void notePourGraphe(Releve* r, const MesuresChaine* mesures, const FilAffiche* fils, int nombre)
 {
-    if (!grapheActif || nombre != chainesGraphe)
+    if (!r->grapheActif || nombre != r->chainesGraphe)
         return;
     double valeurs[chainesAfficheesMax + 3];
     if (nombre == 1)
@@ -347,127 +288,145 @@ void notePourGraphe(const MesuresChaine* mesures, const FilAffiche* fils, int no
         valeurs[1] = mesures->cinetique;
         valeurs[2] = mesures->potentielle;
         valeurs[3] = mesures->totale;
-        couleursGraphe[0] = couleurTexteMesures;
-        ajouteAuHistorique(&historique, mesures->temps, valeurs);
+        r->couleursGraphe[0] = couleurTexteMesures;
+        ajouteAuHistorique(&r->historique, mesures->temps, valeurs);
         return;
     }
     for (int i = 0; i < nombre; ++i)
     {
         valeurs[i] = fils[i].mesures.ecartRelatif;
-        couleursGraphe[i] = i == 0 ? couleurTexteMesures : fils[i].couleur;
-        std::snprintf(nomsGraphe[i], sizeof nomsGraphe[i], "%s", fils[i].nom != nullptr ? fils[i].nom : "");
-        titresGraphe[i] = nomsGraphe[i];
+        r->couleursGraphe[i] = i == 0 ? couleurTexteMesures : fils[i].couleur;
+        std::snprintf(r->nomsGraphe[i], sizeof r->nomsGraphe[i], "%s",
+                      fils[i].nom != nullptr ? fils[i].nom : "");
+        r->titresGraphe[i] = r->nomsGraphe[i];
     }
-    ajouteAuHistorique(&historique, mesures->temps, valeurs);
+    ajouteAuHistorique(&r->historique, mesures->temps, valeurs);
 }
 
 // The window widened for the plot, or back to the chain's own; false when it could not be set.
-bool montreGraphe(bool visible)
+bool montreGraphe(Releve* r, bool visible)
 {
-    if (elargitFenetre(visible ? largeurGraphe : 0) != 0)
+    if (elargitFenetre(r->affichage, visible ? largeurGraphe : 0) != 0)
         return false;
-    grapheVisible = visible;
+    r->grapheVisible = visible;
     return true;
 }
 
-void gardeFils(const FilAffiche* fils, int nombre)
+void gardeFils(Releve* r, const FilAffiche* fils, int nombre)
 {
     for (int i = 0; i < nombre; ++i)
-        filsGardes[i] = FilGarde{fils[i].angles, fils[i].couleur, fils[i].arrete};
-    nombreFilsGardes = nombre;
+        r->filsGardes[i] = FilGarde{fils[i].angles, fils[i].couleur, fils[i].arrete};
+    r->nombreFilsGardes = nombre;
 }
 
 // The readout's line of each chain that fits: the first chain's in the readout's ink, the others
 // in their own.
-void formateLignesFils(const FilAffiche* fils, int nombre)
+void formateLignesFils(Releve* r, const FilAffiche* fils, int nombre)
 {
     // The hand's line takes the room of one chain's.
-    nombreLignesFils = std::max(0, std::min(nombre, lignesFilsMax - (texte.nombre - lignesMesures)));
-    for (int i = 0; i < nombreLignesFils; ++i)
+    r->nombreLignesFils = std::max(0, std::min(nombre, r->lignesFilsMax - (r->texte.nombre - lignesMesures)));
+    for (int i = 0; i < r->nombreLignesFils; ++i)
     {
-        std::snprintf(lignesFils[i], sizeof lignesFils[i], "%-*.*s % .2e", colonnesNomFil, colonnesNomFil,
-                      fils[i].nom != nullptr ? fils[i].nom : "", fils[i].mesures.ecartRelatif);
-        couleursLignesFils[i] = i == 0 ? couleurTexteMesures : fils[i].couleur;
+        std::snprintf(r->lignesFils[i], sizeof r->lignesFils[i], "%-*.*s % .2e", colonnesNomFil,
+                      colonnesNomFil, fils[i].nom != nullptr ? fils[i].nom : "",
+                      fils[i].mesures.ecartRelatif);
+        r->couleursLignesFils[i] = i == 0 ? couleurTexteMesures : fils[i].couleur;
     }
 }
 
 // In a pause the window shows the last frame until the next key: redraw it at once.
-bool basculeSelonTouche(SDLKey touche, bool enPause)
+bool basculeSelonTouche(void* donnees, SDLKey touche, bool enPause)
 {
+    Releve* r = static_cast<Releve*>(donnees);
     if (touche == toucheMesures)
-        mesuresVisibles = !mesuresVisibles;
+        r->mesuresVisibles = !r->mesuresVisibles;
     else if (touche == toucheTrace)
-        traceVisible = !traceVisible;
-    else if (touche == toucheGraphe && grapheActif)
-        montreGraphe(!grapheVisible);
+        r->traceVisible = !r->traceVisible;
+    else if (touche == toucheGraphe && r->grapheActif)
+        montreGraphe(r, !r->grapheVisible);
     else
         return false;
-    if (enPause && derniersAngles != nullptr)
-        afficheFilAngles(derniersAngles);
+    if (enPause && r->derniersAngles != nullptr)
+        afficheFilAngles(r->affichage, r->derniersAngles);
     return true;
 }
 
-void libereGlyphes()
+void libereGlyphes(Releve* r)
 {
-    delete[] pixelsGlyphes;
-    pixelsGlyphes = nullptr;
-    delete[] couverturesGlyphes;
-    couverturesGlyphes = nullptr;
-    for (Glyphe& glyphe : glyphes)
+    delete[] r->pixelsGlyphes;
+    r->pixelsGlyphes = nullptr;
+    delete[] r->couverturesGlyphes;
+    r->couverturesGlyphes = nullptr;
+    for (Glyphe& glyphe : r->glyphes)
         glyphe = Glyphe{nullptr, nullptr, 0, 0};
 }
 
-void desactive()
+void desactive(void* donnees)
 {
-    libereGlyphes();
-    actif = false;
-    mesuresVisibles = false;
-    traceVisible = false;
-    derniersAngles = nullptr;
-    effaceTrace();
-    nombreFilsGardes = 0;
-    nombreLignesFils = 0;
-    gestionSouris = nullptr;
-    sourisInstallee = false;
-    libereHistorique(&historique);
-    grapheActif = false;
-    grapheVisible = false;
-    chainesGraphe = 0;
+    Releve* r = static_cast<Releve*>(donnees);
+    libereGlyphes(r);
+    r->actif = false;
+    r->mesuresVisibles = false;
+    r->traceVisible = false;
+    r->derniersAngles = nullptr;
+    effaceTrace(r);
+    r->nombreFilsGardes = 0;
+    r->nombreLignesFils = 0;
+    r->gestionSouris = nullptr;
+    r->sourisInstallee = false;
+    libereHistorique(&r->historique);
+    r->grapheActif = false;
+    r->grapheVisible = false;
+    r->chainesGraphe = 0;
 }
 
 // A new run: the trail and the plot start again.
-void reinitialiseExtras()
+void reinitialiseExtras(void* donnees)
 {
-    effaceTrace();
-    videHistorique(&historique);
+    Releve* r = static_cast<Releve*>(donnees);
+    effaceTrace(r);
+    videHistorique(&r->historique);
 }
 
-void transmetSouris(const SDL_Event* evenement, bool enPause)
+void transmetSouris(void* donnees, const SDL_Event* evenement, bool enPause)
 {
-    if (gestionSouris != nullptr)
-        gestionSouris(evenement, enPause);
+    const Releve* r = static_cast<const Releve*>(donnees);
+    if (r->gestionSouris != nullptr)
+        r->gestionSouris(evenement, enPause);
 }
 
 constexpr ExtensionAffichage crochets = {dessineTrace, dessineSurLeFil, basculeSelonTouche, reinitialiseExtras,
                                          desactive,    transmetSouris};
 
+// An active readout's frame: its hooks are put on the display first, so that of several readouts
+// on one display the keys of a pause go to the one whose frame is on screen.
+int afficheAvecCrochets(Releve* r, const double* angles)
+{
+    installeExtensionAffichage(r->affichage, &crochets, r);
+    return afficheFilAngles(r->affichage, angles);
+}
+
 // Without the activation, only for the time of a frame of several chains: the other chains, and
 // nothing else of the extras.
-void ignoreImage(SDL_Surface*)
+void ignoreImage(void*, SDL_Surface*)
 {
 }
-bool ignoreTouche(SDLKey, bool)
+void dessineAutresFilsSeuls(void* donnees, SDL_Surface* ecran)
+{
+    dessineAutresFils(static_cast<const Releve*>(donnees), ecran);
+}
+bool ignoreTouche(void*, SDLKey, bool)
 {
     return false;
 }
-void ignoreEvenement()
+void ignoreEvenement(void*)
 {
 }
-void ignoreSouris(const SDL_Event*, bool)
+void ignoreSouris(void*, const SDL_Event*, bool)
 {
 }
-constexpr ExtensionAffichage crochetsFilsSeuls = {ignoreImage,     dessineAutresFils, ignoreTouche,
-                                                  ignoreEvenement, ignoreEvenement,   ignoreSouris};
+constexpr ExtensionAffichage crochetsFilsSeuls = {ignoreImage,     dessineAutresFilsSeuls, ignoreTouche,
+                                                  ignoreEvenement, ignoreEvenement,        ignoreSouris};
 
 // How much of the text's ink a shade of the font holds, 0 (the box's colour) to 255 (the
 // text's): its projection on the line from the box's colour to the text's, rounded and bounded.
@@ -485,8 +444,8 @@ Uint8 mesureCouverture(SDL_Color teinte)
 // Puts a character as the font draws it into its cell, in the window's format: each palette
 // entry mapped once, as SDL's conversion of a surface to the display's format maps it (an index
 // past the palette's end shows the box's colour). Its coverage goes into its cell of `couverture`.
-void convertisGlyphe(const SDL_PixelFormat* format, const GlyphePolice& rendu, Glyphe* glyphe,
-                     Uint32* cellule, Uint8* couverture)
+void convertisGlyphe(const SDL_PixelFormat* format, const GlyphePolice& rendu, int avanceGlyphe,
+                     int hauteurLigne, Glyphe* glyphe, Uint32* cellule, Uint8* couverture)
 {
     Uint32 couleurs[256];
     Uint8 couvertures[256] = {};
@@ -511,11 +470,11 @@ void convertisGlyphe(const SDL_PixelFormat* format, const GlyphePolice& rendu, G
 }
 
 // Converts every character once, in the window's format. False after the font's or SDL's error.
-bool rendsGlyphes(const SDL_PixelFormat* format)
+bool rendsGlyphes(Releve* r, PoliceOuverte* police, const SDL_PixelFormat* format)
 {
-    if (!lisMetriquesPolice(&avanceGlyphe, &hauteurLigne))
+    if (!lisMetriquesPolice(police, &r->avanceGlyphe, &r->hauteurLigne))
         return false;
-    if (avanceGlyphe <= 0 || hauteurLigne <= 0)
+    if (r->avanceGlyphe <= 0 || r->hauteurLigne <= 0)
     {
         SDL_SetError("la police n'a pas de chasse ou de hauteur de ligne");
         return false;
@@ -526,55 +485,64 @@ bool rendsGlyphes(const SDL_PixelFormat* format)
         SDL_SetError("la fenetre n'est pas en 32 bits");
         return false;
     }
-    const int tailleCellule = avanceGlyphe * hauteurLigne;
-    const auto taille = static_cast<std::size_t>(nombreGlyphes * tailleCellule);
-    pixelsGlyphes = new (std::nothrow) Uint32[taille];
-    couverturesGlyphes = new (std::nothrow) Uint8[taille];
-    if (pixelsGlyphes == nullptr || couverturesGlyphes == nullptr)
+    const int tailleCellule = r->avanceGlyphe * r->hauteurLigne;
+    const auto taille = static_cast<std::size_t>(glyphesMesures * tailleCellule);
+    r->pixelsGlyphes = new (std::nothrow) Uint32[taille];
+    r->couverturesGlyphes = new (std::nothrow) Uint8[taille];
+    if (r->pixelsGlyphes == nullptr || r->couverturesGlyphes == nullptr)
     {
         SDL_SetError("pas assez de memoire pour les caracteres");
         return false;
     }
-    for (int i = 0; i < nombreGlyphes; ++i)
+    for (int i = 0; i < glyphesMesures; ++i)
     {
         GlyphePolice rendu{};
-        if (!lisGlyphePolice(static_cast<char>(premierCaractere + i), &rendu))
+        if (!lisGlyphePolice(police, static_cast<char>(premierCaractereMesures + i), &rendu))
             return false;
-        convertisGlyphe(format, rendu, &glyphes[i], pixelsGlyphes + i * tailleCellule,
-                        couverturesGlyphes + i * tailleCellule);
+        convertisGlyphe(format, rendu, r->avanceGlyphe, r->hauteurLigne, &r->glyphes[i],
+                        r->pixelsGlyphes + i * tailleCellule, r->couverturesGlyphes + i * tailleCellule);
     }
     return true;
 }
 
 // Opens the font, converts the characters and closes it again: nothing of the font is needed
 // afterwards. False, with the font's reason in SDL's error string, when any of it fails.
-bool chargePolice(const SDL_PixelFormat* format)
+bool chargePolice(Releve* r, const SDL_PixelFormat* format)
 {
-    if (!ouvrePoliceMesures())
+    PoliceOuverte police;
+    if (!ouvrePoliceMesures(&police))
         return false;
-    const bool charge = rendsGlyphes(format);
-    fermePoliceMesures();
+    const bool charge = rendsGlyphes(r, &police, format);
+    fermePoliceMesures(&police);
     if (!charge)
-        libereGlyphes();
+        libereGlyphes(r);
     return charge;
 }
 
 // The caption: the eight programs', the extra keys, then what fil added: its mouse, its plot.
-void composeLegende()
+void composeLegende(Releve* r)
 {
-    std::snprintf(legende, sizeof legende, "%s%s%s%s", lisLegendeFenetre(), legendeSupplementaire,
-                  sourisInstallee ? legendeSouris : "", grapheActif ? legendeGraphe : "");
-    SDL_WM_SetCaption(legende, nullptr);
+    std::snprintf(r->legende, sizeof r->legende, "%s%s%s%s", lisLegendeFenetre(), legendeSupplementaire,
+                  r->sourisInstallee ? legendeSouris : "", r->grapheActif ? legendeGraphe : "");
+    SDL_WM_SetCaption(r->legende, nullptr);
 }
 
 // The chains' lines the window has room for under the readout's, with the box's margin below too.
-int compteLignesFilsPossibles(int hauteurFenetre)
+int compteLignesFilsPossibles(const Releve* r, int hauteurFenetre)
 {
     const int cadre = 2 * (bordPanneau + interieurPanneau);
-    const int lignes = (hauteurFenetre - 2 * margePanneau - cadre) / hauteurLigne - lignesMesures;
+    const int lignes = (hauteurFenetre - 2 * margePanneau - cadre) / r->hauteurLigne - lignesMesures;
     return std::clamp(lignes, 0, chainesAfficheesMax);
 }
 } // namespace
+
+void arreteReleve(Releve* r)
+{
+    Affichage* affichage = r->affichage;
+    if (affichage != nullptr && affichage->donneesExtension == r)
+        installeExtensionAffichage(affichage, nullptr, nullptr);
+    desactive(r);
+}
 
 void formateMesures(const MesuresChaine* mesures, TexteMesures* sortie)
 {
@@ -592,38 +560,44 @@ void formateMesures(const MesuresChaine* mesures, TexteMesures* sortie)
         std::snprintf(sortie->lignes[sortie->nombre++], taille, "W     = % .6e", mesures->travail);
 }
 
-int activeAffichageMesures()
+void prepareReleve(Releve* r, Affichage* affichage)
 {
-    if (!verifieAffichageOuvert())
+    *r = Releve{};
+    r->affichage = affichage;
+}
+
+int activeAffichageMesures(Releve* r)
+{
+    if (!verifieAffichageOuvert(r->affichage))
         return -1;
-    if (actif)
+    if (r->actif)
         return 0;
-    if (!chargePolice(SDL_GetVideoSurface()->format))
+    if (!chargePolice(r, r->affichage->ecran->format))
     {
         std::fprintf(stderr, "Impossible de charger la police des mesures %s: %s\n", nomPoliceMesures(),
                      SDL_GetError());
         return -1;
     }
-    lignesFilsMax = compteLignesFilsPossibles(SDL_GetVideoSurface()->h);
-    composeLegende();
-    installeExtensionAffichage(&crochets);
-    actif = true;
+    r->lignesFilsMax = compteLignesFilsPossibles(r, r->affichage->ecran->h);
+    composeLegende(r);
+    installeExtensionAffichage(r->affichage, &crochets, r);
+    r->actif = true;
     return 0;
 }
 
-void installeSouris(void (*gere)(const SDL_Event* evenement, bool enPause))
+void installeSouris(Releve* r, void (*gere)(const SDL_Event* evenement, bool enPause))
 {
-    if (!actif || gere == nullptr)
+    if (!r->actif || gere == nullptr)
         return;
-    gestionSouris = gere;
-    sourisInstallee = true;
+    r->gestionSouris = gere;
+    r->sourisInstallee = true;
     laisseVenirSouris();
-    composeLegende();
+    composeLegende(r);
 }
 
-int activeGraphe(int nombreChaines)
+int activeGraphe(Releve* r, int nombreChaines)
 {
-    if (!actif)
+    if (!r->actif)
     {
         std::fprintf(stderr, "Impossible d'activer le graphe: les mesures ne sont pas actives\n");
         return -1;
@@ -634,35 +608,35 @@ int activeGraphe(int nombreChaines)
                      chainesAfficheesMax);
         return -1;
     }
-    if (grapheActif)
+    if (r->grapheActif)
         return 0;
     // One chain: its relative change and its three energies; several: each one's relative change.
-    if (!prepareHistorique(&historique, pointsGraphe, nombreChaines == 1 ? 4 : nombreChaines))
+    if (!prepareHistorique(&r->historique, pointsGraphe, nombreChaines == 1 ? 4 : nombreChaines))
     {
         std::fprintf(stderr, "Impossible d'activer le graphe: pas assez de memoire\n");
         return -1;
     }
-    chainesGraphe = nombreChaines;
-    grapheActif = true;
-    composeLegende();
+    r->chainesGraphe = nombreChaines;
+    r->grapheActif = true;
+    composeLegende(r);
     return 0;
 }
 
-int afficheFilAnglesMesures(const double* angles, const MesuresChaine* mesures)
+int afficheFilAnglesMesures(Releve* r, const double* angles, const MesuresChaine* mesures)
 {
     // Inactive, nothing is kept: an activation starts from a clean state.
-    if (!actif)
-        return afficheFilAngles(angles);
-    derniersAngles = angles;
-    formateMesures(mesures, &texte);
-    nombreFilsGardes = 0;
-    nombreLignesFils = 0;
-    ajoutePointTrace(angles);
-    notePourGraphe(mesures, nullptr, 1);
-    return afficheFilAngles(angles);
+    if (!r->actif)
+        return afficheFilAngles(r->affichage, angles);
+    r->derniersAngles = angles;
+    formateMesures(mesures, &r->texte);
+    r->nombreFilsGardes = 0;
+    r->nombreLignesFils = 0;
+    ajoutePointTrace(r, angles);
+    notePourGraphe(r, mesures, nullptr, 1);
+    return afficheAvecCrochets(r, angles);
 }
 
-int afficheFilsMesures(const FilAffiche* fils, int nombre)
+int afficheFilsMesures(Releve* r, const FilAffiche* fils, int nombre)
 {
     if (fils == nullptr || nombre < 1 || nombre > chainesAfficheesMax)
     {
@@ -670,23 +644,26 @@ int afficheFilsMesures(const FilAffiche* fils, int nombre)
         return -1;
     }
     if (nombre == 1)
-        return afficheFilAnglesMesures(fils[0].angles, &fils[0].mesures);
-    gardeFils(fils, nombre);
-    if (!actif)
+        return afficheFilAnglesMesures(r, fils[0].angles, &fils[0].mesures);
+    gardeFils(r, fils, nombre);
+    if (!r->actif)
     {
-        // Nothing is kept either: the hooks stay in place for this frame only.
-        installeExtensionAffichage(&crochetsFilsSeuls);
-        const int resultat = afficheFilAngles(fils[0].angles);
-        installeExtensionAffichage(nullptr);
-        nombreFilsGardes = 0;
+        // Nothing is kept either: these hooks stay in place for this frame only.
+        Affichage* affichage = r->affichage;
+        const ExtensionAffichage* installee = affichage->extension;
+        void* donneesInstallees = affichage->donneesExtension;
+        installeExtensionAffichage(affichage, &crochetsFilsSeuls, r);
+        const int resultat = afficheFilAngles(affichage, fils[0].angles);
+        installeExtensionAffichage(affichage, installee, donneesInstallees);
+        r->nombreFilsGardes = 0;
         return resultat;
     }
-    derniersAngles = fils[0].angles;
-    formateMesures(&fils[0].mesures, &texte);
-    formateLignesFils(fils, nombre);
-    ajoutePointTrace(fils[0].angles);
-    notePourGraphe(&fils[0].mesures, fils, nombre);
-    return afficheFilAngles(fils[0].angles);
+    r->derniersAngles = fils[0].angles;
+    formateMesures(&fils[0].mesures, &r->texte);
+    formateLignesFils(r, fils, nombre);
+    ajoutePointTrace(r, fils[0].angles);
+    notePourGraphe(r, &fils[0].mesures, fils, nombre);
+    return afficheAvecCrochets(r, fils[0].angles);
 }
 
 SDL_Color couleurComparee(int rang)
@@ -710,10 +687,10 @@ SDL_Color couleurEtalee(int rang, int nombre)
     return SDL_Color{canal(a.r, b.r), canal(a.g, b.g), canal(a.b, b.b), 0};
 }
 
-void montreMesures(bool avecMesures, bool avecTrace)
+void montreMesures(Releve* r, bool avecMesures, bool avecTrace)
 {
-    if (!actif)
+    if (!r->actif)
         return;
-    mesuresVisibles = avecMesures;
-    traceVisible = avecTrace;
+    r->mesuresVisibles = avecMesures;
+    r->traceVisible = avecTrace;
 }

@@ -138,7 +138,8 @@ void gradueValeurs(SDL_Surface* ecran, const CadreGraphe& c, double bas, double 
         if (haut0 < basEtiquettePrecedente)
             continue;
         const int largeurTexte = static_cast<int>(std::strlen(texte)) * police.avance;
-        police.ecris(ecran, texte, c.x - 1 - longueurGraduation - ecartEtiquette - largeurTexte, haut0,
+        police.ecris(police.donnees, ecran, texte,
+                     c.x - 1 - longueurGraduation - ecartEtiquette - largeurTexte, haut0,
                      couleurTexteMesures);
         basEtiquettePrecedente = haut0 + police.hauteurLigne;
     }
@@ -167,7 +168,8 @@ void gradueTemps(SDL_Surface* ecran, const CadreGraphe& c, double debut, double 
         const int gauche = x - largeurTexte / 2;
         if (gauche > droitePrecedente)
         {
-            police.ecris(ecran, texte, gauche, basCadre + longueurGraduation + 1, couleurTexteMesures);
+            police.ecris(police.donnees, ecran, texte, gauche, basCadre + longueurGraduation + 1,
+                         couleurTexteMesures);
             droitePrecedente = gauche + largeurTexte + police.avance;
         }
         if (!(pas > 0.0))
@@ -225,7 +227,7 @@ void ecrisTitre(SDL_Surface* ecran, const CadreGraphe& c, const char* const* mot
     const int y = c.y - 1 - police.hauteurLigne - 2;
     for (int i = 0; i < nombre && x < c.x + c.largeur; ++i)
     {
-        police.ecris(ecran, mots[i], x, y, encres[i]);
+        police.ecris(police.donnees, ecran, mots[i], x, y, encres[i]);
         x += (static_cast<int>(std::strlen(mots[i])) + 2) * police.avance;
     }
 }

@@ -103,8 +103,10 @@ struct PoliceGraphe
 {
     int avance;       // pixels from one character to the next
     int hauteurLigne; // pixels from one line to the next
-    // Writes `texte` with its top-left corner at (x, y) in the ink `encre`, cut to the plot's area.
-    void (*ecris)(SDL_Surface* ecran, const char* texte, int x, int y, SDL_Color encre);
+    // Writes `texte` with its top-left corner at (x, y) in the ink `encre`, cut to the plot's area;
+    // gets `donnees` first (the characters and the area, as their owner keeps them).
+    void (*ecris)(const void* donnees, SDL_Surface* ecran, const char* texte, int x, int y, SDL_Color encre);
+    const void* donnees;
 };
 
 // Draws the plot area whose left column is `gauche`, over the whole height of the surface (locked,

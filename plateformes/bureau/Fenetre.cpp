@@ -1,5 +1,6 @@
 #include "Fenetre.h"
 
+#include <SDL.h>  // SDL_SetEventFilter, SDL_LockSurface, SDL_Flip, SDL_SaveBMP
 #include <cstdio> // std::fprintf
 
 namespace
@@ -27,7 +28,7 @@ void laisseVenirSouris()
         SDL_EventState(type, SDL_ENABLE);
 }
 
-int commenceImage(SDL_Surface* ecran, Uint32 fond)
+int commenceImage(EtatFenetre*, SDL_Surface* ecran, Uint32 fond)
 {
     SDL_FillRect(ecran, nullptr, fond);
     // The fill must run on an unlocked surface; the direct pixel writes need it locked.
@@ -39,13 +40,13 @@ int commenceImage(SDL_Surface* ecran, Uint32 fond)
     return 0;
 }
 
-void termineImage(SDL_Surface* ecran)
+void termineImage(EtatFenetre*, SDL_Surface* ecran)
 {
     if (SDL_MUSTLOCK(ecran))
         SDL_UnlockSurface(ecran);
 }
 
-void montreImage(SDL_Surface* ecran)
+void montreImage(EtatFenetre*, SDL_Surface* ecran)
 {
     SDL_Flip(ecran);
 }

@@ -1,31 +1,27 @@
 #include "Horloge.h"
 
-namespace
-{
-bool virtuelle = false;   // the clock only moves when attends is called
-Uint32 tempsVirtuel = 0;  // ms: the virtual clock's reading
-} // namespace
+#include <SDL.h> // SDL_GetTicks, SDL_Delay
 
-Uint32 lisHorloge()
+Uint32 lisHorloge(Horloge* horloge)
 {
-    return virtuelle ? tempsVirtuel : SDL_GetTicks();
+    return horloge->virtuelle ? horloge->tempsVirtuel : SDL_GetTicks();
 }
 
-void attends(Uint32 millisecondes)
+void attends(Horloge* horloge, Uint32 millisecondes)
 {
-    if (virtuelle)
-        tempsVirtuel += millisecondes;
+    if (horloge->virtuelle)
+        horloge->tempsVirtuel += millisecondes;
     else
         SDL_Delay(millisecondes);
 }
 
 // Showing a frame takes the time it takes: the tick clock sees it.
-void signaleImageMontree()
+void signaleImageMontree(Horloge*)
 {
 }
 
-void passeEnHorlogeVirtuelle()
+void passeEnHorlogeVirtuelle(Horloge* horloge)
 {
-    tempsVirtuel = SDL_GetTicks();
-    virtuelle = true;
+    horloge->tempsVirtuel = SDL_GetTicks();
+    horloge->virtuelle = true;
 }

@@ -15,41 +15,39 @@ namespace
 constexpr char cheminPolice[] = FIL_POLICE_MESURES;
 constexpr int taillePolice = 12; // points, that is pixels at SDL_ttf's 72 dpi
 
-TTF_Font* police = nullptr;   // open between ouvrePoliceMesures and fermePoliceMesures
-SDL_Surface* rendu = nullptr; // the last character drawn, lent through lisGlyphePolice
-
-void libereRendu()
+void libereRendu(PoliceOuverte* p)
 {
-    SDL_FreeSurface(rendu); // accepts null
-    rendu = nullptr;
+    SDL_FreeSurface(p->rendu); // accepts null
+    p->rendu = nullptr;
 }
 } // namespace
 
-bool ouvrePoliceMesures()
+bool ouvrePoliceMesures(PoliceOuverte* p)
 {
     if (TTF_Init() != 0)
         return false;
-    police = TTF_OpenFont(cheminPolice, taillePolice);
-    if (police != nullptr)
+    p->police = TTF_OpenFont(cheminPolice, taillePolice);
+    if (p->police != nullptr)
         return true;
     TTF_Quit();
     return false;
 }
 
-bool lisMetriquesPolice(int* avance, int* hauteurLigne)
+bool lisMetriquesPolice(const PoliceOuverte* p, int* avance, int* hauteurLigne)
 {
     int minx = 0, maxx = 0, miny = 0, maxy = 0;
-    if (TTF_GlyphMetrics(police, '0', &minx, &maxx, &miny, &maxy, avance) != 0)
+    if (TTF_GlyphMetrics(p->police, '0', &minx, &maxx, &miny, &maxy, avance) != 0)
         return false;
-    *hauteurLigne = TTF_FontLineSkip(police);
+    *hauteurLigne = TTF_FontLineSkip(p->police);
     return true;
 }
 
-bool lisGlyphePolice(char c, GlyphePolice* glyphe)
+bool lisGlyphePolice(PoliceOuverte* p, char c, GlyphePolice* glyphe)
 {
-    libereRendu();
+    libereRendu(p);
     const char caractere[2] = {c, '\0'};
-    rendu = TTF_RenderText_Shaded(police, caractere, couleurTexteMesures, couleurFondMesures);
+    SDL_Surface* rendu = TTF_RenderText_Shaded(p->police, caractere, couleurTexteMesures, couleurFondMesures);
+    p->rendu = rendu;
     if (rendu == nullptr)
         return false;
     const SDL_Palette* palette = rendu->format->palette;
@@ -64,12 +62,12 @@ bool lisGlyphePolice(char c, GlyphePolice* glyphe)
     return true;
 }
 
-void fermePoliceMesures()
+void fermePoliceMesures(PoliceOuverte* p)
 {
-    libereRendu();
-    if (police != nullptr)
-        TTF_CloseFont(police);
-    police = nullptr;
+    libereRendu(p);
+    if (p->police != nullptr)
+        TTF_CloseFont(p->police);
+    p->police = nullptr;
     TTF_Quit();
 }
 

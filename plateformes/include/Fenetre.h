@@ -6,7 +6,21 @@
 // own version of these functions, since the SDL 1.2 that runs there lacks some of these calls
 // and draws through a canvas.
 
-#include <SDL.h> // SDL_Surface, Uint32
+#include <SDL_video.h> // SDL_Surface, Uint32 (SDL.h would declare the browser build's SDL_main as a C function)
+
+// What a platform's window keeps from one frame to the next, in the display that owns it. The
+// browser repaints only the part of the canvas a frame changes (FenetreWeb.cpp); the desktop
+// keeps nothing here.
+struct EtatFenetre
+{
+    Uint32 couleurFond = 0; // background of the frame being drawn
+    // The part of the frame before that is not background: columns gauche to droite - 1, rows
+    // haut to bas - 1; empty when gauche >= droite.
+    int gauche = 0;
+    int haut = 0;
+    int droite = 0;
+    int bas = 0;
+};
 
 // Keeps key presses and the window's close request as the only events SDL queues.
 void filtreEvenements();
@@ -16,13 +30,13 @@ void laisseVenirSouris();
 
 // Starts a frame: the whole surface in the colour fond, its pixels open to direct writes.
 // 0, or -1 after a message when the pixels cannot be reached.
-int commenceImage(SDL_Surface* ecran, Uint32 fond);
+int commenceImage(EtatFenetre* etat, SDL_Surface* ecran, Uint32 fond);
 
 // Ends the direct writes begun by commenceImage.
-void termineImage(SDL_Surface* ecran);
+void termineImage(EtatFenetre* etat, SDL_Surface* ecran);
 
 // Shows the frame just drawn.
-void montreImage(SDL_Surface* ecran);
+void montreImage(EtatFenetre* etat, SDL_Surface* ecran);
 
 // Saves the surface as a BMP file named nom: 0, or -1 (SDL's error string says why).
 int enregistreImage(SDL_Surface* ecran, const char* nom);

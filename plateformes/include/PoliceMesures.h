@@ -24,18 +24,28 @@ struct GlyphePolice
     int nombreCouleurs;
 };
 
+struct _TTF_Font; // SDL_ttf's TTF_Font, on the desktop
+
+// The font while it is open, from ouvrePoliceMesures to fermePoliceMesures: a value its caller
+// owns and passes first. The browser's carries nothing (its characters are compiled in).
+struct PoliceOuverte
+{
+    _TTF_Font* police = nullptr;  // the font file as SDL_ttf reads it
+    SDL_Surface* rendu = nullptr; // the last character drawn, lent through lisGlyphePolice
+};
+
 // Opens the font. False, with the reason in SDL's error string, when it cannot be read.
-bool ouvrePoliceMesures();
+bool ouvrePoliceMesures(PoliceOuverte* police);
 
 // The font's pen advance from one character to the next and its line skip, in pixels.
-bool lisMetriquesPolice(int* avance, int* hauteurLigne);
+bool lisMetriquesPolice(const PoliceOuverte* police, int* avance, int* hauteurLigne);
 
 // The printable ASCII character c as drawn, valid until the next call or fermePoliceMesures.
 // False, with the reason in SDL's error string, when it cannot be drawn.
-bool lisGlyphePolice(char c, GlyphePolice* glyphe);
+bool lisGlyphePolice(PoliceOuverte* police, char c, GlyphePolice* glyphe);
 
 // Closes the font; nothing of it is needed afterwards.
-void fermePoliceMesures();
+void fermePoliceMesures(PoliceOuverte* police);
 
 // The font as the messages name it.
 const char* nomPoliceMesures();

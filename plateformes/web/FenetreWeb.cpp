@@ -7,6 +7,7 @@
 
 #include "Fenetre.h"
 
+#include <SDL.h>        // SDL_LockSurface, SDL_GetRGB
 #include <algorithm>    // std::fill_n, std::min, std::max
 #include <cstdio>       // std::FILE, std::fopen, std::fwrite
 #include <emscripten.h> // EM_JS
@@ -46,11 +47,9 @@ struct Rectangle
 {
     int gauche, haut, droite, bas; // bounds, right and bottom excluded; empty when gauche >= droite
 };
-Uint32 couleurFond = 0;          // background of the frame being drawn
-Rectangle traceePrecedente{0, 0, 0, 0}; // drawn part of the frame before, from the window's first frame on
 
 // The rectangle holding every pixel of the surface that is not the background.
-Rectangle trouvePartieTracee(const SDL_Surface* ecran)
+Rectangle trouvePartieTracee(const SDL_Surface* ecran, Uint32 couleurFond)
 {
     Rectangle r{ecran->w, ecran->h, 0, 0};
     for (int y = 0; y < ecran->h; ++y)
@@ -83,7 +82,6 @@ Rectangle reunis(const Rectangle& a, const Rectangle& b)
 // A BMP row holds 3 bytes per pixel padded to a multiple of 4; the rows of the widest window
 // that a snapshot is taken of fit this buffer.
 constexpr int largeurMaxImage = 4096;
-unsigned char ligneBmp[largeurMaxImage * 3 + 3]; // one row of the snapshot being written
 
 // Little-endian fields of a BMP header.
 void ecrisMot16(unsigned char* destination, unsigned valeur)
@@ -118,7 +116,7 @@ void prepareEntete(unsigned char* entete, int largeur, int hauteur, unsigned tai
 // Rows bottom-up, each pixel blue, green, red.
 bool ecrisPixels(std::FILE* fichier, SDL_Surface* ecran, unsigned tailleLigne)
 {
-    std::fill_n(ligneBmp, sizeof ligneBmp, static_cast<unsigned char>(0));
+    unsigned char ligneBmp[largeurMaxImage * 3 + 3] = {}; // one row of the snapshot being written
     for (int y = ecran->h - 1; y >= 0; --y)
     {
         const Uint32* source = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(ecran->pixels) +
@@ -149,7 +147,7 @@ void laisseVenirSouris()
 {
 }
 
-int commenceImage(SDL_Surface* ecran, Uint32 fond)
+int commenceImage(EtatFenetre* etat, SDL_Surface* ecran, Uint32 fond)
 {
     if (ecran->pixels == nullptr && SDL_LockSurface(ecran) < 0)
     {
@@ -157,24 +155,23 @@ int commenceImage(SDL_Surface* ecran, Uint32 fond)
         return -1;
     }
     std::fill_n(static_cast<Uint32*>(ecran->pixels), ecran->h * ecran->pitch / 4, fond);
-    if (fond != couleurFond)
+    if (fond != etat->couleurFond)
     {
         // A new background changes every pixel.
-        couleurFond = fond;
-        traceePrecedente = {0, 0, ecran->w, ecran->h};
+        *etat = EtatFenetre{fond, 0, 0, ecran->w, ecran->h};
     }
     return 0;
 }
 
-void termineImage(SDL_Surface*)
+void termineImage(EtatFenetre*, SDL_Surface*)
 {
 }
 
-void montreImage(SDL_Surface* ecran)
+void montreImage(EtatFenetre* etat, SDL_Surface* ecran)
 {
-    const Rectangle tracee = trouvePartieTracee(ecran);
-    const Rectangle change = reunis(tracee, traceePrecedente);
-    traceePrecedente = tracee;
+    const Rectangle tracee = trouvePartieTracee(ecran, etat->couleurFond);
+    const Rectangle change = reunis(tracee, Rectangle{etat->gauche, etat->haut, etat->droite, etat->bas});
+    *etat = EtatFenetre{etat->couleurFond, tracee.gauche, tracee.haut, tracee.droite, tracee.bas};
     // An empty rectangle (a frame all background, after one all background) copies nothing.
     montrePixelsCanevas(ecran->pixels, ecran->w, ecran->h, change.gauche, change.haut,
                         std::max(change.droite - change.gauche, 0), std::max(change.bas - change.haut, 0));

@@ -49,10 +49,10 @@ bool ecrisIndices(std::FILE* f, const GlyphePolice& g)
 }
 
 // The header: metrics, then each character's size and first index, the indices, the palette.
-bool ecrisEntete(std::FILE* f)
+bool ecrisEntete(PoliceOuverte* police, std::FILE* f)
 {
     int avance = 0, hauteurLigne = 0;
-    if (!lisMetriquesPolice(&avance, &hauteurLigne))
+    if (!lisMetriquesPolice(police, &avance, &hauteurLigne))
         return false;
     std::fprintf(f,
                  "// Written by GenereGlyphes from %s: the readout's characters as SDL_ttf draws them.\n"
@@ -66,7 +66,7 @@ bool ecrisEntete(std::FILE* f)
     for (int i = 0; i < nombreGlyphes; ++i)
     {
         GlyphePolice g{};
-        if (!lisGlyphePolice(static_cast<char>(premierCaractere + i), &g))
+        if (!lisGlyphePolice(police, static_cast<char>(premierCaractere + i), &g))
             return false;
         if (!ecrisIndices(f, g))
         {
@@ -100,10 +100,11 @@ int main(int argc, char* argv[])
         std::perror(argv[1]);
         return 74;
     }
-    const bool ouverte = ouvrePoliceMesures();
-    const bool ecrit = ouverte && ecrisEntete(f);
+    PoliceOuverte police;
+    const bool ouverte = ouvrePoliceMesures(&police);
+    const bool ecrit = ouverte && ecrisEntete(&police, f);
     if (ouverte)
-        fermePoliceMesures();
+        fermePoliceMesures(&police);
     if (std::fclose(f) != 0 || !ecrit)
     {
         std::fprintf(stderr, "GenereGlyphes: %s: %s\n", nomPoliceMesures(), SDL_GetError());

@@ -9,40 +9,37 @@
 
 #include "Horloge.h"
 
+#include <SDL.h>        // SDL_GetTicks
 #include <algorithm>    // std::min
 #include <emscripten.h> // emscripten_sleep
 
 namespace
 {
 constexpr Uint32 retenueRattrapableMax = 200; // ms: a longer hold-up is left out for good
-Uint32 retenueARattraper = 0;                 // ms held up by the browser, still to be made up
-Uint32 retenueOubliee = 0;                    // ms of long hold-ups, never made up
-bool virtuelle = false;                       // the clock moves only when attends is called
-Uint32 tempsVirtuel = 0;                      // ms: the virtual clock's time
 } // namespace
 
-Uint32 lisHorloge()
+Uint32 lisHorloge(Horloge* h)
 {
-    if (virtuelle)
-        return tempsVirtuel;
-    return SDL_GetTicks() - retenueOubliee - retenueARattraper;
+    if (h->virtuelle)
+        return h->tempsVirtuel;
+    return SDL_GetTicks() - h->retenueOubliee - h->retenueARattraper;
 }
 
-void passeEnHorlogeVirtuelle()
+void passeEnHorlogeVirtuelle(Horloge* h)
 {
-    tempsVirtuel = lisHorloge();
-    virtuelle = true;
+    h->tempsVirtuel = lisHorloge(h);
+    h->virtuelle = true;
 }
 
-void attends(Uint32 millisecondes)
+void attends(Horloge* h, Uint32 millisecondes)
 {
-    if (virtuelle)
+    if (h->virtuelle)
     {
-        tempsVirtuel += millisecondes;
+        h->tempsVirtuel += millisecondes;
         return;
     }
-    const Uint32 rattrapage = std::min(retenueARattraper, millisecondes);
-    retenueARattraper -= rattrapage;
+    const Uint32 rattrapage = std::min(h->retenueARattraper, millisecondes);
+    h->retenueARattraper -= rattrapage;
     const Uint32 demande = millisecondes - rattrapage;
     const Uint32 debut = SDL_GetTicks();
     // Gives the thread back to the browser, which shows the last frame meanwhile; even a
@@ -54,20 +51,20 @@ void attends(Uint32 millisecondes)
     const Uint32 retenue = dure - demande;
     if (retenue > retenueRattrapableMax)
     {
-        retenueOubliee += retenue;
+        h->retenueOubliee += retenue;
         return;
     }
     // A browser that keeps holding the program up longer than the sleeps can make up: beyond
     // the bound, the delay is left out too, rather than made up later in a burst.
-    retenueARattraper += retenue;
-    if (retenueARattraper > retenueRattrapableMax)
+    h->retenueARattraper += retenue;
+    if (h->retenueARattraper > retenueRattrapableMax)
     {
-        retenueOubliee += retenueARattraper - retenueRattrapableMax;
-        retenueARattraper = retenueRattrapableMax;
+        h->retenueOubliee += h->retenueARattraper - retenueRattrapableMax;
+        h->retenueARattraper = retenueRattrapableMax;
     }
 }
 
 // The canvas shows a frame when the thread goes back to the browser, in the next sleep.
-void signaleImageMontree()
+void signaleImageMontree(Horloge*)
 {
 }

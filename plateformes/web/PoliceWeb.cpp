@@ -13,19 +13,19 @@ constexpr int nombreCouleurs =
     static_cast<int>(sizeof paletteGlyphesGeneres / sizeof paletteGlyphesGeneres[0]);
 } // namespace
 
-bool ouvrePoliceMesures()
+bool ouvrePoliceMesures(PoliceOuverte*)
 {
     return true;
 }
 
-bool lisMetriquesPolice(int* avance, int* hauteurLigne)
+bool lisMetriquesPolice(const PoliceOuverte*, int* avance, int* hauteurLigne)
 {
     *avance = avanceGlyphesGeneres;
     *hauteurLigne = hauteurLigneGlyphesGeneres;
     return true;
 }
 
-bool lisGlyphePolice(char c, GlyphePolice* glyphe)
+bool lisGlyphePolice(PoliceOuverte*, char c, GlyphePolice* glyphe)
 {
     if (c < premierCaractere || c > dernierCaractere)
     {
@@ -39,7 +39,7 @@ bool lisGlyphePolice(char c, GlyphePolice* glyphe)
     return true;
 }
 
-void fermePoliceMesures()
+void fermePoliceMesures(PoliceOuverte*)
 {
 }
 

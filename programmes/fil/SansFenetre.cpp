@@ -203,7 +203,7 @@ int filmeImage(const ParametresSansFenetre& p)
 int ouvreAffichageVirtuel(const ParametresSansFenetre& p)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    passeEnHorlogeVirtuelle();
+    passeEnHorlogeVirtuelle(&affichageCommun()->horloge);
     if (initAffichage(largeurFenetre, hauteurFenetre, p.chaines[0].masses, longueurFil) != 0)
         return -1;
     if (p.prepareAffichage != nullptr)

@@ -2,7 +2,7 @@
 // energy readout and trail of the last mass in the window; or, without a window, the run as CSV
 // or its animation as a video. With --compare or --spread, several chains side by side.
 
-#include "AffichageMesures.h" // activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
+#include "AffichageMesures.h" // Releve, activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
 #include "Attente.h"          // evenementsEntreImages
 #include "CourbesPage.h"      // grapheDansFenetre, noteChaineCourbes, publieCourbes: the page's live plots
 #include "OptionsFil.h"
@@ -35,6 +35,7 @@ std::vector<double> anglesEtales;         // rad: the spread chains' starts, one
 double echelleEnergie = 1.0;              // s^-2: g N (N + 1) / 2, never 0 since g > 0
 FilAffiche fils[chainesMax];              // what a frame of several chains shows
 static_assert(chainesMax <= chainesCourbesMax, "the page's plots take every chain");
+Releve releve;                            // the readout, trail and plot, on the display the driver opens
 
 constexpr int evenementsVus = 128; // SDL 1.2's whole queue (MAXEVENTS)
 
@@ -67,11 +68,11 @@ void souris(const SDL_Event* evenement, bool enPause)
 // plots (a page draws its own plots). Without the plot the window goes on as it was.
 int activeMesures()
 {
-    const int resultat = activeAffichageMesures();
+    const int resultat = activeAffichageMesures(&releve);
     if (resultat == 0 && !options.sansSouris)
-        installeSouris(souris);
+        installeSouris(&releve, souris);
     if (resultat == 0 && grapheDansFenetre())
-        activeGraphe(options.nombreChaines);
+        activeGraphe(&releve, options.nombreChaines);
     return resultat;
 }
 
@@ -113,7 +114,7 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
         noteChaineCourbes(0, fils[0].nom, fils[0].couleur, valeursCourbes(m), lisPositions(&c[0]),
                           lisVitesses(&c[0]));
         publieCourbes(1, options.masses);
-        return afficheFilAnglesMesures(lisPositions(&c[0]), &m);
+        return afficheFilAnglesMesures(&releve, lisPositions(&c[0]), &m);
     }
     double temps = 0.0; // the run's, which goes on after a chain has stopped
     for (int k = 0; k < nombre; ++k)
@@ -127,7 +128,7 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
     }
     publieCourbes(nombre, options.masses);
     fils[0].mesures.temps = temps;
-    return afficheFilsMesures(fils, nombre);
+    return afficheFilsMesures(&releve, fils, nombre);
 }
 
 // The video's readout and trail, as the keys would show them in the window.
@@ -135,8 +136,8 @@ int prepareVideo()
 {
     if (!options.mesures && !options.trace)
         return 0;
-    const int resultat = activeAffichageMesures();
-    montreMesures(options.mesures, options.trace);
+    const int resultat = activeAffichageMesures(&releve);
+    montreMesures(&releve, options.mesures, options.trace);
     return resultat;
 }
 
@@ -196,6 +197,7 @@ const char* choixDeFil()
 
 int sansFenetre()
 {
+    prepareReleve(&releve, affichageCommun());
     ParametresSansFenetre p{chaines,
                                   options.nombreChaines,
                                   integrateurs,
@@ -257,6 +259,7 @@ int fenetre()
         std::fprintf(stderr, traduit("fil: cannot open the window: %s.\n"), SDL_GetError());
         return 2;
     }
+    prepareReleve(&releve, affichageCommun());
     ParametresPilote p{chaines, options.nombreChaines, options.ralenti, activeMesures, dessineChaines};
     if (evenementsEntreImages())
         p.clavierEntreImages = clavierEntreImages;

@@ -16,7 +16,7 @@ bool heureDisponible = true;               // false: lisHeureLocale fails
 Uint32 dureeFlip = 0;                      // ms the tick moves each time a frame is shown
 } // namespace
 
-void signaleImageMontree()
+void signaleImageMontree(Horloge*)
 {
     tick += dureeFlip;
 }
@@ -80,7 +80,7 @@ void horlogeTestHeureIndisponible()
     heureDisponible = false;
 }
 
-Uint32 lisHorloge()
+Uint32 lisHorloge(Horloge*)
 {
     if (actionProchainAppel)
     {
@@ -96,7 +96,7 @@ Uint32 lisHorloge()
     return tick;
 }
 
-void attends(Uint32 millisecondes)
+void attends(Horloge*, Uint32 millisecondes)
 {
     attentes.push_back(millisecondes);
     tick += millisecondes;

@@ -180,7 +180,8 @@ std::tm fabriqueHeure(int annee, int mois, int jour, int heure, int minute, int 
     return t;
 }
 
-// Every test starts with the window open: 500 x 500, 10 masses, a 200-pixel chain.
+// Every test starts with the window open: 500 x 500, 10 masses, a 200-pixel chain, on the
+// programs' display as it is at program start, whatever the tests before left in it.
 class Affichage : public testing::Test
 {
   protected:
@@ -189,6 +190,7 @@ class Affichage : public testing::Test
         choisitPiloteSansFenetre();
         horlogeTestReinitialise();
         horlogeTestRegle(tickDepart);
+        *affichageCommun() = ::Affichage{};
         ASSERT_EQ(initAffichage(500, 500, 10, 200), 0);
     }
     void TearDown() override
@@ -200,13 +202,14 @@ class Affichage : public testing::Test
         arretAffichage();
         ASSERT_EQ(initAffichage(largeurFenetre, hauteurFenetre, nbMasses, longueurFil), 0);
     }
-    // Brings the pacing to its program-start state whatever earlier calls left (as long as
-    // they added up to whole milliseconds): a long frame sets the minimum to 0, an empty one
-    // back to 40. Then both clocks restart at `tick` and the wire is black.
+    // The pacing as at program start, whatever earlier calls left: the programs' display is a
+    // fresh value again, opened as SetUp opens it. Then reinitAffichage restarts both clocks at
+    // `tick`, and the wire is black.
     void repartDe(Uint32 tick)
     {
-        verifieEtTemporise(1000.0, 1.0);
-        verifieEtTemporise(0.0, 1.0);
+        arretAffichage();
+        *affichageCommun() = ::Affichage{};
+        ASSERT_EQ(initAffichage(500, 500, 10, 200), 0);
         horlogeTestRegle(tick);
         ASSERT_EQ(reinitAffichage(), 0);
         horlogeTestEffaceAttentes();

@@ -22,6 +22,9 @@
 
 namespace
 {
+// The readout under test, on the display the forms without an Affichage act on.
+Releve releve;
+
 const double pi = std::acos(-1.0);
 const std::string legendeDeBase =
     "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
@@ -93,9 +96,10 @@ class Mesures : public testing::Test
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         horlogeTestReinitialise();
         ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+        prepareReleve(&releve, affichageCommun());
         ASSERT_EQ(afficheFilAngles(angles), 0);
         sansExtras = copieEcran();
-        ASSERT_EQ(activeAffichageMesures(), 0);
+        ASSERT_EQ(activeAffichageMesures(&releve), 0);
     }
     void TearDown() override
     {
@@ -171,7 +175,7 @@ TEST(TexteDesMesures, LignesExactes)
 TEST_F(Mesures, LegendeNommeLesTouchesEnPlus)
 {
     EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace");
-    EXPECT_EQ(activeAffichageMesures(), 0); // a second call changes nothing
+    EXPECT_EQ(activeAffichageMesures(&releve), 0); // a second call changes nothing
     EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace");
 }
 
@@ -187,7 +191,7 @@ void noteSouris(const SDL_Event* evenement, bool enPause)
 TEST_F(Mesures, LaSourisVaASonGestionnaire)
 {
     evenementsSouris.clear();
-    installeSouris(noteSouris);
+    installeSouris(&releve, noteSouris);
     EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace  [Souris]->Saisir une masse");
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
@@ -210,8 +214,9 @@ TEST(MesuresInactives, LesHuitProgrammesNeVoientRien)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     horlogeTestReinitialise();
     // The display closed: its guard, once.
+    prepareReleve(&releve, affichageCommun());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(activeAffichageMesures(), -1);
+    EXPECT_EQ(activeAffichageMesures(&releve), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9\n");
 
@@ -221,13 +226,15 @@ TEST(MesuresInactives, LesHuitProgrammesNeVoientRien)
     {
         SCOPED_TRACE(apresArret ? "after arretAffichage" : "never activated");
         ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+        prepareReleve(&releve, affichageCommun());
         if (apresArret)
         {
-            ASSERT_EQ(activeAffichageMesures(), 0);
+            ASSERT_EQ(activeAffichageMesures(&releve), 0);
             pousseTouches({SDLK_e, SDLK_t});
             ASSERT_EQ(gereEvenements(), 0);
             arretAffichage();
             ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+            prepareReleve(&releve, affichageCommun());
         }
         EXPECT_EQ(legende(), legendeDeBase);
         const double angles[2] = {0.3, -2.0};
@@ -235,15 +242,15 @@ TEST(MesuresInactives, LesHuitProgrammesNeVoientRien)
         const Image reference = copieEcran();
         pousseTouches({SDLK_e, SDLK_t});
         EXPECT_EQ(gereEvenements(), 0);
-        ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
-        ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+        ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesuresTypiques), 0);
+        ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesuresTypiques), 0);
         EXPECT_EQ(copieEcran(), reference);
         // Several chains are all drawn, still without the extras; one is the wire alone.
         const std::vector<FilPrevu> fils = troisFils(noir, false, true);
         const std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
-        ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+        ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 3), 0);
         EXPECT_EQ(compteDifferences(copieEcran(), imageDesFils(fils, 100.0)), 0);
-        ASSERT_EQ(afficheFilsMesures(descriptions.data(), 1), 0);
+        ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 1), 0);
         EXPECT_EQ(copieEcran(), reference);
         arretAffichage();
     }
@@ -256,7 +263,7 @@ TEST_F(Mesures, EteintsLImageEstCelleDuFilSeul)
 {
     for (int image = 0; image < 3; ++image)
     {
-        ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+        ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesuresTypiques), 0);
         EXPECT_EQ(copieEcran(), sansExtras);
     }
 }
@@ -267,7 +274,7 @@ TEST_F(Mesures, LeReleveOccupeSaBoiteEtRienDAutre)
 {
     pousseTouches({SDLK_e});
     ASSERT_EQ(gereEvenements(), 0);
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesuresTypiques), 0);
     const Image avecReleve = copieEcran();
     const SDL_Rect boite = zoneDesDifferences(sansExtras, avecReleve, 500);
     EXPECT_EQ(boite.x, 6);
@@ -306,13 +313,13 @@ TEST_F(Mesures, LeReleveOccupeSaBoiteEtRienDAutre)
     // Another time only: the first line's band changes, nothing else.
     MesuresChaine autres = mesuresTypiques;
     autres.temps = 98.765;
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &autres), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &autres), 0);
     const SDL_Rect changement = zoneDesDifferences(avecReleve, copieEcran(), 500);
     EXPECT_GT(changement.w, 0);
     EXPECT_GE(changement.y, boite.y + 5);
     EXPECT_LE(changement.y + changement.h, boite.y + 5 + hauteurLigne + 2);
     // The same measures give the same frame.
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesuresTypiques), 0);
     EXPECT_EQ(copieEcran(), avecReleve);
 }
 
@@ -323,13 +330,14 @@ TEST(MesuresPetiteFenetre, LaBoiteEstCoupeeAuBord)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     horlogeTestReinitialise();
     ASSERT_EQ(initAffichage(60, 30, 1, 20), 0);
-    ASSERT_EQ(activeAffichageMesures(), 0);
+    prepareReleve(&releve, affichageCommun());
+    ASSERT_EQ(activeAffichageMesures(&releve), 0);
     pousseTouches({SDLK_e, SDLK_t});
     ASSERT_EQ(gereEvenements(), 0);
     const double angles[2] = {0.0, 2.0};
     const MesuresChaine enorme = {1e300, -1e300, 1e300, -1e300, 1e300};
     for (const double& angle : angles)
-        ASSERT_EQ(afficheFilAnglesMesures(&angle, &enorme), 0);
+        ASSERT_EQ(afficheFilAnglesMesures(&releve, &angle, &enorme), 0);
     const Image image = copieEcran();
     const auto pixel = [&image](int x, int y) { return image[static_cast<std::size_t>(y * 60 + x)]; };
     EXPECT_EQ(pixel(0, 0), SDL_MapRGB(SDL_GetVideoSurface()->format, 255, 255, 255));
@@ -393,6 +401,72 @@ Image imageDuFilSeul(const double* angles)
     return fil;
 }
 
+// Two readouts on one display, drawn alternately (fil's runs side by side in one process): each
+// frame is, pixel for pixel, the one its readout draws alone, its box showing its own measures,
+// its trail only its own chain's path. A key goes to the readout whose frame is on screen; the
+// other's frames do not change.
+TEST(DeuxReleves, AlternesChacunSesPixels)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    horlogeTestReinitialise();
+    ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+    constexpr int images = 12; // drawn alternately, then one more after a key
+    struct Cote
+    {
+        Releve releve;
+        MesuresChaine mesures;
+        double angles[images + 1][2];
+        std::vector<Image> seul;
+    };
+    static Cote cotes[2]; // 2 x 25 kB: static rather than on the test's stack
+    for (int c = 0; c < 2; ++c)
+    {
+        cotes[c].mesures = c == 0 ? mesuresTypiques : MesuresChaine{3.5, 1.0, -2.0, -1.0, 4.5e-3};
+        for (int k = 0; k <= images; ++k)
+        {
+            cotes[c].angles[k][0] = c == 0 ? -0.4 - 0.1 * k : -2.6 + 0.15 * k;
+            cotes[c].angles[k][1] = c == 0 ? -1.2 + 0.2 * k : -2.0 - 0.1 * k;
+        }
+    }
+    const auto active = [](Cote* cote) {
+        prepareReleve(&cote->releve, affichageCommun());
+        ASSERT_EQ(activeAffichageMesures(&cote->releve), 0);
+        montreMesures(&cote->releve, true, true);
+    };
+    // Each alone, ended before the other starts.
+    for (Cote& cote : cotes)
+    {
+        active(&cote);
+        for (int k = 0; k <= images; ++k)
+        {
+            ASSERT_EQ(afficheFilAnglesMesures(&cote.releve, cote.angles[k], &cote.mesures), 0);
+            cote.seul.push_back(copieEcran());
+        }
+        arreteReleve(&cote.releve);
+    }
+    ASSERT_NE(cotes[0].seul.back(), cotes[1].seul.back());
+
+    active(&cotes[0]);
+    active(&cotes[1]);
+    for (int k = 0; k < images; ++k)
+        for (Cote& cote : cotes)
+        {
+            SCOPED_TRACE(testing::Message() << "readout " << (&cote - cotes) << ", frame " << k);
+            ASSERT_EQ(afficheFilAnglesMesures(&cote.releve, cote.angles[k], &cote.mesures), 0);
+            EXPECT_EQ(compteDifferences(copieEcran(), cote.seul[static_cast<std::size_t>(k)]), 0);
+        }
+
+    // The last frame is readout 1's: E hides its box only.
+    pousseTouches({SDLK_e});
+    ASSERT_EQ(gereEvenements(), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&cotes[0].releve, cotes[0].angles[images], &cotes[0].mesures), 0);
+    EXPECT_EQ(compteDifferences(copieEcran(), cotes[0].seul.back()), 0) << "readout 0 took the key";
+    ASSERT_EQ(afficheFilAnglesMesures(&cotes[1].releve, cotes[1].angles[images], &cotes[1].mesures), 0);
+    EXPECT_GT(compteDifferences(copieEcran(), cotes[1].seul.back()), 100) << "readout 1 kept its box";
+    arreteReleve(&cotes[0].releve);
+    arretAffichage();
+}
+
 // One mass swinging: the trail keeps the last longueurTrace positions, fading with age, and a
 // reset forgets them.
 TEST(Trace, SuitLaDerniereMasseSEstompeEtSEfface)
@@ -400,7 +474,8 @@ TEST(Trace, SuitLaDerniereMasseSEstompeEtSEfface)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     horlogeTestReinitialise();
     ASSERT_EQ(initAffichage(500, 500, 1, 200), 0);
-    ASSERT_EQ(activeAffichageMesures(), 0);
+    prepareReleve(&releve, affichageCommun());
+    ASSERT_EQ(activeAffichageMesures(&releve), 0);
     pousseTouches({SDLK_t});
     ASSERT_EQ(gereEvenements(), 0);
 
@@ -416,7 +491,7 @@ TEST(Trace, SuitLaDerniereMasseSEstompeEtSEfface)
         {
             angle = -pi / 2 + 2.0 * std::sin(0.037 * static_cast<double>(chemin.size()));
             chemin.push_back(angle);
-            ASSERT_EQ(afficheFilAnglesMesures(&angle, &mesures), 0);
+            ASSERT_EQ(afficheFilAnglesMesures(&releve, &angle, &mesures), 0);
         }
         const Image avecTrace = copieEcran();
         const Image fil = imageDuFilSeul(&angle);
@@ -429,11 +504,11 @@ TEST(Trace, SuitLaDerniereMasseSEstompeEtSEfface)
 
     // After a reset the trail starts again from the next frame's position.
     ASSERT_EQ(reinitAffichage(), 0);
-    ASSERT_EQ(afficheFilAnglesMesures(&angle, &mesures), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, &angle, &mesures), 0);
     EXPECT_EQ(compteDifferences(copieEcran(), imageDuFilSeul(&angle)), 0);
     const double precedent = angle;
     angle = precedent + 0.3;
-    ASSERT_EQ(afficheFilAnglesMesures(&angle, &mesures), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, &angle, &mesures), 0);
     const Image avecDeuxPoints = copieEcran();
     EXPECT_EQ(compteDifferences(avecDeuxPoints, imageAvecTrace({precedent, angle}, imageDuFilSeul(&angle))),
               0);
@@ -485,11 +560,11 @@ TEST_F(Mesures, BasculeEnPauseRedessineAussitot)
     EXPECT_EQ(copieEcran(), sansExtras);
     basculeEnPause({SDLK_e});
 
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesuresTypiques), 0);
     pousseTouches({SDLK_e});
     ASSERT_EQ(gereEvenements(), 0);
     EXPECT_EQ(copieEcran(), sansExtras);
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesuresTypiques), 0);
     const Image avecReleve = copieEcran();
     EXPECT_NE(avecReleve, sansExtras);
 
@@ -523,12 +598,12 @@ TEST_F(Mesures, BasculeEnPauseRedessineAussitot)
 // gives that frame back, pixel for pixel, at the window's own width.
 TEST_F(Mesures, LeGrapheElargitLaFenetreSansToucherAuFil)
 {
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesuresTypiques), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesuresTypiques), 0);
     basculeEnPause({SDLK_g});
     EXPECT_EQ(SDL_GetVideoSurface()->w, 500);
     EXPECT_EQ(copieEcran(), sansExtras);
 
-    ASSERT_EQ(activeGraphe(1), 0);
+    ASSERT_EQ(activeGraphe(&releve, 1), 0);
     EXPECT_EQ(legende(), legendeDeBase + "   [E]->Energie  [T]->Trace  [G]->Graphe");
     basculeEnPause({SDLK_e, SDLK_t});
     double enMouvement[2] = {angles[0], angles[1]};
@@ -538,7 +613,7 @@ TEST_F(Mesures, LeGrapheElargitLaFenetreSansToucherAuFil)
         enMouvement[1] = angles[1] + 0.05 * image;
         mesures.temps = mesuresTypiques.temps + 0.04 * image;
         mesures.ecartRelatif = 1e-6 * image;
-        ASSERT_EQ(afficheFilAnglesMesures(enMouvement, &mesures), 0);
+        ASSERT_EQ(afficheFilAnglesMesures(&releve, enMouvement, &mesures), 0);
     }
     const Image avant = copieEcran();
 
@@ -569,8 +644,8 @@ TEST_F(Mesures, LeGrapheElargitLaFenetreSansToucherAuFil)
     basculeEnPause({SDLK_g});
     EXPECT_EQ(SDL_GetVideoSurface()->w, 500);
     EXPECT_EQ(copieEcran(), avant);
-    EXPECT_EQ(activeGraphe(0), -1) << "no chain to follow";
-    EXPECT_EQ(activeGraphe(1), 0) << "a second call changes nothing";
+    EXPECT_EQ(activeGraphe(&releve, 0), -1) << "no chain to follow";
+    EXPECT_EQ(activeGraphe(&releve, 1), 0) << "a second call changes nothing";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -604,7 +679,7 @@ TEST_F(Mesures, PlusieursFilsAuxPixelsPrevus)
             troisFils(c.filEnRouge ? filRouge : noir, c.premierArrete, c.deuxiemeArrete);
         std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
         descriptions[0].couleur = {0, 0, 255, 0};
-        ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+        ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 3), 0);
         EXPECT_EQ(compteDifferences(copieEcran(), imageDesFils(fils, 100.0)), 0);
         ASSERT_EQ(reinitAffichage(), 0);
     }
@@ -622,9 +697,9 @@ TEST_F(Mesures, UnSeulFilEstLeFilDesMesures)
         chaine[1] = -2.0 - 0.07 * image;
         const MesuresChaine mesures = {0.04 * image, 1.5, -2.25, -0.75, -1e-8 * image};
         if (!commeUnFil)
-            return afficheFilAnglesMesures(chaine, &mesures);
+            return afficheFilAnglesMesures(&releve, chaine, &mesures);
         const FilAffiche seul = {chaine, filRouge, "seul", mesures, true};
-        return afficheFilsMesures(&seul, 1);
+        return afficheFilsMesures(&releve, &seul, 1);
     };
     std::vector<Image> attendues;
     for (int image = 0; image < 4; ++image)
@@ -661,14 +736,14 @@ TEST_F(Mesures, LeReleveAjouteUneLigneParFil)
     const std::vector<FilAffiche> descriptions = decritFils(fils, {"rk4", "euler", "verlet"});
     pousseTouches({SDLK_e});
     ASSERT_EQ(gereEvenements(), 0);
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &descriptions[0].mesures), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &descriptions[0].mesures), 0);
     const Image seul = copieEcran();
     const SDL_Rect boiteSeule = zoneDesDifferences(sansExtras, seul, 500);
     const int hauteurLigne = (boiteSeule.h - 10) / lignesMesures;
     ASSERT_GT(hauteurLigne, 5);
     ASSERT_EQ(boiteSeule.h, 10 + lignesMesures * hauteurLigne);
 
-    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+    ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 3), 0);
     const Image trois = copieEcran();
     const SDL_Rect boite = zoneDesDifferences(imageDesFils(fils, 100.0), trois, 500);
     EXPECT_EQ(boite.x, boiteSeule.x);
@@ -718,7 +793,8 @@ TEST(MesuresPlusieursFils, LesLignesSArretentAuBasDeLaFenetre)
     horlogeTestReinitialise();
     constexpr int largeur = 500, hauteur = 200;
     ASSERT_EQ(initAffichage(largeur, hauteur, 2, 200), 0);
-    ASSERT_EQ(activeAffichageMesures(), 0);
+    prepareReleve(&releve, affichageCommun());
+    ASSERT_EQ(activeAffichageMesures(&releve), 0);
     pousseTouches({SDLK_e});
     ASSERT_EQ(gereEvenements(), 0);
     std::vector<FilPrevu> fils;
@@ -727,11 +803,11 @@ TEST(MesuresPlusieursFils, LesLignesSArretentAuBasDeLaFenetre)
     std::vector<const char*> noms(fils.size(), "fil");
     const std::vector<FilAffiche> descriptions = decritFils(fils, noms);
 
-    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 1), 0);
+    ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 1), 0);
     const int hauteurSeule = mesureHauteurBoite(copieEcran(), largeur);
     const int hauteurLigne = (hauteurSeule - 10) / lignesMesures;
     ASSERT_GT(hauteurLigne, 5);
-    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 40), 0);
+    ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 40), 0);
     const Image image = copieEcran();
     const int hauteurBoite = mesureHauteurBoite(image, largeur);
     ASSERT_EQ((hauteurBoite - hauteurSeule) % hauteurLigne, 0);
@@ -757,7 +833,7 @@ TEST_F(Mesures, EnPauseLaBasculeRedessineLesFils)
 {
     const std::vector<FilPrevu> fils = troisFils(noir, false, true);
     std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
-    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+    ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 3), 0);
     const Image sansReleve = copieEcran();
     ASSERT_EQ(compteDifferences(sansReleve, imageDesFils(fils, 100.0)), 0);
     descriptions[1] = descriptions[2];
@@ -777,7 +853,7 @@ TEST_F(Mesures, NombreDeFilsHorsLimites)
 {
     const std::vector<FilPrevu> fils = troisFils(noir, false, false);
     const std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
-    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+    ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 3), 0);
     const Image avant = copieEcran();
     struct Cas
     {
@@ -789,7 +865,7 @@ TEST_F(Mesures, NombreDeFilsHorsLimites)
     {
         SCOPED_TRACE(c.nombre);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(afficheFilsMesures(c.fils, c.nombre), -1);
+        EXPECT_EQ(afficheFilsMesures(&releve, c.fils, c.nombre), -1);
         EXPECT_NE(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(copieEcran(), avant);
     }

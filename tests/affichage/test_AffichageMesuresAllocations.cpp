@@ -16,14 +16,18 @@
 
 namespace
 {
+// The readout under test, on the display the forms without an Affichage act on.
+Releve releve;
+
 TEST(MesuresAllocations, AucuneParImage)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     horlogeTestReinitialise();
     ASSERT_EQ(initAffichage(500, 500, 20, 200), 0);
+    prepareReleve(&releve, affichageCommun());
     // The counter sees SDL's own allocations: those of the glyphs rendered once here.
     const std::uint64_t avantActivation = compteAllocations();
-    ASSERT_EQ(activeAffichageMesures(), 0);
+    ASSERT_EQ(activeAffichageMesures(&releve), 0);
     EXPECT_GT(compteAllocations(), avantActivation + 50);
     double angles[20] = {};
     MesuresChaine mesures = {0.0, 1.5, -2.25, -0.75, 0.0};
@@ -42,7 +46,7 @@ TEST(MesuresAllocations, AucuneParImage)
             angles[i] = std::sin(0.01 * image * (i + 1));
         mesures.temps = 0.04 * image;
         mesures.ecartRelatif = 1e-9 * image;
-        echecs += afficheFilAnglesMesures(angles, &mesures) != 0 ? 1 : 0;
+        echecs += afficheFilAnglesMesures(&releve, angles, &mesures) != 0 ? 1 : 0;
     }
     // A pause in which both are toggled off and on again, each time redrawn.
     for (const SDLKey touche : {SDLK_e, SDLK_t, SDLK_e, SDLK_t, SDLK_RETURN})
@@ -59,13 +63,14 @@ TEST(MesuresAllocations, AucuneParImageDeCentFils)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     horlogeTestReinitialise();
     ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
-    ASSERT_EQ(activeAffichageMesures(), 0);
+    prepareReleve(&releve, affichageCommun());
+    ASSERT_EQ(activeAffichageMesures(&releve), 0);
     constexpr int nombre = 100;
     static double angles[nombre][2];
     static FilAffiche fils[nombre];
     for (int i = 0; i < nombre; ++i)
         fils[i] = FilAffiche{angles[i], couleurEtalee(i, nombre), "fil", {}, i % 7 == 3};
-    int echecs = afficheFilsMesures(fils, nombre) != 0 ? 1 : 0;
+    int echecs = afficheFilsMesures(&releve, fils, nombre) != 0 ? 1 : 0;
     const std::uint64_t avant = compteAllocations();
     for (int image = 0; image < 60; ++image)
     {
@@ -81,7 +86,7 @@ TEST(MesuresAllocations, AucuneParImageDeCentFils)
             angles[i][1] = std::sin(0.02 * image * (i + 1));
             fils[i].mesures.ecartRelatif = 1e-9 * image * i;
         }
-        echecs += afficheFilsMesures(fils, nombre) != 0 ? 1 : 0;
+        echecs += afficheFilsMesures(&releve, fils, nombre) != 0 ? 1 : 0;
     }
     for (const SDLKey touche : {SDLK_e, SDLK_t, SDLK_e, SDLK_RETURN})
         pousseTouche(touche);
@@ -101,8 +106,9 @@ TEST(MesuresAllocations, AucuneParImageAvecLeGraphe)
         SCOPED_TRACE(nombre);
         horlogeTestReinitialise();
         ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
-        ASSERT_EQ(activeAffichageMesures(), 0);
-        ASSERT_EQ(activeGraphe(nombre), 0);
+        prepareReleve(&releve, affichageCommun());
+        ASSERT_EQ(activeAffichageMesures(&releve), 0);
+        ASSERT_EQ(activeGraphe(&releve, nombre), 0);
         static double angles[100][2];
         static FilAffiche fils[100];
         for (int i = 0; i < nombre; ++i)
@@ -110,7 +116,7 @@ TEST(MesuresAllocations, AucuneParImageAvecLeGraphe)
         for (const SDLKey touche : {SDLK_e, SDLK_g})
             pousseTouche(touche);
         int echecs = gereEvenements() != 0 ? 1 : 0;
-        echecs += afficheFilsMesures(fils, nombre) != 0 ? 1 : 0;
+        echecs += afficheFilsMesures(&releve, fils, nombre) != 0 ? 1 : 0;
         EXPECT_EQ(SDL_GetVideoSurface()->w, 1000);
         const std::uint64_t avant = compteAllocations();
         // More frames than the history holds (1024): it is thinned once at least.
@@ -123,7 +129,7 @@ TEST(MesuresAllocations, AucuneParImageAvecLeGraphe)
                 angles[i][1] = std::sin(0.02 * image * (i + 1));
                 fils[i].mesures = MesuresChaine{0.04 * image, 1.0, -2.0, -1.0, 1e-9 * image * (i - 50)};
             }
-            echecs += afficheFilsMesures(fils, nombre) != 0 ? 1 : 0;
+            echecs += afficheFilsMesures(&releve, fils, nombre) != 0 ? 1 : 0;
         }
         // In a pause the readout toggled off and on, each time redrawn with the plot.
         for (const SDLKey touche : {SDLK_e, SDLK_e, SDLK_RETURN})

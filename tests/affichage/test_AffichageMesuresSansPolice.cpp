@@ -15,6 +15,9 @@
 
 namespace
 {
+// The readout under test, on the display the forms without an Affichage act on.
+Releve releve;
+
 std::string lisLegende()
 {
     char* titre = nullptr;
@@ -28,6 +31,7 @@ TEST(MesuresSansPolice, ActivationRefuseeRienNeChange)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     horlogeTestReinitialise();
     ASSERT_EQ(initAffichage(500, 500, 2, 200), 0);
+    prepareReleve(&releve, affichageCommun());
     const double angles[2] = {0.3, -2.0};
     ASSERT_EQ(afficheFilAngles(angles), 0);
     const SDL_Surface* s = SDL_GetVideoSurface();
@@ -36,7 +40,7 @@ TEST(MesuresSansPolice, ActivationRefuseeRienNeChange)
 
     const std::string legendeAvant = lisLegende();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(activeAffichageMesures(), -1);
+    EXPECT_EQ(activeAffichageMesures(&releve), -1);
     const std::string message = testing::internal::GetCapturedStderr();
     const std::string debut =
         std::string("Impossible de charger la police des mesures ") + FIL_POLICE_MESURES + ": ";
@@ -57,8 +61,8 @@ TEST(MesuresSansPolice, ActivationRefuseeRienNeChange)
     horlogeTestAuProchainAppel(pousse);
     EXPECT_EQ(gereEvenements(), 0);
     horlogeTestAuProchainAppel(nullptr);
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesures), 0);
-    ASSERT_EQ(afficheFilAnglesMesures(angles, &mesures), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesures), 0);
+    ASSERT_EQ(afficheFilAnglesMesures(&releve, angles, &mesures), 0);
     const std::vector<Uint8> apres(static_cast<const Uint8*>(s->pixels),
                                    static_cast<const Uint8*>(s->pixels) + s->h * s->pitch);
     EXPECT_TRUE(apres == avant);
@@ -68,7 +72,7 @@ TEST(MesuresSansPolice, ActivationRefuseeRienNeChange)
                                         {{-0.7, 0.4}, couleurComparee(1), true},
                                         {{-2.0, -1.2}, couleurComparee(2), false}};
     const std::vector<FilAffiche> descriptions = decritFils(fils, {"a", "b", "c"});
-    ASSERT_EQ(afficheFilsMesures(descriptions.data(), 3), 0);
+    ASSERT_EQ(afficheFilsMesures(&releve, descriptions.data(), 3), 0);
     EXPECT_EQ(compteDifferences(copieEcran(), imageDesFils(fils, 100.0)), 0);
     arretAffichage();
 }

@@ -170,7 +170,8 @@ TEST(DessinGraphe, TracesAuxPixelsPrevusEtRienHorsDeLaZone)
     int ecritures = 0;
     static int* compte = nullptr;
     compte = &ecritures;
-    const PoliceGraphe police = {7, 15, [](SDL_Surface*, const char*, int, int, SDL_Color) { ++*compte; }};
+    const PoliceGraphe police = {
+        7, 15, [](const void*, SDL_Surface*, const char*, int, int, SDL_Color) { ++*compte; }, nullptr};
     dessineGraphe(s, gauche, &historique.h, couleurs, noms, 2, police);
 
     const auto pixel = [s](int x, int y) {
