@@ -75,7 +75,7 @@ void prepare(Preparation* p, Integrateur integrateur, int n)
         std::printf("%d masses: the chain could not be set up\n", n);
     const std::uint64_t avant = compteAllocations();
     for (int k = 0; k < 100; ++k)
-        if (avancePas(&p->chaine, ++p->image) != Pas::Fait)
+        if (avancePas(&p->chaine, ++p->image) != IssuePas::Fait)
             initMasses(&p->chaine);
     p->allocationsParPas = static_cast<double>(compteAllocations() - avant) / 100.0;
 }
@@ -84,7 +84,7 @@ void mesurePas(benchmark::State& etat, Preparation* p)
 {
     for (auto _ : etat)
     {
-        if (avancePas(&p->chaine, ++p->image) != Pas::Fait)
+        if (avancePas(&p->chaine, ++p->image) != IssuePas::Fait)
         {
             initMasses(&p->chaine);
             ++p->remises;

@@ -75,13 +75,13 @@ void choisisAnciennesVitesses(Lecteur& lecteur, const Programme& programme)
 bool avance(long image)
 {
     const Instantane avant = litEtat();
-    const Pas pas = avancePas(&chaine, image);
-    if (pas == Pas::Echec && !etatInchange(avant))
+    const IssuePas pas = avancePas(&chaine, image);
+    if (pas == IssuePas::Echec && !etatInchange(avant))
         std::abort();
     // A completed step, run away or not, counts in the simulated time.
-    if (pas != Pas::Echec && chaine.pasDepuisDepart != avant.pas + 1)
+    if (pas != IssuePas::Echec && chaine.pasDepuisDepart != avant.pas + 1)
         std::abort();
-    return pas == Pas::Fait;
+    return pas == IssuePas::Fait;
 }
 } // namespace
 

@@ -49,12 +49,12 @@ void imposeEtatRattle(Chaine* chaine, const double* angles, const double* vitess
 void lisAnglesRattle(const Chaine* chaine);
 
 // One step of Integrateur::Rattle or Integrateur::Rattle4, with the contract of FonctionPas: the
-// step counted when done; Pas::Echec (after one message naming the image, the state as before the
+// step counted when done; IssuePas::Echec (after one message naming the image, the state as before the
 // step) when the rods' lengths could not be held.
-Pas pasRattle(Chaine* chaine, long image);
-Pas pasRattle4(Chaine* chaine, long image);
+IssuePas pasRattle(Chaine* chaine, long image);
+IssuePas pasRattle4(Chaine* chaine, long image);
 
 // The same steps while a mass is held (saisitMasse): the hand's force as half kicks at both ends
 // of every RATTLE step (of each of the triple jump's three), and its work (Rattle.cpp).
-Pas pasRattleTenu(Chaine* chaine, long image);
-Pas pasRattle4Tenu(Chaine* chaine, long image);
+IssuePas pasRattleTenu(Chaine* chaine, long image);
+IssuePas pasRattle4Tenu(Chaine* chaine, long image);

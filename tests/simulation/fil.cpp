@@ -257,8 +257,8 @@ TEST(OptionsFil, DefautsCommeFilRk4_10)
     ASSERT_EQ(prepareChaine(&b, &programme), 0);
     for (long image = 1; image <= 200; ++image)
     {
-        ASSERT_EQ(avancePas(&a, image), Pas::Fait);
-        ASSERT_EQ(avancePas(&b, image), Pas::Fait);
+        ASSERT_EQ(avancePas(&a, image), IssuePas::Fait);
+        ASSERT_EQ(avancePas(&b, image), IssuePas::Fait);
         for (int i = 0; i < o.masses; ++i)
         {
             EXPECT_NEAR(lisPositions(&a)[i], lisPositions(&b)[i], 1e-13) << image << ", rod " << i;
@@ -298,12 +298,12 @@ TEST_P(DeterminismeFil, CommeLaTableLeFixe)
     long dernierPas = 0;
     for (long image = 1; image <= 5000; ++image)
     {
-        const Pas pas = avancePas(&chaine, image);
-        ASSERT_NE(pas, Pas::Echec) << image;
+        const IssuePas pas = avancePas(&chaine, image);
+        ASSERT_NE(pas, IssuePas::Echec) << image;
         if (image == 1000)
             empreinte1000 = empreinteEtat(&chaine);
         dernierPas = image;
-        if (pas != Pas::Fait)
+        if (pas != IssuePas::Fait)
             break;
     }
     const unsigned long long empreinteFin = empreinteEtat(&chaine);
@@ -361,7 +361,7 @@ std::vector<double> integre(Integrateur integrateur, double h, double duree)
     initResolveur(4.0, 0.0);
     const long pas = std::lround(duree / h);
     for (long image = 1; image <= pas; ++image)
-        EXPECT_EQ(avancePas(&chaine, image), Pas::Fait);
+        EXPECT_EQ(avancePas(&chaine, image), IssuePas::Fait);
     const std::vector<double> etat = {lisPositions(&chaine)[0], lisPositions(&chaine)[1], lisVitesses(&chaine)[0],
                                       lisVitesses(&chaine)[1]};
     libereChaine(&chaine);
