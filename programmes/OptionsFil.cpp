@@ -15,7 +15,6 @@
 #include <cstdlib> // std::strtod, std::strtol
 #include <cstring> // std::strcmp, std::strncmp, std::strlen, std::strchr
 #include <string>  // --start's refusals, the texts made from the integrators' table
-#include <vector>  // the integrators' names, listed
 #include <sys/stat.h> // stat: the CSV is not --start's file
 
 #include "TexteVisible.h" // texteVisible: the user's texts quoted on one line
@@ -317,30 +316,23 @@ bool litMontre(const char* texte, Lecture* lecture)
 }
 
 // The texts of the options that list the integrators, made from their table (integrateurs.def).
-// Words joined as a sentence lists them: "a, b and c" (or "a, b or c").
-std::string joints(const std::vector<std::string>& mots, const char* derniere)
+// The integrators' names, those whose steps take an acceleration method (or not) or all, each
+// followed by its --help words when asked.
+std::string nomsIntegrateurs(int accelerations, const char* derniere, bool avecAide = false)
 {
-    std::string texte;
-    for (std::size_t k = 0; k < mots.size(); ++k)
-        texte += (k == 0 ? "" : (k + 1 == mots.size() ? derniere : ", ")) + mots[k];
-    return texte;
-}
-
-// The integrators' names, those whose steps take an acceleration method (or not), each followed
-// by its --help words when asked.
-std::vector<std::string> nomsIntegrateurs(int accelerations, bool avecAide)
-{
-    std::vector<std::string> noms;
-    for (const DescriptionIntegrateur& d : integrateursDecrits)
-        if (accelerations < 0 || d.accelerations == (accelerations == 1))
-            noms.push_back(avecAide ? std::string(d.nom) + " (" + d.aide + ")" : std::string(d.nom));
-    return noms;
+    return listeIntegrateurs(
+        [&](const DescriptionIntegrateur& d) {
+            if (accelerations >= 0 && d.accelerations != (accelerations == 1))
+                return std::string();
+            return avecAide ? std::string(d.nom) + " (" + d.aide + ")" : std::string(d.nom);
+        },
+        derniere);
 }
 
 // --resumable's list of the memories: the integrators that share one's words named together.
 std::string memoiresIntegrateurs()
 {
-    std::vector<std::string> groupes;
+    std::string texte;
     for (int i = 0; i < nombreIntegrateurs; ++i)
     {
         const char* aide = integrateursDecrits[i].aideMemoire;
@@ -349,27 +341,23 @@ std::string memoiresIntegrateurs()
             deja = deja || std::strcmp(integrateursDecrits[j].aideMemoire, aide) == 0;
         if (*aide == '\0' || deja)
             continue;
-        std::vector<std::string> noms;
-        for (int j = i; j < nombreIntegrateurs; ++j)
-            if (std::strcmp(integrateursDecrits[j].aideMemoire, aide) == 0)
-                noms.push_back(integrateursDecrits[j].nom);
-        groupes.push_back(joints(noms, " and ") + ": " + aide);
+        const std::string noms = listeIntegrateurs(
+            [aide](const DescriptionIntegrateur& d) {
+                return std::strcmp(d.aideMemoire, aide) == 0 ? std::string(d.nom) : std::string();
+            },
+            " and ");
+        texte += (texte.empty() ? "" : "; ") + noms + ": " + aide;
     }
-    std::string texte;
-    for (const std::string& g : groupes)
-        texte += (texte.empty() ? "" : "; ") + g;
     return texte;
 }
 
-const std::string roleIntegrateur = "time integrator: " + joints(nomsIntegrateurs(-1, true), " or ");
-const std::string accepteesIntegrateur = joints(nomsIntegrateurs(-1, false), " or ");
+const std::string roleIntegrateur = "time integrator: " + nomsIntegrateurs(-1, " or ", true);
+const std::string accepteesIntegrateur = nomsIntegrateurs(-1, " or ");
 const std::string roleAccelerations =
-    "how " + joints(nomsIntegrateurs(1, false), " and ") + " compute the angular accelerations (" +
-    joints(nomsIntegrateurs(0, false), " and ") +
+    "how " + nomsIntegrateurs(1, " and ") + " compute the angular accelerations (" + nomsIntegrateurs(0, " and ") +
     " need neither): the N x N system of motion by Gaussian elimination, as the eight programs do (its cost grows "
     "as N^3; at most 200 masses), or through the rods' tensions, a tridiagonal system (cost growing as N)";
-const std::string accepteesComparaison =
-    "2 to 8 of " + joints(nomsIntegrateurs(-1, false), " and ") + ", separated by commas";
+const std::string accepteesComparaison = "2 to 8 of " + nomsIntegrateurs(-1, " and ") + ", separated by commas";
 const std::string roleMemoire = "with --csv, yes adds to every row the integrator's memory beyond the angles and "
                                 "velocities (" +
                                 memoiresIntegrateurs() +

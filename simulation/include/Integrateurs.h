@@ -8,6 +8,7 @@
 #include "Chaine.h" // Integrateur
 
 #include <cstring> // std::strlen, std::strncmp
+#include <string>  // listeIntegrateurs: the programs' texts
 
 // The most groups of N doubles that an integrator's memory holds (RATTLE's five arrays).
 constexpr int groupesMemoireMax = 5;
@@ -81,4 +82,19 @@ inline bool integrateurNomme(const char* texte, std::size_t longueur, Integrateu
             return true;
         }
     return false;
+}
+
+// The words that `mot` gives each integrator (an empty one leaves it out), joined as a sentence
+// lists them: "a, b and c" with derniere " and ". The programs' texts that name the integrators.
+template <typename F> std::string listeIntegrateurs(F mot, const char* derniere)
+{
+    std::string mots[nombreIntegrateurs];
+    int nombre = 0;
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+        if (!(mots[nombre] = mot(d)).empty())
+            ++nombre;
+    std::string texte;
+    for (int k = 0; k < nombre; ++k)
+        texte += (k == 0 ? "" : (k + 1 == nombre ? derniere : ", ")) + mots[k];
+    return texte;
 }
