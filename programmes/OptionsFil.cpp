@@ -354,14 +354,17 @@ std::string memoiresIntegrateurs()
 const std::string roleIntegrateur = "time integrator: " + nomsIntegrateurs(-1, " or ", true);
 const std::string accepteesIntegrateur = nomsIntegrateurs(-1, " or ");
 const std::string roleAccelerations =
-    "how " + nomsIntegrateurs(1, " and ") + " compute the angular accelerations (" + nomsIntegrateurs(0, " and ") +
-    " need neither): the N x N system of motion by Gaussian elimination, as the eight programs do (its cost grows "
-    "as N^3; at most 200 masses), or through the rods' tensions, a tridiagonal system (cost growing as N)";
-const std::string accepteesComparaison = "2 to 8 of " + nomsIntegrateurs(-1, " and ") + ", separated by commas";
-const std::string roleMemoire = "with --csv, yes adds to every row the integrator's memory beyond the angles and "
-                                "velocities (" +
-                                memoiresIntegrateurs() +
-                                "), after the other columns, so that --start continues the run from any row bit for bit";
+    "how " + nomsIntegrateurs(1, " and ") + " compute the angular accelerations (" +
+    nomsIntegrateurs(0, " and ") +
+    " need neither): the N x N system of motion by Gaussian elimination, as the eight programs do (its "
+    "cost grows as N^3; at most 200 masses), or through the rods' tensions, a tridiagonal system (cost "
+    "growing as N)";
+const std::string accepteesComparaison =
+    "2 to 8 of " + nomsIntegrateurs(-1, " and ") + ", separated by commas";
+const std::string roleMemoire =
+    "with --csv, yes adds to every row the integrator's memory beyond the angles and velocities (" +
+    memoiresIntegrateurs() +
+    "), after the other columns, so that --start continues the run from any row bit for bit";
 static_assert(comparaisonsMax == 8, "--compare's accepted values say 8");
 
 // --help and --version take no value; they are handled before the table's readers.

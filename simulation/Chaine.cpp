@@ -28,7 +28,8 @@ bool estEmballee(double vitesse, double seuil)
 
 bool parametresValides(const ParametresChaine& p)
 {
-    const bool integrateurConnu = static_cast<unsigned>(p.integrateur) < static_cast<unsigned>(nombreIntegrateurs);
+    const bool integrateurConnu =
+        static_cast<unsigned>(p.integrateur) < static_cast<unsigned>(nombreIntegrateurs);
     const bool dense = p.methode == MethodeAccelerations::Dense;
     const bool methodeConnue = dense || p.methode == MethodeAccelerations::Lineaire;
     return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
@@ -78,8 +79,9 @@ void repartitBloc(Chaine* c)
 long tailleBloc(const ParametresChaine& p)
 {
     const long n = p.masses;
+    const OperationsIntegrateur& operations = operationsDe(p.integrateur);
     return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses)) +
-           (operationsDe(p.integrateur).tailleEtat != nullptr ? operationsDe(p.integrateur).tailleEtat(p.masses) : 0);
+           (operations.tailleEtat != nullptr ? operations.tailleEtat(p.masses) : 0);
 }
 
 // The number of masses as a kernel sees it: a constant for the sizes of the eight programs, so
@@ -273,8 +275,8 @@ int accelerationsTenues(Chaine* c, const double* angles, const double* vitessesA
     *puissance = f.puissance;
     const int N = c->nMasses;
     if (!estDense(c->reglages))
-        return calculAccelerationsLineairesTirees(N, c->reglages.gravite, angles, vitessesAngulaires, c->ressortMain.masse,
-                                                  f.fx, f.fy, resultat, c->brouillonLineaire);
+        return calculAccelerationsLineairesTirees(N, c->reglages.gravite, angles, vitessesAngulaires,
+                                                  c->ressortMain.masse, f.fx, f.fy, resultat, c->brouillonLineaire);
     Brouillon<0> b(c);
     remplitTables<0, A>(c, angles, vitessesAngulaires, b.tables, b.carres);
     ecritLignes<0, A>(c, angles, b.tables, b.carres);
@@ -355,7 +357,9 @@ template <Arithmetique A, Integrateur I> [[gnu::flatten]] IssuePas pasTenu(Chain
 // a tenth of a microsecond, where a few branches show.
 template <Integrateur I> FonctionPas choisitPasDense(const Chaine* c)
 {
-    return selonChaine(c, [](auto n, auto a) -> FonctionPas { return pas<decltype(n)::value, decltype(a)::value, I>; });
+    return selonChaine(c, [](auto n, auto a) -> FonctionPas {
+        return pas<decltype(n)::value, decltype(a)::value, I>;
+    });
 }
 
 template <Integrateur I> FonctionPas choisitPasTenuDense(const Chaine* c)

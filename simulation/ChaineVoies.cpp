@@ -376,7 +376,8 @@ void resousVoies(double (*systemes)[voiesChaine], double (*inconnues)[voiesChain
 
 bool voiesPossibles(const ParametresChaine* p)
 {
-    return (p->masses == 2 || p->masses == 3) && descriptionDe(p->integrateur).voies && p->methode == MethodeAccelerations::Dense &&
+    return (p->masses == 2 || p->masses == 3) && descriptionDe(p->integrateur).voies &&
+           p->methode == MethodeAccelerations::Dense &&
            p->arithmetique == Arithmetique::Fil && p->resolveur == resoudSysSeuilRetenu &&
            p->memoireDepart == nullptr && p->pasDepart == 0;
 }

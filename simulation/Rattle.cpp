@@ -988,10 +988,12 @@ long tailleEtatRattle4(int n)
 } // namespace
 
 // The steps fail without a message of their own: the program names the failure (echoue).
-const OperationsIntegrateur operationsRattle = {
-    choisitPasRattle, choisitPasRattleTenu, croissanceRattle,    tailleEtatRattle,  repartitRattle, prepareDepartRattle,
-    reprendDepartRattle, imposeEtatRattle, lisAnglesRattle, lisMemoireRattle, false};
+const OperationsIntegrateur operationsRattle = {choisitPasRattle,    choisitPasRattleTenu, croissanceRattle,
+                                                 tailleEtatRattle,    repartitRattle,       prepareDepartRattle,
+                                                 reprendDepartRattle, imposeEtatRattle,     lisAnglesRattle,
+                                                 lisMemoireRattle,    false};
 
-const OperationsIntegrateur operationsRattle4 = {
-    choisitPasRattle4, choisitPasRattle4Tenu, croissanceRattle4,    tailleEtatRattle4, repartitRattle, prepareDepartRattle,
-    reprendDepartRattle, imposeEtatRattle, lisAnglesRattle, lisMemoireRattle, false};
+const OperationsIntegrateur operationsRattle4 = {choisitPasRattle4,   choisitPasRattle4Tenu, croissanceRattle4,
+                                                  tailleEtatRattle4,   repartitRattle,        prepareDepartRattle,
+                                                  reprendDepartRattle, imposeEtatRattle,      lisAnglesRattle,
+                                                  lisMemoireRattle,    false};

@@ -3,7 +3,8 @@
 // RATTLE for the chain: the masses' Cartesian positions and velocities advanced by the
 // symplectic, time-reversible scheme of Andersen (1983) with the rods as holonomic constraints,
 // and its fourth-order composition. Private to the library: Chaine.cpp lays the arrays out and
-// chooses the step; the rest of the program sees angles and angular velocities (Chaine.h).
+// reaches the steps, state and memory through operationsRattle and operationsRattle4
+// (OperationsIntegrateur.h); the rest of the program sees angles and angular velocities (Chaine.h).
 //
 // The state is held rod by rod, as rod vectors d_i = r_i - r_(i-1) (r_(-1) the pivot) and their
 // velocities w_i = d_i', rather than as the masses' positions r_i: the map between the two is

@@ -202,6 +202,7 @@ void imposeEtat(Chaine* chaine, const double* angles, const double* vitessesAngu
 // file needs to go on bit for bit (ParametresChaine::memoireDepart): the four-stage scheme's
 // previous velocities, om(n-1) (N doubles), or RATTLE's Cartesian state, rod vectors x, then y,
 // their velocities vx, then vy, and the tensions (5 N doubles). Euler and classic RK4 have none.
+// Its groups of N doubles are the CSV columns of the integrator's row (Integrateurs.h).
 // memoireIntegrateur returns the number of doubles, lisMemoire writes them in that order.
 int memoireIntegrateur(Integrateur integrateur, int masses);
 void lisMemoire(const Chaine* chaine, double* memoire);

@@ -45,7 +45,7 @@ struct VoiesChaine
 struct ReglagesVoies
 {
     int masses;             // 2 or 3
-    Integrateur integrateur; // Euler, QuatreEtapes or RK4Classique
+    Integrateur integrateur; // one whose row of integrateurs.def says lanes
     double intervalleTemps; // s
     double seuilVitesse;    // rad/s
     double gravite;         // s^-2

@@ -29,6 +29,7 @@ template <int NF, Arithmetique A, bool M = false> int pasRK4Classique(Chaine* ch
     const double* om = vitesses;
     [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
 
+    // The failure messages name the step "approxRK4Classique", as fil's have always written them.
     if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", th, om, a1, 1, image, &p1))
         return -1;
     for (int i = 0; i < N; ++i)
