@@ -366,6 +366,28 @@ template <Integrateur I> FonctionPas choisitPasTenuDense(const Chaine* c)
 {
     return selonArithmetique(c, [](auto a) -> FonctionPas { return pasTenu<decltype(a)::value, I>; });
 }
+
+// The operations of a dense integrator (PasDense<I>), its map on the oscillator and whether its
+// failure dump names the image; no state of its own and no memory unless avecMemoire adds them.
+template <Integrateur I>
+constexpr OperationsIntegrateur operationsDenses(double (*croissanceParPas)(double z), bool echecNommeImage)
+{
+    OperationsIntegrateur o{};
+    o.choisitPas = choisitPasDense<I>;
+    o.choisitPasTenu = choisitPasTenuDense<I>;
+    o.croissanceParPas = croissanceParPas;
+    o.echecNommeImage = echecNommeImage;
+    return o;
+}
+
+constexpr OperationsIntegrateur avecMemoire(OperationsIntegrateur o,
+                                            void (*prepareDepart)(Chaine*, const double*),
+                                            void (*lisMemoire)(const Chaine*, double*))
+{
+    o.prepareDepart = prepareDepart;
+    o.lisMemoire = lisMemoire;
+    return o;
+}
 } // namespace
 
 #include "StabiliteMatrices.h" // the dense family's maps (croissanceEuler ...)

@@ -55,14 +55,4 @@ int approxEuler(Chaine* c)
 }
 
 // Its step solves no system before the state's own, and writes nothing: the dump names the image.
-const OperationsIntegrateur operationsEuler = {choisitPasDense<Integrateur::Euler>,
-                                               choisitPasTenuDense<Integrateur::Euler>,
-                                               croissanceEuler,
-                                               nullptr,
-                                               nullptr,
-                                               nullptr,
-                                               nullptr,
-                                               nullptr,
-                                               nullptr,
-                                               nullptr,
-                                               true};
+const OperationsIntegrateur operationsEuler = operationsDenses<Integrateur::Euler>(croissanceEuler, true);

@@ -109,14 +109,6 @@ int approxRK4(Chaine* c, long image)
     });
 }
 
-const OperationsIntegrateur operationsQuatreEtapes = {choisitPasDense<Integrateur::QuatreEtapes>,
-                                                      choisitPasTenuDense<Integrateur::QuatreEtapes>,
-                                                      croissanceQuatreEtapes,
-                                                      nullptr,
-                                                      nullptr,
-                                                      prepareDepartQuatreEtapes,
-                                                      nullptr,
-                                                      nullptr,
-                                                      nullptr,
-                                                      lisMemoireQuatreEtapes,
-                                                      false};
+const OperationsIntegrateur operationsQuatreEtapes =
+    avecMemoire(operationsDenses<Integrateur::QuatreEtapes>(croissanceQuatreEtapes, false),
+                prepareDepartQuatreEtapes, lisMemoireQuatreEtapes);

@@ -75,14 +75,5 @@ template <> struct PasDense<Integrateur::RK4Classique>
 };
 } // namespace
 
-const OperationsIntegrateur operationsRK4Classique = {choisitPasDense<Integrateur::RK4Classique>,
-                                                      choisitPasTenuDense<Integrateur::RK4Classique>,
-                                                      croissanceRK4Classique,
-                                                      nullptr,
-                                                      nullptr,
-                                                      nullptr,
-                                                      nullptr,
-                                                      nullptr,
-                                                      nullptr,
-                                                      nullptr,
-                                                      false};
+const OperationsIntegrateur operationsRK4Classique =
+    operationsDenses<Integrateur::RK4Classique>(croissanceRK4Classique, false);
