@@ -68,7 +68,7 @@ void prepare(const ConfigurationBanc& c, Preparation& p)
         double angles[massesMax];
         double vitesses[massesMax];
         c.lisEtat(angles, vitesses);
-        if (c.avance(image) != Pas::Fait)
+        if (c.avance(image) != IssuePas::Fait)
         {
             c.placeEtat(angles, vitesses);
             break;
@@ -164,7 +164,7 @@ void mesureDgesv(benchmark::State& etat, const ConfigurationBanc* c, const Prepa
 
 void mesurePas(benchmark::State& etat, const ConfigurationBanc* c, const Preparation* p)
 {
-    Pas resultat = Pas::Fait;
+    IssuePas resultat = IssuePas::Fait;
     long image = 0;
     for (auto _ : etat)
     {
@@ -172,7 +172,7 @@ void mesurePas(benchmark::State& etat, const ConfigurationBanc* c, const Prepara
         resultat = c->avance(++image);
         benchmark::DoNotOptimize(resultat);
     }
-    if (resultat != Pas::Fait)
+    if (resultat != IssuePas::Fait)
         etat.SkipWithError("the step did not complete");
 }
 
@@ -187,7 +187,7 @@ void mesureSimulation(benchmark::State& etat, const ConfigurationBanc* c)
         long image = 0;
         for (int pas = 0; pas < secondesSimulation * pasParSeconde; ++pas)
         {
-            if (c->avance(++image) != Pas::Fait)
+            if (c->avance(++image) != IssuePas::Fait)
             {
                 ++arrets;
                 c->demarre();

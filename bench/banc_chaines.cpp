@@ -221,7 +221,7 @@ void prepare(Preparation& p, int n)
     for (; fait < pas; ++fait)
     {
         gardeEtat(p);
-        if (avancePas(&p.lineaire, fait + 1) != Pas::Fait)
+        if (avancePas(&p.lineaire, fait + 1) != IssuePas::Fait)
             break;
     }
     if (fait == pas)
@@ -253,7 +253,7 @@ void mesureEvaluation(benchmark::State& etat, Preparation* p, Evaluation evalue)
 
 void mesurePas(benchmark::State& etat, Preparation* p, Chaine* chaine)
 {
-    Pas resultat = Pas::Fait;
+    IssuePas resultat = IssuePas::Fait;
     long image = 0;
     for (auto _ : etat)
     {
@@ -262,7 +262,7 @@ void mesurePas(benchmark::State& etat, Preparation* p, Chaine* chaine)
         benchmark::DoNotOptimize(resultat);
         benchmark::ClobberMemory();
     }
-    if (resultat != Pas::Fait)
+    if (resultat != IssuePas::Fait)
         etat.SkipWithError("the step did not complete");
 }
 

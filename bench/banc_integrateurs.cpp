@@ -15,6 +15,7 @@
 // outils/trace_integrateurs.py (docs/performance-integrateurs.png).
 
 #include "Chaine.h"
+#include "Integrateurs.h" // integrateursDecrits: every integrator
 #include "Collecteur.h"
 #include "OptionsFil.h" // nomIntegrateur
 #include "PenteLogLog.h"
@@ -33,9 +34,11 @@ namespace
 {
 constexpr int longueurs[] = {2, 20, 1000, 10000, 100000};
 constexpr int nombreLongueurs = sizeof(longueurs) / sizeof(longueurs[0]);
-constexpr Integrateur integrateurs[] = {Integrateur::Euler, Integrateur::QuatreEtapes, Integrateur::RK4Classique,
-                                        Integrateur::Rattle, Integrateur::Rattle4};
-constexpr int nombreIntegrateurs = sizeof(integrateurs) / sizeof(integrateurs[0]);
+// Every integrator of the table (integrateurs.def), in its order.
+constexpr Integrateur integrateurDe(int i)
+{
+    return integrateursDecrits[i].integrateur;
+}
 constexpr double gravite = 98.1; // s^-2
 constexpr double pi = 3.14159265358979323846;
 
@@ -63,7 +66,7 @@ Preparation preparations[nombreIntegrateurs][nombreLongueurs];
 
 std::string nomme(int i, int n)
 {
-    return std::string(nomIntegrateur(integrateurs[i])) + "/" + std::to_string(n);
+    return std::string(nomIntegrateur(integrateurDe(i))) + "/" + std::to_string(n);
 }
 
 void prepare(Preparation* p, Integrateur integrateur, int n)
@@ -75,7 +78,7 @@ void prepare(Preparation* p, Integrateur integrateur, int n)
         std::printf("%d masses: the chain could not be set up\n", n);
     const std::uint64_t avant = compteAllocations();
     for (int k = 0; k < 100; ++k)
-        if (avancePas(&p->chaine, ++p->image) != Pas::Fait)
+        if (avancePas(&p->chaine, ++p->image) != IssuePas::Fait)
             initMasses(&p->chaine);
     p->allocationsParPas = static_cast<double>(compteAllocations() - avant) / 100.0;
 }
@@ -84,7 +87,7 @@ void mesurePas(benchmark::State& etat, Preparation* p)
 {
     for (auto _ : etat)
     {
-        if (avancePas(&p->chaine, ++p->image) != Pas::Fait)
+        if (avancePas(&p->chaine, ++p->image) != IssuePas::Fait)
         {
             initMasses(&p->chaine);
             ++p->remises;
@@ -109,8 +112,8 @@ void ecritDonnees(const char* chemin, const double (*temps)[nombreLongueurs])
         return;
     }
     std::fprintf(f, "# N");
-    for (const Integrateur integrateur : integrateurs)
-        std::fprintf(f, " %s", nomIntegrateur(integrateur));
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+        std::fprintf(f, " %s", d.nom);
     std::fprintf(f, "\n");
     for (int k = 0; k < nombreLongueurs; ++k)
     {
@@ -132,8 +135,8 @@ void ecritTables(const Collecteur& collecteur, const char* donnees)
         ecritDonnees(donnees, temps);
     std::printf("\nOne step, us (the fastest of the repetitions), linear method for euler, four-stage, rk4:\n\n");
     std::printf("| N | step (s); rattle4's |");
-    for (const Integrateur integrateur : integrateurs)
-        std::printf(" %s |", nomIntegrateur(integrateur));
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+        std::printf(" %s |", d.nom);
     std::printf("\n|---:|---:|");
     for (int i = 0; i < nombreIntegrateurs; ++i)
         std::printf("---:|");
@@ -147,8 +150,8 @@ void ecritTables(const Collecteur& collecteur, const char* donnees)
         std::printf("\n");
     }
     std::printf("\nTimes faster than real time at that step (the step over its cost):\n\n| N |");
-    for (const Integrateur integrateur : integrateurs)
-        std::printf(" %s |", nomIntegrateur(integrateur));
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+        std::printf(" %s |", d.nom);
     std::printf("\n|---:|");
     for (int i = 0; i < nombreIntegrateurs; ++i)
         std::printf("---:|");
@@ -158,12 +161,12 @@ void ecritTables(const Collecteur& collecteur, const char* donnees)
         std::printf("| %d |", longueurs[k]);
         for (int i = 0; i < nombreIntegrateurs; ++i)
             std::printf(" %.3g |",
-                        temps[i][k] > 0.0 ? pasPour(integrateurs[i], longueurs[k]) * 1e6 / temps[i][k] : 0.0);
+                        temps[i][k] > 0.0 ? pasPour(integrateurDe(i), longueurs[k]) * 1e6 / temps[i][k] : 0.0);
         std::printf("\n");
     }
     std::printf("\nGrowth exponent of the step's cost in N, from 1000 to 100000 masses:");
     for (int i = 0; i < nombreIntegrateurs; ++i)
-        std::printf(" %s %.3f%s", nomIntegrateur(integrateurs[i]), exposant(temps[i]), i + 1 < nombreIntegrateurs ? "," : ".\n");
+        std::printf(" %s %.3f%s", nomIntegrateur(integrateurDe(i)), exposant(temps[i]), i + 1 < nombreIntegrateurs ? "," : ".\n");
     std::printf("Heap allocations per step (any integrator, any N): ");
     double plus = 0.0;
     long remises = 0;
@@ -191,7 +194,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < nombreIntegrateurs; ++i)
         for (int k = 0; k < nombreLongueurs; ++k)
         {
-            prepare(&preparations[i][k], integrateurs[i], longueurs[k]);
+            prepare(&preparations[i][k], integrateurDe(i), longueurs[k]);
             ajouteMinimum(benchmark::RegisterBenchmark(nomme(i, longueurs[k]).c_str(), mesurePas,
                                                        &preparations[i][k]));
         }

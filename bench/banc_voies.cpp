@@ -8,6 +8,7 @@
 
 #include "Chaine.h"
 #include "ChaineVoies.h"      // avanceVoies, VoiesChaine
+#include "Integrateurs.h"     // integrateursDecrits: those that the lanes step
 #include "UtilitesMatrices.h" // initResolveur, resoudSysSeuilRetenu
 
 #include <benchmark/benchmark.h>
@@ -25,12 +26,24 @@ double angleDepart(int l, int i)
     return -1.5 + 0.37 * l + 0.91 * i;
 }
 
-Integrateur integrateurDe(int code)
+// The integrators that the lanes step (integrateurs.def), in the table's order.
+constexpr int nombreVoies()
 {
-    return code == 0 ? Integrateur::Euler : (code == 1 ? Integrateur::QuatreEtapes : Integrateur::RK4Classique);
+    int nombre = 0;
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+        nombre += d.voies ? 1 : 0;
+    return nombre;
 }
 
-// args: masses, integrator (0 Euler, 1 four-stage, 2 RK4).
+Integrateur integrateurDe(int code)
+{
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+        if (d.voies && code-- == 0)
+            return d.integrateur;
+    return Integrateur::RK4Classique;
+}
+
+// args: masses, integrator (the k-th that the lanes step: 0 Euler, 1 four-stage, 2 RK4).
 void voies(benchmark::State& etat)
 {
     const int n = static_cast<int>(etat.range(0));
@@ -73,6 +86,10 @@ void chaine(benchmark::State& etat)
 }
 } // namespace
 
-BENCHMARK(voies)->ArgsProduct({{2, 3}, {0, 1, 2}})->ArgNames({"masses", "integrateur"});
-BENCHMARK(chaine)->ArgsProduct({{2, 3}, {0, 1, 2}})->ArgNames({"masses", "integrateur"});
+BENCHMARK(voies)
+    ->ArgsProduct({{2, 3}, benchmark::CreateDenseRange(0, nombreVoies() - 1, 1)})
+    ->ArgNames({"masses", "integrateur"});
+BENCHMARK(chaine)
+    ->ArgsProduct({{2, 3}, benchmark::CreateDenseRange(0, nombreVoies() - 1, 1)})
+    ->ArgNames({"masses", "integrateur"});
 BENCHMARK_MAIN();

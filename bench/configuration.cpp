@@ -60,7 +60,7 @@ template <int rang> const double* systeme()
     return chaines[rang].systeme;
 }
 
-template <int rang> Pas avance(long image)
+template <int rang> IssuePas avance(long image)
 {
     return avancePas(&chaines[rang], image);
 }

@@ -3,7 +3,7 @@
 // What the benchmark needs of the simulation library, for each of the eight programs: a chain of
 // its own, set up with the program's row of programmes.def (configuration.cpp).
 
-#include "Chaine.h" // Pas
+#include "Chaine.h" // IssuePas
 
 struct ConfigurationBanc
 {
@@ -23,7 +23,7 @@ struct ConfigurationBanc
     const double* (*systeme)();
     // One step exactly as the driver takes it (avancePas): approxRK4, or calculCoeffs, resoudSys
     // and approxEuler.
-    Pas (*avance)(long image);
+    IssuePas (*avance)(long image);
 };
 
 // The eight programs, in the order of programmes.def.

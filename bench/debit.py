@@ -23,7 +23,16 @@ import time
 import reference_numpy
 
 RACINE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-NOMS_INTEGRATEURS = {"QuatreEtapes": "four-stage", "Euler": "euler", "RK4Classique": "rk4"}
+
+
+def noms_integrateurs():
+    """Each integrator's option name by its enumerator, from their table (integrateurs.def)."""
+    motif = re.compile(r'^FIL_INTEGRATEUR\((\w+),\s*[\w/.]+,\s*"([^"]*)"')
+    with open(os.path.join(RACINE, "simulation", "include", "integrateurs.def"), encoding="utf-8") as f:
+        return dict(m.groups() for m in map(motif.match, f) if m)
+
+
+NOMS_INTEGRATEURS = noms_integrateurs()
 ESSAIS = 5
 SECONDES_PROCESSEUR = 2.0  # processor time that a run of a fast configuration is stretched to
 TOUS_LES_PAS = 1_000_000_000  # rows every so many steps: only the start (and a runaway) is written

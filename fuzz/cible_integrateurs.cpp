@@ -5,6 +5,7 @@
 // again for each input, so that inputs also take it from one program's size to another's.
 
 #include "Chaine.h"
+#include "Integrateurs.h" // groupesMemoire
 #include "Lecteur.h"
 #include "Programmes.h"
 #include "UtilitesMatrices.h" // initResolveur
@@ -56,12 +57,12 @@ bool etatInchange(const Instantane& avant)
            chaine.pasDepuisDepart == avant.pas;
 }
 
-// The four-stage step also remembers the velocities from before its last step. One step from
-// the starting state, whose system is always solvable, sets them to chosen values, so that an
-// input replays the same way whatever ran before it.
+// An integrator with memory (the four-stage step remembers the velocities from before its last
+// step): one step from the starting state, whose system is always solvable, sets it to chosen
+// values, so that an input replays the same way whatever ran before it.
 void choisisAnciennesVitesses(Lecteur& lecteur, const Programme& programme)
 {
-    if (programme.integrateur == Integrateur::Euler)
+    if (groupesMemoire(programme.integrateur) == 0)
         return;
     Instantane etat{};
     for (int i = 0; i < programme.masses; ++i)
@@ -75,13 +76,13 @@ void choisisAnciennesVitesses(Lecteur& lecteur, const Programme& programme)
 bool avance(long image)
 {
     const Instantane avant = litEtat();
-    const Pas pas = avancePas(&chaine, image);
-    if (pas == Pas::Echec && !etatInchange(avant))
+    const IssuePas pas = avancePas(&chaine, image);
+    if (pas == IssuePas::Echec && !etatInchange(avant))
         std::abort();
     // A completed step, run away or not, counts in the simulated time.
-    if (pas != Pas::Echec && chaine.pasDepuisDepart != avant.pas + 1)
+    if (pas != IssuePas::Echec && chaine.pasDepuisDepart != avant.pas + 1)
         std::abort();
-    return pas == Pas::Fait;
+    return pas == IssuePas::Fait;
 }
 } // namespace
 

@@ -25,7 +25,16 @@ COTE = 120         # pixels of a thumbnail's side
 TAILLE_MAX = 100000  # bytes of a lossless thumbnail, beyond which it is made lossy
 # The chain reaches 200 pixels from the middle of the 500 x 500 window: a 410-pixel square.
 FILTRE = f"fps=12.5,crop=410:410:45:45,erosion,erosion,scale={COTE}:{COTE}:flags=area"
-INTEGRATEURS = {"QuatreEtapes": "four-stage", "Euler": "euler"}
+
+
+def noms_integrateurs():
+    """Each integrator's option name by its enumerator, from their table (integrateurs.def)."""
+    motif = re.compile(r'^FIL_INTEGRATEUR\((\w+),\s*[\w/.]+,\s*"([^"]*)"')
+    with open(os.path.join(RACINE, "simulation", "include", "integrateurs.def"), encoding="utf-8") as f:
+        return dict(m.groups() for m in map(motif.match, f) if m)
+
+
+INTEGRATEURS = noms_integrateurs()
 
 
 def programmes():

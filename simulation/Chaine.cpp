@@ -1,10 +1,12 @@
-// The chain's state, its equations of motion and its time integrators (the RATTLE family in
-// Rattle.cpp). Every function works on the chain it is given; the library keeps nothing of its own.
+// The chain's state, its equations of motion and the kernels of its dense family of integrators,
+// whose steps (integrateurs/) are compiled here with them; the RATTLE family in Rattle.cpp.
+// Every function works on the chain it is given; the library keeps nothing of its own.
 
 #include "Chaine.h"
 
 #include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
-#include "Rattle.h"                 // pasRattle, pasRattle4, their state and its angles
+#include "Integrateurs.h"           // nombreIntegrateurs, groupesMemoire
+#include "OperationsIntegrateur.h"  // each integrator's step, state and memory
 #include "Trigonometrie.h"          // cosinus, sinus
 #include "UtilitesMatrices.h"       // resoudSys
 
@@ -26,8 +28,8 @@ bool estEmballee(double vitesse, double seuil)
 
 bool parametresValides(const ParametresChaine& p)
 {
-    const bool integrateurConnu = p.integrateur == Integrateur::Euler || p.integrateur == Integrateur::QuatreEtapes ||
-                                  p.integrateur == Integrateur::RK4Classique || estRattle(p.integrateur);
+    const bool integrateurConnu =
+        static_cast<unsigned>(p.integrateur) < static_cast<unsigned>(nombreIntegrateurs);
     const bool dense = p.methode == MethodeAccelerations::Dense;
     const bool methodeConnue = dense || p.methode == MethodeAccelerations::Lineaire;
     return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
@@ -41,8 +43,8 @@ bool estDense(const ParametresChaine& p)
 }
 
 // Lays the arrays out in the block: 12 N for the state and the steps, then the dense method's
-// system and tables, 2 N^2 + 2 N, or the linear method's scratch, then RATTLE's arrays for its
-// integrators. The arrays of the other method, and RATTLE's for the others, stay null.
+// system and tables, 2 N^2 + 2 N, or the linear method's scratch, then the integrator's own state
+// (RATTLE's arrays). The arrays of the other method, and RATTLE's for the others, stay null.
 void repartitBloc(Chaine* c)
 {
     const int N = c->nMasses;
@@ -69,15 +71,17 @@ void repartitBloc(Chaine* c)
     c->cartesien = EtatCartesien{};
     c->tours = nullptr;
     c->brouillonRattle = nullptr;
-    if (estRattle(c->reglages.integrateur))
-        repartitRattle(c, prend(tailleRattle(c->reglages.integrateur, N)));
+    const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
+    if (operations.repartit != nullptr)
+        operations.repartit(c, prend(operations.tailleEtat(N)));
 }
 
 long tailleBloc(const ParametresChaine& p)
 {
     const long n = p.masses;
+    const OperationsIntegrateur& operations = operationsDe(p.integrateur);
     return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses)) +
-           (estRattle(p.integrateur) ? tailleRattle(p.integrateur, p.masses) : 0);
+           (operations.tailleEtat != nullptr ? operations.tailleEtat(p.masses) : 0);
 }
 
 // The number of masses as a kernel sees it: a constant for the sizes of the eight programs, so
@@ -238,7 +242,7 @@ struct Traction
 
 template <Arithmetique A> Traction tractionMain(const Chaine* c, const double* angles, const double* vitessesAngulaires)
 {
-    const RessortMain& m = c->main;
+    const RessortMain& m = c->ressortMain;
     double x = 0.0, y = 0.0, vx = 0.0, vy = 0.0;
     for (int i = 0; i <= m.masse; ++i)
     {
@@ -271,12 +275,12 @@ int accelerationsTenues(Chaine* c, const double* angles, const double* vitessesA
     *puissance = f.puissance;
     const int N = c->nMasses;
     if (!estDense(c->reglages))
-        return calculAccelerationsLineairesTirees(N, c->reglages.gravite, angles, vitessesAngulaires, c->main.masse,
-                                                  f.fx, f.fy, resultat, c->brouillonLineaire);
+        return calculAccelerationsLineairesTirees(N, c->reglages.gravite, angles, vitessesAngulaires,
+                                                  c->ressortMain.masse, f.fx, f.fy, resultat, c->brouillonLineaire);
     Brouillon<0> b(c);
     remplitTables<0, A>(c, angles, vitessesAngulaires, b.tables, b.carres);
     ecritLignes<0, A>(c, angles, b.tables, b.carres);
-    for (int i = 0; i <= c->main.masse; ++i)
+    for (int i = 0; i <= c->ressortMain.masse; ++i)
     {
         double* droite = &c->systeme[i * (N + 1) + N];
         const SinusCosinus e = sinusCosinusDe<A>(angles[i]);
@@ -307,207 +311,43 @@ bool resoudEtape(Chaine* c, const char* fonction, const double* angles, const do
     return false;
 }
 
-// Forward Euler over one step, the angle moving with the velocity from before the step.
-// Stops at the first mass that runs away (the later ones are left as they were) and returns -1;
-// otherwise 0.
-template <int NF> int pasEulerApplique(Chaine* c)
-{
-    const int N = masses<NF>(c);
-    const double h = c->intervalleTemps;
-    const double seuil = c->reglages.seuilVitesse;
-    double* const positions = c->positions;
-    double* const vitesses = c->vitesses;
-    const double* const accelerations = c->accelerations;
-    for (int i = 0; i < N; ++i)
-    {
-        positions[i] = vitesses[i] * h + positions[i];
-        vitesses[i] = accelerations[i] * h + vitesses[i];
-        if (estEmballee(vitesses[i], seuil))
-            return -1;
-    }
-    return 0;
-}
 
-// One step of a four-stage predictor scheme. The velocities follow Simpson's rule over the
-// step, om(n+1) = om(n) + (k1 + 4 k3 + k4) / 6, k being the velocity increments h alpha of the
-// start, corrected midpoint and end slopes. The angles integrate the quadratic through the
-// velocities at the previous, current and next instants:
-//   over a half step:  th + h/72 (16 om(n+1/2) + 21 om(n) - om(n-1))
-//   over a full step:  th + h/12 ( 5 om(n+1)   +  8 om(n) - om(n-1))
-// Returns 0, 1 after a runaway (the step is complete) or -1 when a system was not solved
-// (then nothing of the state has changed).
-// Held (M): the hand's work, an extra state variable of derivative F . v_k, follows the
-// velocities' rule with the stages' powers, W(n+1) = W(n) + h (P1 + 4 P3 + P4) / 6.
-template <int NF, Arithmetique A, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
-{
-    const int N = masses<NF>(ch);
-    Brouillon<NF> b(ch);
-    double* pentes = b.pentes;
-    double* angleEssai = b.angleEssai;
-    double* vitesseEssai = b.vitesseEssai;
-    double* k1 = pentes;
-    double* k2 = pentes + N;
-    double* k3 = pentes + 2 * N;
-    double* k4 = pentes + 3 * N;
-    double* om = ch->vitesses;
-    double* th = ch->positions;
-    double* anciennesVitesses = ch->anciennesVitesses;
-    const double* omAncien = anciennesVitesses;
-    const double h = ch->intervalleTemps;
-    const double seuil = ch->reglages.seuilVitesse;
-    [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
-
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4", th, om, k1, 1, image, &p1))
-        return -1;
-    double c = h / 72;
-    for (int i = 0; i < N; ++i)
-    {
-        k1[i] = k1[i] * h;
-        vitesseEssai[i] = k1[i] / 2 + om[i];
-        angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
-    }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k2, 2, image, &p2))
-        return -1;
-    for (int i = 0; i < N; ++i)
-    {
-        k2[i] = k2[i] * h;
-        vitesseEssai[i] = k1[i] / 4 + om[i] + k2[i] / 4;
-        angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
-    }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k3, 3, image, &p3))
-        return -1;
-    c = h / 12;
-    for (int i = 0; i < N; ++i)
-    {
-        k3[i] = k3[i] * h;
-        vitesseEssai[i] = om[i] - k2[i] + 2 * k3[i];
-        angleEssai[i] = (5 * vitesseEssai[i] + 8 * om[i] - omAncien[i]) * c + th[i];
-    }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k4, 4, image, &p4))
-        return -1;
-    int emballement = 0;
-    for (int i = 0; i < N; ++i)
-    {
-        k4[i] = k4[i] * h;
-        th[i] = (8 * om[i] - anciennesVitesses[i]) * c + th[i];
-        anciennesVitesses[i] = om[i];
-        om[i] = (4 * k3[i] + k1[i] + k4[i]) / 6 + om[i];
-        th[i] = 5 * om[i] * c + th[i];
-        if (estEmballee(om[i], seuil))
-            emballement = 1;
-    }
-    if constexpr (M)
-        ch->main.travail = ch->main.travail + h * (p1 + 4 * p3 + p4) / 6;
-    return emballement;
-}
-
-// Classic fourth-order Runge-Kutta on y = (th, om), y' = (om, alpha(th, om)); see Hairer,
-// Norsett & Wanner, Solving Ordinary Differential Equations I, section II.1, table 1.2.
-// With a1..a4 the stage accelerations, the angle slopes are om, om + h/2 a1, om + h/2 a2 and
-// om + h a3, so that the angles advance by h om + h^2/6 (a1 + a2 + a3).
-// Same results and failures as the four-stage step.
-// Held (M): the hand's work, an extra state variable of derivative F . v_k, takes RK4's weights,
-// W(n+1) = W(n) + h (P1 + 2 P2 + 2 P3 + P4) / 6.
-template <int NF, Arithmetique A, bool M = false> int pasRK4Classique(Chaine* ch, long image)
-{
-    const int N = masses<NF>(ch);
-    Brouillon<NF> b(ch);
-    double* pentes = b.pentes;
-    double* angleEssai = b.angleEssai;
-    double* vitesseEssai = b.vitesseEssai;
-    double* a1 = pentes;
-    double* a2 = pentes + N;
-    double* a3 = pentes + 2 * N;
-    double* a4 = pentes + 3 * N;
-    const double h = ch->intervalleTemps;
-    const double seuil = ch->reglages.seuilVitesse;
-    double* const positions = ch->positions;
-    double* const vitesses = ch->vitesses;
-    const double* th = positions;
-    const double* om = vitesses;
-    [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
-
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", th, om, a1, 1, image, &p1))
-        return -1;
-    for (int i = 0; i < N; ++i)
-    {
-        angleEssai[i] = th[i] + h / 2 * om[i];
-        vitesseEssai[i] = om[i] + h / 2 * a1[i];
-    }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image, &p2))
-        return -1;
-    for (int i = 0; i < N; ++i)
-    {
-        angleEssai[i] = th[i] + h / 2 * (om[i] + h / 2 * a1[i]);
-        vitesseEssai[i] = om[i] + h / 2 * a2[i];
-    }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image, &p3))
-        return -1;
-    for (int i = 0; i < N; ++i)
-    {
-        angleEssai[i] = th[i] + h * (om[i] + h / 2 * a2[i]);
-        vitesseEssai[i] = om[i] + h * a3[i];
-    }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image, &p4))
-        return -1;
-    int emballement = 0;
-    for (int i = 0; i < N; ++i)
-    {
-        positions[i] = th[i] + h * om[i] + h * h / 6 * (a1[i] + a2[i] + a3[i]);
-        vitesses[i] = om[i] + h / 6 * (a1[i] + 2 * a2[i] + 2 * a3[i] + a4[i]);
-        if (estEmballee(vitesses[i], seuil))
-            emballement = 1;
-    }
-    if constexpr (M)
-        ch->main.travail = ch->main.travail + h / 6 * (p1 + 2 * p2 + 2 * p3 + p4);
-    return emballement;
-}
-
-Pas enPas(int resultat)
+IssuePas enIssue(int resultat)
 {
     switch (resultat)
     {
     case -1:
-        return Pas::Echec;
+        return IssuePas::Echec;
     case 1:
-        return Pas::Emballement;
+        return IssuePas::Emballement;
     default:
-        return Pas::Fait;
+        return IssuePas::Fait;
     }
 }
 
-// Held (M): the hand's force in every stage's accelerations; Euler's work moves with the power of
-// the state before the step, W(n+1) = W(n) + h P(n), as the angles move with its velocities.
-template <int NF, Arithmetique A, Integrateur I, bool M = false> Pas pasSeul(Chaine* c, long image)
-{
-    if constexpr (I == Integrateur::Euler && M)
-    {
-        double puissance = 0.0;
-        if (accelerationsTenues<A>(c, c->positions, c->vitesses, c->accelerations, &puissance) == -1)
-            return Pas::Echec;
-        c->main.travail = c->main.travail + c->intervalleTemps * puissance;
-        return pasEulerApplique<NF>(c) == -1 ? Pas::Emballement : Pas::Fait;
-    }
-    else if constexpr (I == Integrateur::Euler)
-    {
-        if (accelerationsDe<NF, A>(c, c->positions, c->vitesses, c->accelerations) == -1)
-            return Pas::Echec;
-        return pasEulerApplique<NF>(c) == -1 ? Pas::Emballement : Pas::Fait;
-    }
-    else if constexpr (I == Integrateur::QuatreEtapes)
-        return enPas(pasQuatreEtapes<NF, A, M>(c, image));
-    else
-        return enPas(pasRK4Classique<NF, A, M>(c, image));
-}
+// The step of each integrator of the dense family, given by its fragment (integrateurs/):
+// PasDense<I>::pas<NF, A, M>(chaine, image), M when a mass is held (the hand's force in every
+// stage's accelerations).
+template <Integrateur I> struct PasDense;
 
 // One step of integrator I, with the driver's view of its result, counted when it completed.
-// The Euler step solves the accelerations of the current state first. The step is compiled as
-// one function, with its kernels inlined, as each program's step was when it was built for its
-// own chain.
-template <int NF, Arithmetique A, Integrateur I> [[gnu::flatten]] Pas pas(Chaine* c, long image)
+// The step is compiled as one function, with its kernels inlined, as each program's step was
+// when it was built for its own chain.
+template <int NF, Arithmetique A, Integrateur I> [[gnu::flatten]] IssuePas pas(Chaine* c, long image)
 {
-    const Pas resultat = pasSeul<NF, A, I>(c, image);
-    if (resultat != Pas::Echec)
+    const IssuePas resultat = PasDense<I>::template pas<NF, A, false>(c, image);
+    if (resultat != IssuePas::Echec)
+        ++c->pasDepuisDepart;
+    return resultat;
+}
+
+// The step of a held chain (saisitMasse): the integrator's, with the hand's force in every stage,
+// for any N (the kernels read N from the chain and use the block's scratch: a held step need not
+// be as fast as the free one, and eight more copies of each kernel would buy nothing).
+template <Arithmetique A, Integrateur I> [[gnu::flatten]] IssuePas pasTenu(Chaine* c, long image)
+{
+    const IssuePas resultat = PasDense<I>::template pas<0, A, true>(c, image);
+    if (resultat != IssuePas::Echec)
         ++c->pasDepuisDepart;
     return resultat;
 }
@@ -515,67 +355,47 @@ template <int NF, Arithmetique A, Integrateur I> [[gnu::flatten]] Pas pas(Chaine
 // The step of the chain as set up, chosen once by prepareChaine so that a step costs one
 // indirect call and no test of the settings: the smallest chains take a step in well under
 // a tenth of a microsecond, where a few branches show.
-template <int NF, Arithmetique A> FonctionPas pasPour(Integrateur integrateur)
+template <Integrateur I> FonctionPas choisitPasDense(const Chaine* c)
 {
-    switch (integrateur)
-    {
-    case Integrateur::Euler:
-        return pas<NF, A, Integrateur::Euler>;
-    case Integrateur::QuatreEtapes:
-        return pas<NF, A, Integrateur::QuatreEtapes>;
-    case Integrateur::RK4Classique:
-    case Integrateur::Rattle: // chosen by choisitPas before it comes here
-    case Integrateur::Rattle4:
-        break;
-    }
-    return pas<NF, A, Integrateur::RK4Classique>;
-}
-
-// The step of a held chain (saisitMasse): the integrator's, with the hand's force in every stage,
-// for any N (the kernels read N from the chain and use the block's scratch: a held step need not
-// be as fast as the free one, and eight more copies of each kernel would buy nothing).
-template <Arithmetique A, Integrateur I> [[gnu::flatten]] Pas pasTenu(Chaine* c, long image)
-{
-    const Pas resultat = pasSeul<0, A, I, true>(c, image);
-    if (resultat != Pas::Echec)
-        ++c->pasDepuisDepart;
-    return resultat;
-}
-
-template <Arithmetique A> FonctionPas pasTenuPour(Integrateur integrateur)
-{
-    switch (integrateur)
-    {
-    case Integrateur::Euler:
-        return pasTenu<A, Integrateur::Euler>;
-    case Integrateur::QuatreEtapes:
-        return pasTenu<A, Integrateur::QuatreEtapes>;
-    case Integrateur::Rattle:
-        return pasRattleTenu;
-    case Integrateur::Rattle4:
-        return pasRattle4Tenu;
-    case Integrateur::RK4Classique:
-        break;
-    }
-    return pasTenu<A, Integrateur::RK4Classique>;
-}
-
-FonctionPas choisitPasTenu(const Chaine* c)
-{
-    return selonArithmetique(c, [c](auto a) { return pasTenuPour<decltype(a)::value>(c->reglages.integrateur); });
-}
-
-FonctionPas choisitPas(const Chaine* c)
-{
-    if (c->reglages.integrateur == Integrateur::Rattle)
-        return pasRattle;
-    if (c->reglages.integrateur == Integrateur::Rattle4)
-        return pasRattle4;
-    return selonChaine(c, [c](auto n, auto a) {
-        return pasPour<decltype(n)::value, decltype(a)::value>(c->reglages.integrateur);
+    return selonChaine(c, [](auto n, auto a) -> FonctionPas {
+        return pas<decltype(n)::value, decltype(a)::value, I>;
     });
 }
 
+template <Integrateur I> FonctionPas choisitPasTenuDense(const Chaine* c)
+{
+    return selonArithmetique(c, [](auto a) -> FonctionPas { return pasTenu<decltype(a)::value, I>; });
+}
+
+// The operations of a dense integrator (PasDense<I>), its map on the oscillator and whether its
+// failure dump names the image; no state of its own and no memory unless avecMemoire adds them.
+template <Integrateur I>
+constexpr OperationsIntegrateur operationsDenses(double (*croissanceParPas)(double z), bool echecNommeImage)
+{
+    OperationsIntegrateur o{};
+    o.choisitPas = choisitPasDense<I>;
+    o.choisitPasTenu = choisitPasTenuDense<I>;
+    o.croissanceParPas = croissanceParPas;
+    o.echecNommeImage = echecNommeImage;
+    return o;
+}
+
+constexpr OperationsIntegrateur avecMemoire(OperationsIntegrateur o,
+                                            void (*prepareDepart)(Chaine*, const double*),
+                                            void (*lisMemoire)(const Chaine*, double*))
+{
+    o.prepareDepart = prepareDepart;
+    o.lisMemoire = lisMemoire;
+    return o;
+}
+} // namespace
+
+#include "StabiliteMatrices.h" // the dense family's maps (croissanceEuler ...)
+
+#include "IntegrateursDenses.h" // their fragments, as the build lists them from integrateurs.def
+
+namespace
+{
 void ecritValeurs(int n, const double* valeurs)
 {
     for (int i = 0; i < n; ++i)
@@ -613,18 +433,17 @@ int prepareChaine(Chaine* c, const ParametresChaine* parametres)
     c->nMasses = parametres->masses;
     c->pasDepart = parametres->pasDepart;
     repartitBloc(c);
-    c->main = RessortMain{};
-    c->pas = choisitPas(c);
-    const double* memoire = parametres->memoireDepart;
-    const bool anciennesDonnees = memoire != nullptr && parametres->integrateur == Integrateur::QuatreEtapes;
+    c->ressortMain = RessortMain{};
+    c->pas = operationsDe(c->reglages.integrateur).choisitPas(c);
     for (int i = 0; i < c->nMasses; ++i)
     {
         c->anglesDepart[i] = parametres->anglesDepart ? parametres->anglesDepart[i] : 0.0;
         c->vitessesDepart[i] = parametres->vitessesDepart ? parametres->vitessesDepart[i] : 0.0;
-        c->anciennesVitesses[i] = anciennesDonnees ? memoire[i] : c->vitessesDepart[i];
+        c->anciennesVitesses[i] = c->vitessesDepart[i];
     }
-    if (estRattle(c->reglages.integrateur))
-        prepareDepartRattle(c, memoire);
+    const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
+    if (operations.prepareDepart != nullptr)
+        operations.prepareDepart(c, parametres->memoireDepart);
     initMasses(c);
     return 0;
 }
@@ -645,9 +464,10 @@ void initMasses(Chaine* c)
     c->intervalleTemps = c->reglages.intervalleTemps;
     c->pasDepuisDepart = 0;
     c->anglesEnRetard = false;
-    c->main.travail = 0.0;
-    if (estRattle(c->reglages.integrateur))
-        reprendDepartRattle(c);
+    c->ressortMain.travail = 0.0;
+    const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
+    if (operations.reprendDepart != nullptr)
+        operations.reprendDepart(c);
 }
 
 void calculCoeffs(Chaine* c, const double* angles, const double* vitessesAngulaires)
@@ -668,27 +488,10 @@ int calculeAccelerations(Chaine* c, const double* angles, const double* vitesses
     });
 }
 
-int approxEuler(Chaine* c)
-{
-    return selonMasses(c, [c](auto n) { return pasEulerApplique<decltype(n)::value>(c); });
-}
-
-int approxRK4(Chaine* c, long image)
-{
-    return selonChaine(
-        c, [c, image](auto n, auto a) { return pasQuatreEtapes<decltype(n)::value, decltype(a)::value>(c, image); });
-}
-
-int approxRK4Classique(Chaine* c, long image)
-{
-    return selonChaine(
-        c, [c, image](auto n, auto a) { return pasRK4Classique<decltype(n)::value, decltype(a)::value>(c, image); });
-}
-
 void ecritEtatEchec(const Chaine* c, long image)
 {
     lisPositions(c);
-    const bool euler = c->reglages.integrateur == Integrateur::Euler;
+    const bool euler = operationsDe(c->reglages.integrateur).echecNommeImage;
     if (euler)
         std::fprintf(stderr, "Systeme des accelerations non resolu a l'image %ld:\nPositions:", image);
     else
@@ -708,7 +511,7 @@ const double* lisPositions(const Chaine* c)
 {
     if (c->anglesEnRetard)
     {
-        lisAnglesRattle(c);
+        operationsDe(c->reglages.integrateur).lisAngles(c);
         c->anglesEnRetard = false;
     }
     return c->positions;
@@ -727,9 +530,10 @@ void imposeEtat(Chaine* c, const double* angles, const double* vitessesAngulaire
         c->vitesses[i] = vitessesAngulaires[i];
     }
     c->anglesEnRetard = false;
-    c->main.travail = 0.0;
-    if (estRattle(c->reglages.integrateur))
-        imposeEtatRattle(c, angles, vitessesAngulaires);
+    c->ressortMain.travail = 0.0;
+    const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
+    if (operations.imposeEtat != nullptr)
+        operations.imposeEtat(c, angles, vitessesAngulaires);
 }
 
 // The spring's stiffness: sqrt(K) = min(40 s^-1, 0.2 / h).
@@ -751,56 +555,56 @@ void saisitMasse(Chaine* c, int masse, double x, double y)
         return;
     const double borne = 0.2 / c->intervalleTemps;
     const double s = borne < 40.0 ? borne : 40.0;
-    c->main = RessortMain{true, masse, x, y, s * s, 2.0 * s, c->main.travail};
-    c->pas = choisitPasTenu(c);
+    c->ressortMain = RessortMain{true, masse, x, y, s * s, 2.0 * s, c->ressortMain.travail};
+    c->pas = operationsDe(c->reglages.integrateur).choisitPasTenu(c);
 }
 
 void deplaceMain(Chaine* c, double x, double y)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
-    c->main.x = x;
-    c->main.y = y;
+    c->ressortMain.x = x;
+    c->ressortMain.y = y;
 }
 
 void lacheMasse(Chaine* c)
 {
-    if (!c->main.posee)
+    if (!c->ressortMain.posee)
         return;
-    c->main.posee = false;
-    c->pas = choisitPas(c);
+    c->ressortMain.posee = false;
+    c->pas = operationsDe(c->reglages.integrateur).choisitPas(c);
 }
 
 bool mainPosee(const Chaine* c)
 {
-    return c->main.posee;
+    return c->ressortMain.posee;
 }
 
 double travailMain(const Chaine* c)
 {
-    return c->main.travail;
+    return c->ressortMain.travail;
 }
 
 int memoireIntegrateur(Integrateur integrateur, int masses)
 {
-    if (integrateur == Integrateur::QuatreEtapes)
-        return masses;
-    return estRattle(integrateur) ? 5 * masses : 0;
+    return groupesMemoire(integrateur) * masses;
 }
 
 void lisMemoire(const Chaine* c, double* memoire)
 {
-    const int n = c->nMasses;
-    if (c->reglages.integrateur == Integrateur::QuatreEtapes)
-        for (int i = 0; i < n; ++i)
-            memoire[i] = c->anciennesVitesses[i];
-    if (!estRattle(c->reglages.integrateur))
-        return;
-    const double* tableaux[] = {c->cartesien.x, c->cartesien.y, c->cartesien.vx, c->cartesien.vy,
-                                c->cartesien.tensions};
-    for (const double* t : tableaux)
-        for (int i = 0; i < n; ++i)
-            *memoire++ = t[i];
+    const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
+    if (operations.lisMemoire != nullptr)
+        operations.lisMemoire(c, memoire);
+}
+
+const OperationsIntegrateur& operationsDe(Integrateur integrateur)
+{
+    static const OperationsIntegrateur* const operations[] = {
+#define FIL_INTEGRATEUR(enumere, ...) &operations##enumere,
+#include "integrateurs.def"
+#undef FIL_INTEGRATEUR
+    };
+    return *operations[static_cast<int>(integrateur)];
 }
 
 double dureePas(const Chaine* c)

@@ -7,6 +7,7 @@
 #include "ChaineVoies.h"
 
 #include "ArithmetiqueFil.h"  // sinusCosinusProche, arithmetiqueFil::bornePrecise
+#include "Integrateurs.h"     // descriptionDe, groupesMemoire: which integrators the lanes step
 #include "UtilitesMatrices.h" // resoudSysSeuilRetenu
 
 #include <cmath>       // std::fabs, std::copysign
@@ -16,6 +17,16 @@
 
 namespace
 {
+// A lane keeps one array of memory per rod (anciennesVitesses): at most one group.
+constexpr bool memoiresDesVoies()
+{
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+        if (d.voies && groupesMemoire(d.integrateur) > 1)
+            return false;
+    return true;
+}
+static_assert(memoiresDesVoies(), "the lanes carry one array of memory");
+
 // Calls f(Debut), ..., f(Fin - 1), each index a compile-time constant: the loops over the rods
 // leave no loop inside the loop over the lanes (the vectorizer takes only a loop without inner
 // loops, and GCC unrolls an inner loop whose bound depends on an outer index too late for it).
@@ -365,9 +376,8 @@ void resousVoies(double (*systemes)[voiesChaine], double (*inconnues)[voiesChain
 
 bool voiesPossibles(const ParametresChaine* p)
 {
-    const bool integrateur = p->integrateur == Integrateur::Euler || p->integrateur == Integrateur::QuatreEtapes ||
-                             p->integrateur == Integrateur::RK4Classique;
-    return (p->masses == 2 || p->masses == 3) && integrateur && p->methode == MethodeAccelerations::Dense &&
+    return (p->masses == 2 || p->masses == 3) && descriptionDe(p->integrateur).voies &&
+           p->methode == MethodeAccelerations::Dense &&
            p->arithmetique == Arithmetique::Fil && p->resolveur == resoudSysSeuilRetenu &&
            p->memoireDepart == nullptr && p->pasDepart == 0;
 }
@@ -399,22 +409,23 @@ void avanceVoieParLaChaine(const ParametresChaine* parametres, Chaine* chaine, V
     ParametresChaine p = *parametres;
     p.anglesDepart = angles;
     p.vitessesDepart = vitesses;
-    p.memoireDepart = parametres->integrateur == Integrateur::QuatreEtapes ? memoire : nullptr;
+    const bool memoireVoie = groupesMemoire(parametres->integrateur) > 0;
+    p.memoireDepart = memoireVoie ? memoire : nullptr;
     if (prepareChaine(chaine, &p) != 0)
     {
         v->issue[l] = voieEchec;
         return;
     }
-    const Pas pas = avancePas(chaine, image);
-    v->issue[l] = pas == Pas::Echec ? voieEchec : (pas == Pas::Emballement ? voieEmballee : voieFaite);
-    if (pas == Pas::Echec)
+    const IssuePas pas = avancePas(chaine, image);
+    v->issue[l] = pas == IssuePas::Echec ? voieEchec : (pas == IssuePas::Emballement ? voieEmballee : voieFaite);
+    if (pas == IssuePas::Echec)
         return;
     lisMemoire(chaine, memoire);
     for (int i = 0; i < n; ++i)
     {
         v->positions[i][l] = lisPositions(chaine)[i];
         v->vitesses[i][l] = lisVitesses(chaine)[i];
-        if (parametres->integrateur == Integrateur::QuatreEtapes)
+        if (memoireVoie)
             v->anciennesVitesses[i][l] = memoire[i];
     }
 }

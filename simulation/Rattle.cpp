@@ -88,7 +88,9 @@
 
 #include "Rattle.h"
 
-#include "ArithmetiqueFil.h" // sinusCosinusFil, arcTangente2Fil
+#include "ArithmetiqueFil.h"       // sinusCosinusFil, arcTangente2Fil
+#include "OperationsIntegrateur.h" // operationsRattle, operationsRattle4
+#include "StabiliteMatrices.h"     // croissanceRattle, croissanceRattle4
 
 #include <cmath>   // std::fabs, std::nearbyint, std::signbit
 #include <cstdio>  // std::fprintf
@@ -564,19 +566,19 @@ bool termine(int n, const double* __restrict xAvant, const double* __restrict yA
 // A step whose Newton iterations did not bring the rods back to their lengths, even in smaller
 // steps. The library says nothing itself: the program that runs the chain names the failure in
 // its own words and language (fil: "the rods' lengths were not held").
-Pas echoue(const char* /*fonction*/, long /*image*/)
+IssuePas echoue(const char* /*fonction*/, long /*image*/)
 {
-    return Pas::Echec;
+    return IssuePas::Echec;
 }
 
-Pas conclut(Chaine* c, const Zones& z, const EtatCartesien& fin)
+IssuePas conclut(Chaine* c, const Zones& z, const EtatCartesien& fin)
 {
     const bool emballement = termine(c->nMasses, c->cartesien.x, c->cartesien.y, fin.x, fin.y, fin.vx, fin.vy,
                                      fin.tensions, c->reglages.seuilVitesse, c->vitesses, z.tours, z.tensionMax);
     c->cartesien = fin;
     c->anglesEnRetard = true;
     ++c->pasDepuisDepart;
-    return emballement ? Pas::Emballement : Pas::Fait;
+    return emballement ? IssuePas::Emballement : IssuePas::Fait;
 }
 
 // The tensions of a state: with c_i = d_i . d_(i+1), the tridiagonal system of
@@ -680,7 +682,7 @@ void lisAnglesRattle(const Chaine* c)
         c->positions[i] = arcTangente2Fil(e.y[i], e.x[i]) + deuxPi * c->tours[i];
 }
 
-Pas pasRattle(Chaine* c, long image)
+IssuePas pasRattle(Chaine* c, long image)
 {
     const Zones z = zonesDe(c);
     const EtatCartesien fin = autreEtat(z, c->cartesien.x, nullptr, nullptr);
@@ -713,7 +715,7 @@ EtatsTriple etatsTriple(const Chaine* c, const Zones& z)
 }
 } // namespace
 
-Pas pasRattle4(Chaine* c, long image)
+IssuePas pasRattle4(Chaine* c, long image)
 {
     const Zones z = zonesDe(c);
     const int n = c->nMasses;
@@ -743,7 +745,7 @@ struct MasseTenue
 MasseTenue masseTenue(const Chaine* c, const EtatCartesien& e)
 {
     MasseTenue m{0.0, 0.0, 0.0, 0.0};
-    for (int i = 0; i <= c->main.masse; ++i)
+    for (int i = 0; i <= c->ressortMain.masse; ++i)
     {
         m.x += e.x[i];
         m.y += e.y[i];
@@ -764,29 +766,29 @@ struct Retenue
 
 Retenue retient(const Chaine* c)
 {
-    const int k = c->main.masse;
+    const int k = c->ressortMain.masse;
     const bool suivante = k + 1 < c->nMasses;
     const EtatCartesien& e = c->cartesien;
-    return Retenue{{e.vx[k], suivante ? e.vx[k + 1] : 0.0}, {e.vy[k], suivante ? e.vy[k + 1] : 0.0}, c->main.travail};
+    return Retenue{{e.vx[k], suivante ? e.vx[k + 1] : 0.0}, {e.vy[k], suivante ? e.vy[k + 1] : 0.0}, c->ressortMain.travail};
 }
 
 void restaure(Chaine* c, const Retenue& r)
 {
-    const int k = c->main.masse;
+    const int k = c->ressortMain.masse;
     const EtatCartesien& e = c->cartesien;
     for (int j = 0; j < 2 && k + j < c->nMasses; ++j)
     {
         e.vx[k + j] = r.vx[j];
         e.vy[k + j] = r.vy[j];
     }
-    c->main.travail = r.travail;
+    c->ressortMain.travail = r.travail;
 }
 
 // An impulse (ax, ay) on mass k: rod k's velocity gains it, rod k + 1's (which starts at mass k)
 // loses it.
 void impulsion(const Chaine* c, const EtatCartesien& e, double ax, double ay)
 {
-    const int k = c->main.masse;
+    const int k = c->ressortMain.masse;
     e.vx[k] = e.vx[k] + ax;
     e.vy[k] = e.vy[k] + ay;
     if (k + 1 < c->nMasses)
@@ -799,12 +801,12 @@ void impulsion(const Chaine* c, const EtatCartesien& e, double ax, double ay)
 // The half kick at the start of a step, of duration tau (h/2), explicit: F(q(n), p(n)).
 void pousseDebut(Chaine* c, const EtatCartesien& e, double tau)
 {
-    const RessortMain& main = c->main;
+    const RessortMain& main = c->ressortMain;
     const MasseTenue m = masseTenue(c, e);
     const double fx = -main.raideur * (m.x - main.x) - main.amortissement * m.vx;
     const double fy = -main.raideur * (m.y - main.y) - main.amortissement * m.vy;
     impulsion(c, e, tau * fx, tau * fy);
-    c->main.travail = c->main.travail + tau * (fx * m.vx + fy * m.vy);
+    c->ressortMain.travail = c->ressortMain.travail + tau * (fx * m.vx + fy * m.vy);
 }
 
 // The half kick at the end of a step, of duration tau, implicit in the final velocity and
@@ -813,7 +815,7 @@ void pousseDebut(Chaine* c, const EtatCartesien& e, double tau)
 // of the unit impulses along x and along y.
 void pousseFin(Chaine* c, const EtatCartesien& e, double tau, const Brouillon& b)
 {
-    const RessortMain& main = c->main;
+    const RessortMain& main = c->ressortMain;
     const int n = c->nMasses;
     const int k = main.masse;
     const MasseTenue m = masseTenue(c, e);
@@ -886,11 +888,11 @@ void pousseFin(Chaine* c, const EtatCartesien& e, double tau, const Brouillon& b
     }
     impulsion(c, e, ax, ay);
     // tau F(q(n+1), u) . u, with tau F = a.
-    c->main.travail = c->main.travail + (ax * ux + ay * uy);
+    c->ressortMain.travail = c->ressortMain.travail + (ax * ux + ay * uy);
 }
 } // namespace
 
-Pas pasRattleTenu(Chaine* c, long image)
+IssuePas pasRattleTenu(Chaine* c, long image)
 {
     const Zones z = zonesDe(c);
     const EtatCartesien fin = autreEtat(z, c->cartesien.x, nullptr, nullptr);
@@ -909,7 +911,7 @@ Pas pasRattleTenu(Chaine* c, long image)
 }
 
 // Each of the three RATTLE steps between its own half kicks.
-Pas pasRattle4Tenu(Chaine* c, long image)
+IssuePas pasRattle4Tenu(Chaine* c, long image)
 {
     const Zones z = zonesDe(c);
     const int n = c->nMasses;
@@ -940,3 +942,58 @@ Pas pasRattle4Tenu(Chaine* c, long image)
     pousseFin(c, e.premier, gamma1 * h / 2, z.brouillon);
     return conclut(c, z, e.premier);
 }
+
+namespace
+{
+// Its memory: the Cartesian state, rod vectors x, then y, their velocities vx, then vy, and the
+// tensions, N doubles each (the CSV's columns of integrateurs.def, in that order).
+void lisMemoireRattle(const Chaine* c, double* memoire)
+{
+    const double* tableaux[] = {c->cartesien.x, c->cartesien.y, c->cartesien.vx, c->cartesien.vy,
+                                c->cartesien.tensions};
+    for (const double* t : tableaux)
+        for (int i = 0; i < c->nMasses; ++i)
+            *memoire++ = t[i];
+}
+
+FonctionPas choisitPasRattle(const Chaine*)
+{
+    return pasRattle;
+}
+
+FonctionPas choisitPasRattleTenu(const Chaine*)
+{
+    return pasRattleTenu;
+}
+
+FonctionPas choisitPasRattle4(const Chaine*)
+{
+    return pasRattle4;
+}
+
+FonctionPas choisitPasRattle4Tenu(const Chaine*)
+{
+    return pasRattle4Tenu;
+}
+
+long tailleEtatRattle(int n)
+{
+    return tailleRattle(Integrateur::Rattle, n);
+}
+
+long tailleEtatRattle4(int n)
+{
+    return tailleRattle(Integrateur::Rattle4, n);
+}
+} // namespace
+
+// The steps fail without a message of their own: the program names the failure (echoue).
+const OperationsIntegrateur operationsRattle = {choisitPasRattle,    choisitPasRattleTenu, croissanceRattle,
+                                                 tailleEtatRattle,    repartitRattle,       prepareDepartRattle,
+                                                 reprendDepartRattle, imposeEtatRattle,     lisAnglesRattle,
+                                                 lisMemoireRattle,    false};
+
+const OperationsIntegrateur operationsRattle4 = {choisitPasRattle4,   choisitPasRattle4Tenu, croissanceRattle4,
+                                                  tailleEtatRattle4,   repartitRattle,        prepareDepartRattle,
+                                                  reprendDepartRattle, imposeEtatRattle,      lisAnglesRattle,
+                                                  lisMemoireRattle,    false};

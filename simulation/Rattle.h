@@ -3,7 +3,8 @@
 // RATTLE for the chain: the masses' Cartesian positions and velocities advanced by the
 // symplectic, time-reversible scheme of Andersen (1983) with the rods as holonomic constraints,
 // and its fourth-order composition. Private to the library: Chaine.cpp lays the arrays out and
-// chooses the step; the rest of the program sees angles and angular velocities (Chaine.h).
+// reaches the steps, state and memory through operationsRattle and operationsRattle4
+// (OperationsIntegrateur.h); the rest of the program sees angles and angular velocities (Chaine.h).
 //
 // The state is held rod by rod, as rod vectors d_i = r_i - r_(i-1) (r_(-1) the pivot) and their
 // velocities w_i = d_i', rather than as the masses' positions r_i: the map between the two is
@@ -49,12 +50,12 @@ void imposeEtatRattle(Chaine* chaine, const double* angles, const double* vitess
 void lisAnglesRattle(const Chaine* chaine);
 
 // One step of Integrateur::Rattle or Integrateur::Rattle4, with the contract of FonctionPas: the
-// step counted when done; Pas::Echec (after one message naming the image, the state as before the
+// step counted when done; IssuePas::Echec (after one message naming the image, the state as before the
 // step) when the rods' lengths could not be held.
-Pas pasRattle(Chaine* chaine, long image);
-Pas pasRattle4(Chaine* chaine, long image);
+IssuePas pasRattle(Chaine* chaine, long image);
+IssuePas pasRattle4(Chaine* chaine, long image);
 
 // The same steps while a mass is held (saisitMasse): the hand's force as half kicks at both ends
 // of every RATTLE step (of each of the triple jump's three), and its work (Rattle.cpp).
-Pas pasRattleTenu(Chaine* chaine, long image);
-Pas pasRattle4Tenu(Chaine* chaine, long image);
+IssuePas pasRattleTenu(Chaine* chaine, long image);
+IssuePas pasRattle4Tenu(Chaine* chaine, long image);

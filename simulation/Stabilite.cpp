@@ -13,20 +13,11 @@
 
 #include "Stabilite.h"
 
-#include "Rattle.h" // stabiliteRattle, stabiliteRattle4, subdivisionsMax: RATTLE's parts
+#include "OperationsIntegrateur.h" // operationsDe: each integrator's map
+#include "Rattle.h"                // stabiliteRattle, stabiliteRattle4, subdivisionsMax: RATTLE's parts
+#include "StabiliteMatrices.h"
 
 #include <cmath> // std::sqrt, std::log, std::fabs
-
-namespace
-{
-constexpr int tailleMax = 3;
-
-// A map on (theta, u) or (theta, u, u_previous), as the columns of its images of the unit vectors.
-struct Matrice
-{
-    int taille;
-    double m[tailleMax][tailleMax];
-};
 
 Matrice produit(const Matrice& a, const Matrice& b)
 {
@@ -41,13 +32,15 @@ Matrice produit(const Matrice& a, const Matrice& b)
 // Stormer-Verlet, RATTLE on the oscillator, over a part gamma h of the step (the triple jump's
 // parts; 1 for a plain step), in the variables of the whole step (u = h omega_angular):
 //     u += -gamma z^2 theta / 2;  theta += gamma u;  u += -gamma z^2 theta / 2.
-Matrice verlet(double z, double gamma = 1.0)
+Matrice verlet(double z, double gamma)
 {
     const double a = gamma * z * z / 2;
     // theta' = (1 - gamma a) theta + gamma u;  u' = u - a theta - a theta' = -a (2 - gamma a) theta + (1 - gamma a) u
     return Matrice{2, {{1 - gamma * a, gamma, 0}, {-a * (2 - gamma * a), 1 - gamma * a, 0}, {0, 0, 0}}};
 }
 
+namespace
+{
 // Explicit Euler, the angle moving with the velocity from before the step.
 Matrice euler(double z)
 {
@@ -114,8 +107,11 @@ double normeMax(const Matrice& a)
     return n;
 }
 
-// log rho(M) by Gelfand's formula: M^(2^k) = exp(journal) A with ||A|| = 1.
-double logRayonSpectral(Matrice a);
+Matrice verletSimple(double z)
+{
+    return verlet(z, 1.0);
+}
+} // namespace
 
 // RATTLE takes a step at which its stiffest rod passes its bound in k parts (Rattle.cpp): the
 // growth of k steps of z / k.
@@ -127,11 +123,7 @@ double croissanceEnParts(Matrice (*pas)(double z), double z, double limite)
     return parts * logRayonSpectral(pas(z / parts));
 }
 
-Matrice verletSimple(double z)
-{
-    return verlet(z);
-}
-
+// M^(2^k) = exp(journal) A with ||A|| = 1.
 double logRayonSpectral(Matrice a)
 {
     constexpr int carres = 60;
@@ -152,7 +144,31 @@ double logRayonSpectral(Matrice a)
     }
     return std::ldexp(journal, -carres);
 }
-} // namespace
+
+double croissanceEuler(double z)
+{
+    return logRayonSpectral(euler(z));
+}
+
+double croissanceQuatreEtapes(double z)
+{
+    return logRayonSpectral(matriceQuatreEtapes(z));
+}
+
+double croissanceRK4Classique(double z)
+{
+    return logRayonSpectral(rk4(z));
+}
+
+double croissanceRattle(double z)
+{
+    return croissanceEnParts(verletSimple, z, stabiliteRattle);
+}
+
+double croissanceRattle4(double z)
+{
+    return croissanceEnParts(tripleSaut, z, stabiliteRattle4);
+}
 
 double modeLePlusRapide(int masses, double gravite)
 {
@@ -161,20 +177,7 @@ double modeLePlusRapide(int masses, double gravite)
 
 double croissanceParPas(Integrateur integrateur, double z)
 {
-    switch (integrateur)
-    {
-    case Integrateur::Euler:
-        return logRayonSpectral(euler(z));
-    case Integrateur::QuatreEtapes:
-        return logRayonSpectral(matriceQuatreEtapes(z));
-    case Integrateur::RK4Classique:
-        return logRayonSpectral(rk4(z));
-    case Integrateur::Rattle:
-        return croissanceEnParts(verletSimple, z, stabiliteRattle);
-    case Integrateur::Rattle4:
-        return croissanceEnParts(tripleSaut, z, stabiliteRattle4);
-    }
-    return NAN;
+    return operationsDe(integrateur).croissanceParPas(z);
 }
 
 double croissanceSur(Integrateur integrateur, int masses, double gravite, double h, double duree)

@@ -245,12 +245,12 @@ double tempsBascule(Calculateur* c, int colonne, int rangee)
     const long pasMax = c->parametres.pasMax;
     for (long image = 1; image <= pasMax; ++image)
     {
-        const Pas pas = avancePas(&c->etat, image);
-        if (pas == Pas::Echec)
+        const IssuePas pas = avancePas(&c->etat, image);
+        if (pas == IssuePas::Echec)
             return nonBasculee; // fil writes no row for that step, and stops
         if (estBasculee(masses, lisPositions(&c->etat)))
             return tempsSimule(&c->etat);
-        if (pas == Pas::Emballement)
+        if (pas == IssuePas::Emballement)
             return nonBasculee; // fil's last row is this state, which did not flip
     }
     return jamaisBasculee;

@@ -4,6 +4,7 @@
 
 #include "CarteOptions.h"
 
+#include "Integrateurs.h"   // listeIntegrateurs: those that the lanes step
 #include "LectureOptions.h" // litReelOption, litEntierOption, ecritAideOptionFil
 #include "TexteVisible.h"   // texteVisible: the user's texts quoted on one line
 
@@ -176,6 +177,16 @@ bool litPixel(const char* texte, LectureCarte* l)
     return true;
 }
 
+// The integrators that the lanes step, as their table says (integrateurs.def).
+const std::string roleMode =
+    "exact: the library's chain stepped as fil steps it, every pixel the flip time of fil --csv (the "
+    "double and the triple pendulum by the dense method and " +
+    listeIntegrateurs([](const DescriptionIntegrateur& d) { return std::string(d.voies ? d.nom : ""); },
+                      " or ") +
+    ": sixteen starts at once in vector registers; other chains one start at a time); vector: the double "
+    "pendulum's accelerations in closed form, classic RK4, sixteen starts at once in vector registers "
+    "(about twice as fast as exact, not the same bits: chaotic starts may flip at other times)";
+
 const OptionCarte optionsCarte[] = {
     {"--npy", "FILE",
      "the raw map: NumPy's .npy format (version 1.0, little-endian doubles '<f8', C order), shape "
@@ -203,14 +214,8 @@ const OptionCarte optionsCarte[] = {
      "a number from 0 to 1000000", "10", litDuree},
     {"--threads", "N", "worker threads of this process, handed tiles of 16 x 16 starts as they finish",
      "an integer from 1 to 1024", "one per core (one per core and process under mpirun)", litFils},
-    {"--mode", "MODE",
-     "exact: the library's chain stepped as fil steps it, every pixel the flip time of fil --csv "
-     "(the double and the triple pendulum by the dense method and euler, four-stage or rk4: sixteen "
-     "starts at once in vector registers; other chains one start at a time); "
-     "vector: the double pendulum's accelerations in closed form, classic RK4, sixteen starts at "
-     "once in vector registers (about twice as fast as exact, not the same bits: chaotic starts may "
-     "flip at other times)",
-     "exact, or vector (with --masses 2 --integrator rk4)", "exact", litMode},
+    {"--mode", "MODE", roleMode.c_str(), "exact, or vector (with --masses 2 --integrator rk4)", "exact",
+     litMode},
     {"--overwrite", nullptr,
      "replace the finished map at the --npy path, or start over from a resume file left by another "
      "computation",

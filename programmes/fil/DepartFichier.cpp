@@ -2,8 +2,9 @@
 
 #include "DepartFichier.h"
 
-#include "Chaine.h"     // massesMax
-#include "Traduction.h" // traduit
+#include "Chaine.h"       // massesMax
+#include "Integrateurs.h" // integrateursDecrits: the memory's columns
+#include "Traduction.h"   // traduit
 
 #include <cerrno>           // errno
 #include <cstdarg>          // va_list
@@ -12,7 +13,7 @@
 #include <cstdlib>          // std::realloc, std::free
 #include <cstring>          // std::strerror, std::strspn, std::strcspn, std::strrchr, std::strncmp, std::memchr
 #include <fcntl.h>          // open, fcntl, O_NONBLOCK
-#include <initializer_list> // the memory's column names
+#include <initializer_list> // the settings of a run's first line
 #include <limits>           // std::numeric_limits
 #include <sys/stat.h>       // fstat, S_ISREG
 #include <unistd.h>         // close
@@ -371,7 +372,8 @@ bool suitNoms(const char** p, const char* prefixe, int n)
 }
 
 // The second line, the column names as fil --csv writes them for N masses, and the memory's
-// columns after them: 0, N (omega_prev_i) or 5 N (x_i, y_i, vx_i, vy_i, tension_i).
+// columns after them, those of one of the integrators (integrateurs.def): *memoire is their count,
+// 0 without them (N omega_prev_i for four-stage; 5 N x_i, y_i, vx_i, vy_i, tension_i for RATTLE).
 bool litColonnes(const char* ligne, int n, long* memoire)
 {
     const char* p = ligne;
@@ -384,17 +386,20 @@ bool litColonnes(const char* ligne, int n, long* memoire)
     *memoire = 0;
     if (*p == '\0')
         return true;
-    const char* q = p;
-    if (suitNoms(&q, "omega_prev_", n) && *q == '\0')
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
     {
-        *memoire = n;
-        return true;
+        const char* q = p;
+        const int groupes = groupesMemoire(d.integrateur);
+        int g = 0;
+        while (g < groupes && suitNoms(&q, d.colonnesMemoire[g], n))
+            ++g;
+        if (groupes > 0 && g == groupes && *q == '\0')
+        {
+            *memoire = static_cast<long>(groupes) * n;
+            return true;
+        }
     }
-    for (const char* prefixe : {"x_", "y_", "vx_", "vy_", "tension_"})
-        if (!suitNoms(&p, prefixe, n))
-            return false;
-    *memoire = 5L * n;
-    return *p == '\0';
+    return false;
 }
 
 // The row kept aside: its fields into the start.

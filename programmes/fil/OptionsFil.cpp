@@ -5,6 +5,7 @@
 #include "LectureOptions.h"   // litReelOption, litEntierOption, ecritAideOptionFil
 #include "CourbesPage.h"      // grapheDansFenetre: the window's energy plot, key G
 #include "DepartFichier.h"    // litDepartFichier: --start
+#include "Integrateurs.h"     // integrateursDecrits: the integrators' names and words
 #include "OffreSansFenetre.h" // refusSansFenetre, estFichierVideo
 #include "Programmes.h" // fil_rk4_10's row: fil's defaults
 #include "Stabilite.h"        // croissanceSur, modeLePlusRapide: the long chains' defaults and the warning
@@ -14,7 +15,7 @@
 #include <cmath>   // std::isfinite, std::floor, std::log10, std::pow, std::sqrt, std::exp, std::llround
 #include <cstdlib> // std::strtod, std::strtol
 #include <cstring> // std::strcmp, std::strncmp, std::strlen, std::strchr
-#include <string>  // --start's refusals
+#include <string>  // --start's refusals, the texts made from the integrators' table
 #include <sys/stat.h> // stat: the CSV is not --start's file
 
 #include "TexteVisible.h" // texteVisible: the user's texts quoted on one line
@@ -143,33 +144,10 @@ bool litMasses(const char* texte, Lecture* lecture)
     return true;
 }
 
-// The integrators' names on the command line, in the CSV's header and in the messages.
-const struct
-{
-    const char* nom;
-    Integrateur integrateur;
-} nomsIntegrateurs[] = {{"euler", Integrateur::Euler},
-                        {"four-stage", Integrateur::QuatreEtapes},
-                        {"rk4", Integrateur::RK4Classique},
-                        {"rattle", Integrateur::Rattle},
-                        {"rattle4", Integrateur::Rattle4}};
-
-// An integrator's name, the whole of texte's first `longueur` characters.
-bool litNomIntegrateur(const char* texte, std::size_t longueur, Integrateur* integrateur)
-{
-    for (const auto& n : nomsIntegrateurs)
-        if (std::strlen(n.nom) == longueur && std::strncmp(texte, n.nom, longueur) == 0)
-        {
-            *integrateur = n.integrateur;
-            return true;
-        }
-    return false;
-}
-
 bool litIntegrateur(const char* texte, Lecture* lecture)
 {
     lecture->integrateurDonne = true;
-    return litNomIntegrateur(texte, std::strlen(texte), &lecture->options->integrateur);
+    return integrateurNomme(texte, std::strlen(texte), &lecture->options->integrateur);
 }
 
 // Two to comparaisonsMax integrators separated by commas.
@@ -181,7 +159,7 @@ bool litComparaison(const char* texte, Lecture* lecture)
     {
         const char* virgule = std::strchr(debut, ',');
         const std::size_t longueur = virgule ? static_cast<std::size_t>(virgule - debut) : std::strlen(debut);
-        if (nombre == comparaisonsMax || !litNomIntegrateur(debut, longueur, &o->integrateurs[nombre]))
+        if (nombre == comparaisonsMax || !integrateurNomme(debut, longueur, &o->integrateurs[nombre]))
             return false;
         ++nombre;
         if (!virgule)
@@ -338,21 +316,65 @@ bool litMontre(const char* texte, Lecture* lecture)
     }
 }
 
+// The texts of the options that list the integrators, made from their table (integrateurs.def).
+// The integrators' names, those whose steps take an acceleration method (or not) or all, each
+// followed by its --help words when asked.
+std::string nomsIntegrateurs(int accelerations, const char* derniere, bool avecAide = false)
+{
+    return listeIntegrateurs(
+        [&](const DescriptionIntegrateur& d) {
+            if (accelerations >= 0 && d.accelerations != (accelerations == 1))
+                return std::string();
+            return avecAide ? std::string(d.nom) + " (" + d.aide + ")" : std::string(d.nom);
+        },
+        derniere);
+}
+
+// --resumable's list of the memories: the integrators that share one's words named together.
+std::string memoiresIntegrateurs()
+{
+    std::string texte;
+    for (int i = 0; i < nombreIntegrateurs; ++i)
+    {
+        const char* aide = integrateursDecrits[i].aideMemoire;
+        bool deja = false;
+        for (int j = 0; j < i; ++j)
+            deja = deja || std::strcmp(integrateursDecrits[j].aideMemoire, aide) == 0;
+        if (*aide == '\0' || deja)
+            continue;
+        const std::string noms = listeIntegrateurs(
+            [aide](const DescriptionIntegrateur& d) {
+                return std::strcmp(d.aideMemoire, aide) == 0 ? std::string(d.nom) : std::string();
+            },
+            " and ");
+        texte += (texte.empty() ? "" : "; ") + noms + ": " + aide;
+    }
+    return texte;
+}
+
+const std::string roleIntegrateur = "time integrator: " + nomsIntegrateurs(-1, " or ", true);
+const std::string accepteesIntegrateur = nomsIntegrateurs(-1, " or ");
+const std::string roleAccelerations =
+    "how " + nomsIntegrateurs(1, " and ") + " compute the angular accelerations (" +
+    nomsIntegrateurs(0, " and ") +
+    " need neither): the N x N system of motion by Gaussian elimination, as the eight programs do (its "
+    "cost grows as N^3; at most 200 masses), or through the rods' tensions, a tridiagonal system (cost "
+    "growing as N)";
+const std::string accepteesComparaison =
+    "2 to 8 of " + nomsIntegrateurs(-1, " and ") + ", separated by commas";
+const std::string roleMemoire =
+    "with --csv, yes adds to every row the integrator's memory beyond the angles and velocities (" +
+    memoiresIntegrateurs() +
+    "), after the other columns, so that --start continues the run from any row bit for bit";
+static_assert(comparaisonsMax == 8, "--compare's accepted values say 8");
+
 // --help and --version take no value; they are handled before the table's readers.
 const Option options[] = {
     {"--masses", "N", "number of masses, hence of rods", "an integer from 1 to 100000", "10", litMasses, false},
-    {"--integrator", "NAME",
-     "time integrator: euler (explicit Euler), four-stage (the scheme of the fil_rk4_* programs), rk4 (classic "
-     "fourth-order Runge-Kutta), rattle (RATTLE on the masses' positions, the rods held as constraints: "
-     "symplectic, the energy stays in a narrow band for ever, no trigonometry, the fastest on long chains) or "
-     "rattle4 (three RATTLE steps in Yoshida's triple jump: fourth order, a far narrower band, three times the "
-     "cost)",
-     "euler, four-stage, rk4, rattle or rattle4", "four-stage up to 20 masses, rattle above (see Long chains)",
+    {"--integrator", "NAME", roleIntegrateur.c_str(), accepteesIntegrateur.c_str(),
+     "four-stage up to 20 masses, rattle above (see Long chains)",
      litIntegrateur, false},
-    {"--accelerations", "METHOD",
-     "how euler, four-stage and rk4 compute the angular accelerations (rattle and rattle4 need neither): the N x N "
-     "system of motion by Gaussian elimination, as the eight programs do (its cost grows as N^3; at most 200 "
-     "masses), or through the rods' tensions, a tridiagonal system (cost growing as N)",
+    {"--accelerations", "METHOD", roleAccelerations.c_str(),
      "dense or linear", "dense up to 20 masses, linear above", litMethode, false},
     {"--step", "SECONDS", "time step, in s", "a number from 0.000001 to 0.04",
      "0.001 up to 20 masses; above, 0.001 or, when smaller, 1.9 / sqrt(4 N g) rounded down to two digits (see Long "
@@ -387,7 +409,7 @@ const Option options[] = {
      "one chain per integrator of the list, all from the same start, drawn together in distinct colours (the "
      "first in black); E shows each chain's energy line in its colour, and a chain that runs away or whose "
      "system is not solved stops alone",
-     "2 to 8 of euler, four-stage, rk4, rattle and rattle4, separated by commas", "none: one chain", litComparaison,
+     accepteesComparaison.c_str(), "none: one chain", litComparaison,
      false},
     {"--spread", "K,DEG",
      "K chains whose starts differ by DEG degrees in the last rod's angle (chain k's is the start's + k DEG), "
@@ -405,11 +427,7 @@ const Option options[] = {
      "a number from 0 to 1000000", "10", litDuree, true},
     {"--every", "STEPS", "steps between two rows of the CSV, whose last row is always the state the run ends in",
      "an integer from 1 to 1000000000", "1", litIntervalle, true},
-    {"--resumable", "yes|no",
-     "with --csv, yes adds to every row the integrator's memory beyond the angles and velocities (four-stage: "
-     "omega_prev_1 ... N, the velocities at the start of the last step; rattle and rattle4: x_i, y_i, vx_i, vy_i "
-     "and tension_i, each rod's vector, its velocity and its tension), after the other columns, so that --start "
-     "continues the run from any row bit for bit",
+    {"--resumable", "yes|no", roleMemoire.c_str(),
      "yes or no", "no", litMemoire, true},
     {"--show", "WHAT", "what the video draws besides the wire: the energy readout, the trail of the last mass",
      "none, readout, trail or readout,trail", "none", litMontre, true},
@@ -499,12 +517,6 @@ bool litListes(const Lecture& lecture, std::FILE* erreurs)
     return true;
 }
 
-// An integrator by the name fil gives it, as a CSV's first line writes it.
-bool integrateurNomme(const std::string& nom, Integrateur* integrateur)
-{
-    return litNomIntegrateur(nom.c_str(), nom.size(), integrateur);
-}
-
 const Option* optionNommee(const char* nom)
 {
     for (const Option& o : options)
@@ -562,7 +574,7 @@ bool appliqueRun(const DepartFichier& d, Lecture* lecture, std::string* raison)
         if (!appliqueReglage(cle, valeur, lecture, raison))
             return false;
     Integrateur integrateur = Integrateur::QuatreEtapes;
-    const bool nomme = integrateurNomme(d.integrateur, &integrateur);
+    const bool nomme = integrateurNomme(d.integrateur.c_str(), d.integrateur.size(), &integrateur);
     if (d.memoire.empty())
         return true;
     if (!nomme || static_cast<long>(d.memoire.size()) != memoireIntegrateur(integrateur, d.masses))
@@ -966,10 +978,7 @@ bool verifieSansFenetre(const Lecture& lecture, std::FILE* erreurs)
 
 const char* nomIntegrateur(Integrateur integrateur)
 {
-    for (const auto& n : nomsIntegrateurs)
-        if (n.integrateur == integrateur)
-            return n.nom;
-    return "?";
+    return descriptionDe(integrateur).nom;
 }
 
 IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat, std::FILE* sortie,

@@ -4,6 +4,7 @@
 #include "EcritureCsv.h"      // EcrivainCsv, ouvreCsv, ecritEnteteCsvChaines, ecritLigneCsvChaines, fermeCsv
 #include "EncodageVideo.h"    // EncodeurVideo, ouvreVideo, ajouteImageVideo, fermeVideo, abandonneVideo
 #include "Horloge.h"          // passeEnHorlogeVirtuelle
+#include "Integrateurs.h"     // groupesMemoire, descriptionDe: the memory's columns
 #include "Interruption.h"     // installeInterruption, signalRecu, nomSignal
 #include "OffreSansFenetre.h" // redactionCsv
 #include "Progression.h"      // Progression, demarreProgression, avanceProgression, termineProgression
@@ -35,9 +36,6 @@ EcrivainCsv ecrivain;                  // the run's CSV
 EncodeurVideo encodeur;                // the run's video
 Progression progression;               // the run's bar on the terminal
 
-// The memory's columns of each integrator that has one (Chaine.h, memoireIntegrateur).
-const char* const prefixesQuatreEtapes[] = {"omega_prev_"};
-const char* const prefixesRattle[] = {"x_", "y_", "vx_", "vy_", "tension_"};
 
 bool plusieursChaines()
 {
@@ -70,9 +68,9 @@ long nombrePas(const ParametresSansFenetre& p)
 // before), or after the step that ran away (its state is that one).
 bool estArretee(int k, long image)
 {
-    const Pas arret = faisceau.arrets[k];
-    return arret == Pas::Echec ? faisceau.imagesArret[k] <= image
-                               : arret == Pas::Emballement && faisceau.imagesArret[k] < image;
+    const IssuePas arret = faisceau.arrets[k];
+    return arret == IssuePas::Echec ? faisceau.imagesArret[k] <= image
+                               : arret == IssuePas::Emballement && faisceau.imagesArret[k] < image;
 }
 
 int ecritEtat(const ParametresSansFenetre& p, long image)
@@ -110,11 +108,11 @@ int ouvreSortieCsv(const ParametresSansFenetre& p)
         d[k].modeLePlusRapide = p.modeLePlusRapide;
     }
     const Integrateur integrateur = p.chaines[0].integrateur;
-    if (p.memoire && memoireIntegrateur(integrateur, p.chaines[0].masses) > 0)
+    if (p.memoire && groupesMemoire(integrateur) > 0)
     {
-        const bool quatreEtapes = integrateur == Integrateur::QuatreEtapes;
-        d[0].groupesMemoire = quatreEtapes ? 1 : 5;
-        d[0].prefixesMemoire = quatreEtapes ? prefixesQuatreEtapes : prefixesRattle;
+        // The memory's columns, as its integrator's row names them (integrateurs.def).
+        d[0].groupesMemoire = groupesMemoire(integrateur);
+        d[0].prefixesMemoire = descriptionDe(integrateur).colonnesMemoire;
     }
     if (ouvreCsv(&ecrivain, p.sortie, redactionCsv()) != 0)
         return -1;
@@ -132,9 +130,9 @@ void ecritTemps(double temps, char (*texte)[32])
 const char* raisonArret(const ParametresSansFenetre& p, int k)
 {
     const Integrateur integrateur = p.chaines[k].integrateur;
-    if (faisceau.arrets[k] != Pas::Echec)
+    if (faisceau.arrets[k] != IssuePas::Echec)
         return traduit("an angular velocity passed the runaway threshold");
-    if (integrateur == Integrateur::Rattle || integrateur == Integrateur::Rattle4)
+    if (!utiliseAccelerations(integrateur))
         return traduit("the rods' lengths were not held (RATTLE's Newton iterations did not converge)");
     return traduit("a linear system was not solved");
 }
@@ -167,23 +165,23 @@ void signaleArrets(const ParametresSansFenetre& p, long image)
 
 // One line for a run of one chain that ended before its duration, and the exit status that tells
 // why (a run of several has said which chain stopped when).
-int termine(const ParametresSansFenetre& p, Pas pas, long image)
+int termine(const ParametresSansFenetre& p, IssuePas pas, long image)
 {
     char temps[32];
     ecritTempsDuPas(p, image, &temps);
     switch (pas)
     {
-    case Pas::Echec:
+    case IssuePas::Echec:
         if (!plusieursChaines())
             std::fprintf(stderr, traduit("fil: step %ld (t = %s s): %s; the run ends at the step before.\n"),
                          pasAbsolu(p, image), temps, raisonArret(p, 0));
         return statutNonResolu;
-    case Pas::Emballement:
+    case IssuePas::Emballement:
         if (!plusieursChaines())
             std::fprintf(stderr, traduit("fil: step %ld (t = %s s): %s; the run ends there.\n"), pasAbsolu(p, image),
                          temps, raisonArret(p, 0));
         return statutEmballement;
-    case Pas::Fait:
+    case IssuePas::Fait:
         break;
     }
     return statutTermine;
@@ -266,10 +264,10 @@ int termineSurTubeRompu()
 // the run ends in, as its last row (after the whole duration, a runaway, the step before a system
 // that was not solved, or a signal). *image is the step that stopped the run (the one after the
 // last when none did); *ecriture -1 once a row could not be written.
-Pas calculeRangees(const ParametresSansFenetre& p, long* image, int* ecriture, bool* interrompu)
+IssuePas calculeRangees(const ParametresSansFenetre& p, long* image, int* ecriture, bool* interrompu)
 {
     const long pas = nombrePas(p);
-    Pas resultat = Pas::Fait;
+    IssuePas resultat = IssuePas::Fait;
     long derniere = 0; // the step of the last row written
     // A count down to the next row rather than a division at every step, which the smallest
     // chains would feel.
@@ -283,20 +281,20 @@ Pas calculeRangees(const ParametresSansFenetre& p, long* image, int* ecriture, b
         }
         resultat = avanceFaisceau(&faisceau, *image);
         signaleArrets(p, *image);
-        if (resultat == Pas::Echec)
+        if (resultat == IssuePas::Echec)
             break;
-        if (--avantLigne == 0 || resultat == Pas::Emballement)
+        if (--avantLigne == 0 || resultat == IssuePas::Emballement)
         {
             avantLigne = p.intervalleLignes;
             *ecriture = ecritEtat(p, *image);
             derniere = *image;
         }
-        if (resultat == Pas::Emballement)
+        if (resultat == IssuePas::Emballement)
             break;
         avanceProgression(&progression, static_cast<double>(*image));
     }
     // The state the run ends in: that of the last step done.
-    const long fin = resultat == Pas::Emballement ? *image : *image - 1;
+    const long fin = resultat == IssuePas::Emballement ? *image : *image - 1;
     if (*ecriture == 0 && fin != derniere)
         *ecriture = ecritEtat(p, fin);
     return resultat;
@@ -318,7 +316,7 @@ int enregistreCsv(const ParametresSansFenetre& p)
     long image = 1;
     int ecriture = 0;
     bool interrompu = false;
-    const Pas resultat = calculeRangees(p, &image, &ecriture, &interrompu);
+    const IssuePas resultat = calculeRangees(p, &image, &ecriture, &interrompu);
     termineProgression(&progression);
     const int fermeture = fermeCsv(&ecrivain);
     if (lecteurCsvParti(&ecrivain))
@@ -344,13 +342,13 @@ int enregistreVideo(const ParametresSansFenetre& p)
     const long pas = nombrePas(p);
     demarreProgression(&progression, static_cast<double>(pas));
     int envoi = filmeImage(p);
-    Pas resultat = Pas::Fait;
+    IssuePas resultat = IssuePas::Fait;
     long image = 1;
     for (; image <= pas && envoi == 0 && signalRecu() == 0; ++image)
     {
         resultat = avanceFaisceau(&faisceau, image);
         signaleArrets(p, image);
-        if (resultat == Pas::Echec)
+        if (resultat == IssuePas::Echec)
         {
             // The window's last picture after a failure: the state before the step, in red (of
             // several chains, the wire keeps its colour and the chains their marks).
@@ -359,7 +357,7 @@ int enregistreVideo(const ParametresSansFenetre& p)
             envoi = filmeImage(p);
             break;
         }
-        if (resultat == Pas::Emballement)
+        if (resultat == IssuePas::Emballement)
         {
             if (plusieursChaines())
                 envoi = filmeImage(p);

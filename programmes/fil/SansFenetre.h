@@ -29,7 +29,7 @@ struct ParametresSansFenetre
     // Video only, or nullptr: called once the surface exists (to set up the readout and trail),
     // and to draw each frame of the chains in place of afficheFilAngles (as the driver's).
     int (*prepareAffichage)();
-    int (*dessineChaines)(const Chaine* chaines, const Pas* arrets, int nombre);
+    int (*dessineChaines)(const Chaine* chaines, const IssuePas* arrets, int nombre);
     // CSV only: a run of one chain whose rows carry its integrator's memory too (fil --resumable),
     // and what fil chose itself for a long chain, with the frequency by which it chose, for the
     // first line (nullptr: nothing).

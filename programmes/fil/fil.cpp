@@ -106,7 +106,7 @@ void departPose(const Chaine* c, int nombre, bool saisi)
 
 // The frame of the chains with what the readout shows of them: one chain as the eight programs'
 // wire, several each in its colour.
-int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
+int dessineChaines(const Chaine* c, const IssuePas* arrets, int nombre)
 {
     if (nombre == 1)
     {
@@ -121,7 +121,7 @@ int dessineChaines(const Chaine* c, const Pas* arrets, int nombre)
     {
         fils[k].angles = lisPositions(&c[k]);
         fils[k].mesures = mesure(&c[k], k);
-        fils[k].arrete = arrets[k] != Pas::Fait;
+        fils[k].arrete = arrets[k] != IssuePas::Fait;
         temps = fils[k].mesures.temps > temps ? fils[k].mesures.temps : temps;
         noteChaineCourbes(k, fils[k].nom, fils[k].couleur, valeursCourbes(fils[k].mesures), fils[k].angles,
                           lisVitesses(&c[k]));

@@ -19,30 +19,30 @@ void initFaisceau(Faisceau* f)
     for (int k = 0; k < f->nombre; ++k)
     {
         initMasses(&f->chaines[k]);
-        f->arrets[k] = Pas::Fait;
+        f->arrets[k] = IssuePas::Fait;
         f->imagesArret[k] = 0;
     }
     f->enCours = f->nombre;
 }
 
-Pas avanceFaisceau(Faisceau* f, long image)
+IssuePas avanceFaisceau(Faisceau* f, long image)
 {
     bool echec = false;
     for (int k = 0; k < f->nombre; ++k)
     {
-        if (f->arrets[k] == Pas::Fait)
+        if (f->arrets[k] == IssuePas::Fait)
         {
             f->arrets[k] = avancePas(&f->chaines[k], image);
-            if (f->arrets[k] == Pas::Fait)
+            if (f->arrets[k] == IssuePas::Fait)
                 continue;
             f->imagesArret[k] = image;
             --f->enCours;
         }
-        echec = echec || f->arrets[k] == Pas::Echec;
+        echec = echec || f->arrets[k] == IssuePas::Echec;
     }
     if (f->enCours > 0)
-        return Pas::Fait;
-    return echec ? Pas::Echec : Pas::Emballement;
+        return IssuePas::Fait;
+    return echec ? IssuePas::Echec : IssuePas::Emballement;
 }
 
 double tempsFaisceau(const Faisceau* f)

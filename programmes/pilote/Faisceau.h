@@ -12,7 +12,7 @@ struct Faisceau
 {
     Chaine chaines[chainesMax];
     int nombre;                  // chains in use, from 1
-    Pas arrets[chainesMax];      // how each chain stands: Pas::Fait while it goes on, else what stopped it
+    IssuePas arrets[chainesMax];      // how each chain stands: IssuePas::Fait while it goes on, else what stopped it
     long imagesArret[chainesMax]; // the image at which it stopped (0 while it goes on)
     int enCours;                 // chains that go on
 };
@@ -25,10 +25,10 @@ int prepareFaisceau(Faisceau* faisceau, const ParametresChaine* parametres, int 
 void initFaisceau(Faisceau* faisceau);
 
 // One step of every chain that goes on, in order. A chain whose step fails or runs away stops
-// there (its entry of arrets and imagesArret tell it); the others go on. Returns Pas::Fait while a
-// chain goes on; once the last one has stopped, Pas::Echec when a system of any of them was not
-// solved, otherwise Pas::Emballement. With one chain, that chain's own result.
-Pas avanceFaisceau(Faisceau* faisceau, long image);
+// there (its entry of arrets and imagesArret tell it); the others go on. Returns IssuePas::Fait while a
+// chain goes on; once the last one has stopped, IssuePas::Echec when a system of any of them was not
+// solved, otherwise IssuePas::Emballement. With one chain, that chain's own result.
+IssuePas avanceFaisceau(Faisceau* faisceau, long image);
 
 // s: the time simulated since the start by the chains that go on (by the last to stop once they
 // all have): a chain that stopped keeps its own.

@@ -77,12 +77,12 @@ Etat apresPauseArret(Etat sinon)
 
 // Of several chains, one that fails or runs away stops alone, and a failure is written as it
 // happens; the run stops with the last.
-Pas avanceChaines(long image)
+IssuePas avanceChaines(long image)
 {
-    const Pas resultat = avanceFaisceau(&faisceau, image);
+    const IssuePas resultat = avanceFaisceau(&faisceau, image);
     if (plusieursChaines())
         for (int k = 0; k < faisceau.nombre; ++k)
-            if (faisceau.imagesArret[k] == image && faisceau.arrets[k] == Pas::Echec)
+            if (faisceau.imagesArret[k] == image && faisceau.arrets[k] == IssuePas::Echec)
                 ecritEtatEchec(&faisceau.chaines[k], image);
     return resultat;
 }
@@ -93,11 +93,11 @@ Etat avance(long* image)
     ++*image;
     switch (avanceChaines(*image))
     {
-    case Pas::Echec:
+    case IssuePas::Echec:
         return Etat::Echec;
-    case Pas::Emballement:
+    case IssuePas::Emballement:
         return Etat::Emballement;
-    case Pas::Fait:
+    case IssuePas::Fait:
         break;
     }
     return Etat::Animation;

@@ -16,9 +16,9 @@ struct ParametresPilote
     double ralenti;                  // slow-down factor of the animation against the wall clock, >= 1
     // Called once after the window opens, or nullptr. Its result is not examined.
     int (*completeAffichage)();
-    // Draws a frame of the chains, arrets[k] telling how chain k stands (Pas::Fait while it goes
+    // Draws a frame of the chains, arrets[k] telling how chain k stands (IssuePas::Fait while it goes
     // on, else what stopped it); nullptr draws the first chain's plain wire (afficheFilAngles).
-    int (*dessineChaines)(const Chaine* chaines, const Pas* arrets, int nombre);
+    int (*dessineChaines)(const Chaine* chaines, const IssuePas* arrets, int nombre);
     // fil's, or nullptr: the eight programs read the keyboard only when a frame is due, as they
     // always have. Called after every step for which no frame is due; true when the keyboard and
     // the close button are to be read now all the same, so that however long the steps take they

@@ -55,7 +55,7 @@ int masseVisee(const Faisceau* f, double x, double y, bool enPause)
     double plusPres = 0.0;
     for (int k = 0; k < f->nombre; ++k)
     {
-        if (!enPause && f->arrets[k] != Pas::Fait)
+        if (!enPause && f->arrets[k] != IssuePas::Fait)
             continue;
         const double* a = lisPositions(&f->chaines[k]);
         const int m = masseLaPlusProche(a, masses, x, y, rayonPrise / pixelsParTige);
@@ -105,7 +105,7 @@ void prend(Faisceau* f, int masse, double x, double y)
 {
     masseTenue = masse;
     for (int k = 0; k < f->nombre; ++k)
-        if (f->arrets[k] == Pas::Fait)
+        if (f->arrets[k] == IssuePas::Fait)
             saisitMasse(&f->chaines[k], masse, x, y);
 }
 

@@ -15,23 +15,19 @@
 // Angle i is rod i's angle from the horizontal, counter-clockwise, with the vertical axis up;
 // rod 0 is hinged at the pivot, rod i joins mass i-1 to mass i.
 
-// Time integrators.
+// Time integrators, one per row of integrateurs.def (their table, Integrateurs.h):
+//   Euler         explicit Euler, the angle moving with the velocity from before the step
+//   QuatreEtapes  four-stage predictor: Simpson's rule on the velocities, three-point angles
+//   RK4Classique  classic fourth-order Runge-Kutta on the angles and velocities together
+//   Rattle        RATTLE on the masses' Cartesian positions and velocities, the rods as
+//                 constraints: symplectic and time-reversible, of order 2 (Rattle.h)
+//   Rattle4       three RATTLE steps composed in Yoshida's triple jump: symplectic, of order 4
 enum class Integrateur
 {
-    Euler,        // explicit Euler, the angle moving with the velocity from before the step
-    QuatreEtapes, // four-stage predictor: Simpson's rule on the velocities, three-point angles
-    RK4Classique, // classic fourth-order Runge-Kutta on the angles and velocities together
-    Rattle,       // RATTLE on the masses' Cartesian positions and velocities, the rods as constraints:
-                  // symplectic and time-reversible, of order 2 (Rattle.h)
-    Rattle4       // three RATTLE steps composed in Yoshida's triple jump: symplectic, of order 4
+#define FIL_INTEGRATEUR(enumere, ...) enumere,
+#include "integrateurs.def"
+#undef FIL_INTEGRATEUR
 };
-
-// Whether the integrator is one of the RATTLE family, whose state is the masses' Cartesian
-// positions and velocities: it uses no acceleration method at all.
-constexpr bool estRattle(Integrateur integrateur)
-{
-    return integrateur == Integrateur::Rattle || integrateur == Integrateur::Rattle4;
-}
 
 // How the angular accelerations of a state are computed (calculeAccelerations, and the steps of
 // Euler, the four-stage scheme and classic RK4). Both solve the same equations of motion; they
@@ -88,7 +84,7 @@ constexpr int massesMax = 100000;
 constexpr int massesMaxDense = 200;
 
 // Result of one step.
-enum class Pas
+enum class IssuePas
 {
     Fait,
     Echec,      // a linear system was not solved; the state is as before the step
@@ -108,7 +104,7 @@ struct EtatCartesien
 };
 
 struct Chaine;
-using FonctionPas = Pas (*)(Chaine* chaine, long image);
+using FonctionPas = IssuePas (*)(Chaine* chaine, long image);
 
 // The hand (saisitMasse): a stiff, critically damped spring that pulls one mass toward a point,
 // computed inside every step while it is on, so that the rods stay rigid (or held as
@@ -167,7 +163,7 @@ struct Chaine
     // any trigonometry; lisPositions reads them off it when asked. A cache, hence mutable.
     mutable bool anglesEnRetard;
     // The hand (saisitMasse): off in a chain just set up, and in every chain nobody holds.
-    RessortMain main;
+    RessortMain ressortMain;
 };
 
 // Sizes the chain for these parameters and puts it in its starting state, with no remembered
@@ -185,7 +181,7 @@ void initMasses(Chaine* chaine);
 
 // One step of the chosen integrator. `image` counts the steps since the last start (from 1);
 // the failure messages name it. Inline: the caller reaches the chosen step in one indirect call.
-inline Pas avancePas(Chaine* chaine, long image)
+inline IssuePas avancePas(Chaine* chaine, long image)
 {
     return chaine->pas(chaine, image);
 }
@@ -206,6 +202,7 @@ void imposeEtat(Chaine* chaine, const double* angles, const double* vitessesAngu
 // file needs to go on bit for bit (ParametresChaine::memoireDepart): the four-stage scheme's
 // previous velocities, om(n-1) (N doubles), or RATTLE's Cartesian state, rod vectors x, then y,
 // their velocities vx, then vy, and the tensions (5 N doubles). Euler and classic RK4 have none.
+// Its groups of N doubles are the CSV columns of the integrator's row (Integrateurs.h).
 // memoireIntegrateur returns the number of doubles, lisMemoire writes them in that order.
 int memoireIntegrateur(Integrateur integrateur, int masses);
 void lisMemoire(const Chaine* chaine, double* memoire);
@@ -226,13 +223,13 @@ void calculCoeffs(Chaine* chaine, const double* angles, const double* vitessesAn
 int calculeAccelerations(Chaine* chaine, const double* angles, const double* vitessesAngulaires,
                          double* accelerations);
 
-// The steps themselves, on the chain's state. approxEuler expects the accelerations of the
-// current state already solved (the step of avancePas does that) and returns 0, or -1 at the
-// first mass that runs away. approxRK4 (four-stage) and approxRK4Classique return 0, 1 after a
-// completed step that ran away, or -1 when a system was not solved.
+// The eight programs' steps themselves, on the chain's state. approxEuler expects the
+// accelerations of the current state already solved (the step of avancePas does that) and
+// returns 0, or -1 at the first mass that runs away. approxRK4 (the four-stage scheme, named as
+// its failure messages name it) returns 0, 1 after a completed step that ran away, or -1 when a
+// system was not solved.
 int approxEuler(Chaine* chaine);
 int approxRK4(Chaine* chaine, long image);
-int approxRK4Classique(Chaine* chaine, long image);
 
 // The hand: mass `masse` (0-based) pulled toward the point (x, y) (rod lengths, y up, pivot at the
 // origin) by a spring inside every step until lacheMasse. The force on the mass is

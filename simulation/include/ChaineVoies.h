@@ -26,9 +26,9 @@ constexpr int massesVoiesMax = 3;
 // What one step did to a lane, as avancePas would have said.
 enum IssueVoie : int
 {
-    voieFaite = 0,     // Pas::Fait
-    voieEchec = 1,     // Pas::Echec: a system was not solved; the lane's state is as before the step
-    voieEmballee = 2,  // Pas::Emballement
+    voieFaite = 0,     // IssuePas::Fait
+    voieEchec = 1,     // IssuePas::Echec: a system was not solved; the lane's state is as before the step
+    voieEmballee = 2,  // IssuePas::Emballement
     voieParChaine = 3, // not taken: the chain must take it (avanceVoieParLaChaine); state as before
 };
 
@@ -45,7 +45,7 @@ struct VoiesChaine
 struct ReglagesVoies
 {
     int masses;             // 2 or 3
-    Integrateur integrateur; // Euler, QuatreEtapes or RK4Classique
+    Integrateur integrateur; // one whose row of integrateurs.def says lanes
     double intervalleTemps; // s
     double seuilVitesse;    // rad/s
     double gravite;         // s^-2

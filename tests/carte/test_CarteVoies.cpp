@@ -26,9 +26,9 @@ bool memesBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
-IssueVoie issueDe(Pas pas)
+IssueVoie issueDe(IssuePas pas)
 {
-    return pas == Pas::Echec ? voieEchec : (pas == Pas::Emballement ? voieEmballee : voieFaite);
+    return pas == IssuePas::Echec ? voieEchec : (pas == IssuePas::Emballement ? voieEmballee : voieFaite);
 }
 
 // How the lanes' random starting states are drawn.
@@ -94,7 +94,7 @@ void compareAuxChaines(const CasPas& c, unsigned graine)
                 avanceVoieParLaChaine(&p, &relais, &v, l, image);
             }
             Chaine* ch = &chaines[static_cast<std::size_t>(l)];
-            const Pas pas = avancePas(ch, image);
+            const IssuePas pas = avancePas(ch, image);
             ASSERT_EQ(v.issue[l], issueDe(pas)) << "lane " << l << ", step " << image;
             std::vector<double> memoire(static_cast<std::size_t>(n));
             lisMemoire(ch, memoire.data());

@@ -4,7 +4,8 @@
 // line and the run goes on; a bad start file, or a hostile one, ends fil with its one line and
 // status 64 before anything is written; and the longest chain fil takes runs.
 
-#include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
+#include "Fichiers.h"     // DossierTemporaire, litFichier, litRangees
+#include "Integrateurs.h" // integrateursDecrits: every integrator, its memory's columns
 
 #include <cstdlib>  // std::system, mkdtemp
 #include <cstring>
@@ -69,21 +70,28 @@ bool memesBits(double a, double b)
 // Runs of 2 s, and of 1 s continued by --start for 1 s more, rows every 50 steps: from t = 1 s
 // on, every column of the continued run (its time, angles, velocities, energies and memory) is
 // the uninterrupted run's, bit for bit; relative_change alone counts from the continued run's own
-// start. The four-stage scheme and RATTLE need their memory (--resumable yes); Euler and classic
-// RK4 have none. The same from the row at t = 1 s of the longer run.
+// start. Every integrator of the table (integrateurs.def), each with --resumable yes, whose columns
+// are its memory's, N per group its row names (the four-stage scheme and RATTLE need theirs;
+// Euler and classic RK4 have none); a few with chains of their own besides. The same from the row
+// at t = 1 s of the longer run.
 TEST(Reprise, CommeLeRunIninterrompu)
 {
-    const struct
+    struct Cas
     {
-        const char* nom;
+        std::string nom;
         std::string options;
-    } cas[] = {
-        {"four-stage, 3 rods", "--masses 3 --angles 150,120,100 --integrator four-stage --resumable yes"},
-        {"rattle, 30 rods", "--masses 30 --angles 60 --integrator rattle --resumable yes"},
-        {"rattle4, 5 rods", "--masses 5 --angles 170 --integrator rattle4 --resumable yes"},
-        {"rk4, 3 rods", "--masses 3 --angles 150,120,100 --integrator rk4"},
-        {"euler, 2 rods", "--masses 2 --angles 30 --integrator euler --velocities 10"},
+        const DescriptionIntegrateur* integrateur; // the memory's columns to expect, or none
+        int masses;
     };
+    std::vector<Cas> cas = {
+        {"rattle, 30 rods", "--masses 30 --angles 60 --integrator rattle --resumable yes", nullptr, 30},
+        {"rattle4, 5 rods", "--masses 5 --angles 170 --integrator rattle4 --resumable yes", nullptr, 5},
+        {"euler, 2 rods", "--masses 2 --angles 30 --integrator euler --velocities 10", nullptr, 2},
+    };
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+        cas.push_back({std::string(d.nom) + ", 3 rods",
+                       "--masses 3 --angles 150,120,100 --integrator " + std::string(d.nom) + " --resumable yes", &d,
+                       3});
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.nom);
@@ -98,6 +106,15 @@ TEST(Reprise, CommeLeRunIninterrompu)
         EXPECT_EQ(lance(d.chemin, "--start entier.csv@1 --duration 1 --every 50 --csv milieu.csv " + suite).statut, 0);
         const Tableau entier = litCsv(d.chemin / "entier.csv");
         ASSERT_EQ(entier.rangees.size(), 41u);
+        if (c.integrateur != nullptr)
+        {
+            std::vector<std::string> memoire;
+            for (int g = 0; g < groupesMemoire(c.integrateur->integrateur); ++g)
+                for (int i = 1; i <= c.masses; ++i)
+                    memoire.push_back(c.integrateur->colonnesMemoire[g] + std::to_string(i));
+            const auto apres = std::find(entier.colonnes.begin(), entier.colonnes.end(), "relative_change") + 1;
+            EXPECT_EQ(std::vector<std::string>(apres, entier.colonnes.end()), memoire);
+        }
         for (const char* nom : {"suite.csv", "milieu.csv"})
         {
             SCOPED_TRACE(nom);

@@ -238,7 +238,7 @@ TEST(SansFenetre, LesRangeesSontLEtatDeLaChaineEtSonEnergie)
     {
         SCOPED_TRACE("row " + std::to_string(r));
         for (long pas = 1; r > 0 && pas <= 7; ++pas)
-            ASSERT_EQ(avancePas(&chaine, static_cast<long>(7 * (r - 1)) + pas), Pas::Fait);
+            ASSERT_EQ(avancePas(&chaine, static_cast<long>(7 * (r - 1)) + pas), IssuePas::Fait);
         const std::vector<double>& v = rangees[r];
         ASSERT_EQ(v.size(), static_cast<std::size_t>(2 * n + 5));
         EXPECT_TRUE(memesBits(v[0], tempsSimule(&chaine)));

@@ -20,9 +20,9 @@ inline void PrintTo(const Programme& programme, std::ostream* flux)
     *flux << programme.nom;
 }
 
-inline void PrintTo(Pas pas, std::ostream* flux)
+inline void PrintTo(IssuePas pas, std::ostream* flux)
 {
-    *flux << (pas == Pas::Fait ? "Pas::Fait" : pas == Pas::Echec ? "Pas::Echec" : "Pas::Emballement");
+    *flux << (pas == IssuePas::Fait ? "IssuePas::Fait" : pas == IssuePas::Echec ? "IssuePas::Echec" : "IssuePas::Emballement");
 }
 
 namespace

@@ -63,12 +63,12 @@ Mesure mesure(ParametresChaine parametres)
     demarre();
     for (long image = 1; image <= 5000; ++image)
     {
-        const Pas pas = avancePas(&chaine, image);
-        EXPECT_NE(pas, Pas::Echec) << image;
+        const IssuePas pas = avancePas(&chaine, image);
+        EXPECT_NE(pas, IssuePas::Echec) << image;
         if (image == 1000)
             m.empreinte1000 = empreinteEtat(&chaine);
         m.dernierPas = image;
-        if (pas != Pas::Fait)
+        if (pas != IssuePas::Fait)
             break;
     }
     m.empreinteFin = empreinteEtat(&chaine);
@@ -78,7 +78,7 @@ Mesure mesure(ParametresChaine parametres)
         avancePas(&chaine, image);
     scenario::faitEchouerSolveur(scenario::appelsSolveur() + 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(avancePas(&chaine, 1001), Pas::Echec);
+    EXPECT_EQ(avancePas(&chaine, 1001), IssuePas::Echec);
     ecritEtatEchec(&chaine, 1001);
     m.releve = testing::internal::GetCapturedStderr();
     scenario::reinitialise();

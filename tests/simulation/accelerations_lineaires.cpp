@@ -217,7 +217,7 @@ TEST(ChaineLongue, SizesAcceptedByEachMethod)
         if (c.acceptee)
         {
             EXPECT_EQ(nombreMasses(&chaine), c.masses);
-            EXPECT_EQ(avancePas(&chaine, 1), Pas::Fait);
+            EXPECT_EQ(avancePas(&chaine, 1), IssuePas::Fait);
         }
         libereChaine(&chaine);
     }
@@ -236,7 +236,7 @@ double deriveEnergie(int masses, double intervalleTemps, double secondes)
     const long pas = std::lround(secondes / intervalleTemps);
     for (long image = 1; image <= pas; ++image)
     {
-        EXPECT_EQ(avancePas(&chaine, image), Pas::Fait) << "step " << image;
+        EXPECT_EQ(avancePas(&chaine, image), IssuePas::Fait) << "step " << image;
         const double totale = calculeEnergies(masses, gravite, lisPositions(&chaine), lisVitesses(&chaine)).totale;
         pire = std::max(pire, std::fabs(totale - depart));
     }

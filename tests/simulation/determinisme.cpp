@@ -75,7 +75,7 @@ Etat seule(const ParametresChaine& parametres, long pas)
     Chaine chaine{};
     EXPECT_EQ(prepareChaine(&chaine, &parametres), 0);
     for (long image = 1; image <= pas; ++image)
-        EXPECT_EQ(avancePas(&chaine, image), Pas::Fait) << image;
+        EXPECT_EQ(avancePas(&chaine, image), IssuePas::Fait) << image;
     const Etat etat = etatDe(&chaine);
     libereChaine(&chaine);
     return etat;
@@ -132,7 +132,7 @@ TEST_F(ChainesEntrelacees, CommeChacuneSeule)
             for (long t = 0; t < parTour[k] && faits[k] < pas[k]; ++t)
             {
                 ++faits[k];
-                ASSERT_EQ(avancePas(&chaines[k], faits[k]), Pas::Fait)
+                ASSERT_EQ(avancePas(&chaines[k], faits[k]), IssuePas::Fait)
                     << "chain " << k << ", step " << faits[k];
                 encore = true;
             }
@@ -169,15 +169,15 @@ TEST_F(ChainesEntrelacees, UnSolveurQuiEchoueNeToucheQueSaChaine)
     for (long image = 1; image <= pas; ++image)
     {
         if (image < imageEnEchec)
-            ASSERT_EQ(avancePas(&enEchec, image), Pas::Fait) << image;
+            ASSERT_EQ(avancePas(&enEchec, image), IssuePas::Fait) << image;
         else if (image == imageEnEchec)
         {
             testing::internal::CaptureStderr();
-            const Pas resultat = avancePas(&enEchec, image);
+            const IssuePas resultat = avancePas(&enEchec, image);
             erreurs = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(resultat, Pas::Echec);
+            EXPECT_EQ(resultat, IssuePas::Echec);
         }
-        ASSERT_EQ(avancePas(&temoin, image), Pas::Fait) << image;
+        ASSERT_EQ(avancePas(&temoin, image), IssuePas::Fait) << image;
     }
     EXPECT_EQ(erreurs,
               "Fonction resoudSys: La matrice n'est pas inversible, donc le systeme n'est pas resolu.\n"

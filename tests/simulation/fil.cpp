@@ -3,6 +3,7 @@
 // mass-matrix form of the kinetic energy, and the order of accuracy of the integrators.
 
 #include "Chaine.h"
+#include "Integrateurs.h" // integrateursDecrits
 #include "MesureDeterminisme.h"
 #include "LectureFil.h" // lis
 #include "Programmes.h"
@@ -69,6 +70,39 @@ TEST(OptionsFil, LignesAcceptees)
     ASSERT_EQ(euler.issue, IssueOptions::Lancer) << euler.erreurs;
     EXPECT_EQ(euler.options.integrateur, Integrateur::Euler);
     EXPECT_DOUBLE_EQ(euler.options.angles[99], degres(-60.0)); // one value for every rod
+}
+
+// Every integrator of the table (integrateurs.def) is the one its name chooses, alone and in a
+// --compare list of them all (cut to the list's longest), and the name its CSV and messages give it;
+// --help lists each one with its words. No two share a name, and none is a prefix that the others
+// would be taken for.
+TEST(OptionsFil, ChaqueIntegrateurParSonNom)
+{
+    std::vector<std::string> comparees;
+    const Lecture aide = lis({"--help"});
+    for (const DescriptionIntegrateur& d : integrateursDecrits)
+    {
+        SCOPED_TRACE(d.nom);
+        const Lecture l = lis({"--masses", "2", "--integrator", d.nom});
+        ASSERT_EQ(l.issue, IssueOptions::Lancer) << l.erreurs;
+        EXPECT_EQ(l.options.integrateur, d.integrateur);
+        EXPECT_STREQ(nomIntegrateur(d.integrateur), d.nom);
+        EXPECT_NE(aide.sortie.find(std::string(d.nom) + " (" + d.aide + ")"), std::string::npos);
+        EXPECT_EQ(lis({"--integrator", std::string(d.nom) + "x"}).issue, IssueOptions::Erreur);
+        for (const DescriptionIntegrateur& autre : integrateursDecrits)
+            EXPECT_TRUE(&autre == &d || std::string(autre.nom) != d.nom) << autre.nom;
+        comparees.push_back(d.nom);
+    }
+    if (comparees.size() > comparaisonsMax)
+        comparees.resize(comparaisonsMax);
+    std::string liste;
+    for (const std::string& nom : comparees)
+        liste += (liste.empty() ? "" : ",") + nom;
+    const Lecture l = lis({"--masses", "2", "--compare", liste});
+    ASSERT_EQ(l.issue, IssueOptions::Lancer) << l.erreurs;
+    ASSERT_EQ(l.options.nombreChaines, static_cast<int>(comparees.size()));
+    for (std::size_t k = 0; k < comparees.size(); ++k)
+        EXPECT_EQ(l.options.integrateurs[k], integrateursDecrits[k].integrateur) << k;
 }
 
 // Dense up to massesMaxDenseParDefaut masses, linear above, unless --accelerations says.
@@ -257,8 +291,8 @@ TEST(OptionsFil, DefautsCommeFilRk4_10)
     ASSERT_EQ(prepareChaine(&b, &programme), 0);
     for (long image = 1; image <= 200; ++image)
     {
-        ASSERT_EQ(avancePas(&a, image), Pas::Fait);
-        ASSERT_EQ(avancePas(&b, image), Pas::Fait);
+        ASSERT_EQ(avancePas(&a, image), IssuePas::Fait);
+        ASSERT_EQ(avancePas(&b, image), IssuePas::Fait);
         for (int i = 0; i < o.masses; ++i)
         {
             EXPECT_NEAR(lisPositions(&a)[i], lisPositions(&b)[i], 1e-13) << image << ", rod " << i;
@@ -298,12 +332,12 @@ TEST_P(DeterminismeFil, CommeLaTableLeFixe)
     long dernierPas = 0;
     for (long image = 1; image <= 5000; ++image)
     {
-        const Pas pas = avancePas(&chaine, image);
-        ASSERT_NE(pas, Pas::Echec) << image;
+        const IssuePas pas = avancePas(&chaine, image);
+        ASSERT_NE(pas, IssuePas::Echec) << image;
         if (image == 1000)
             empreinte1000 = empreinteEtat(&chaine);
         dernierPas = image;
-        if (pas != Pas::Fait)
+        if (pas != IssuePas::Fait)
             break;
     }
     const unsigned long long empreinteFin = empreinteEtat(&chaine);
@@ -361,7 +395,7 @@ std::vector<double> integre(Integrateur integrateur, double h, double duree)
     initResolveur(4.0, 0.0);
     const long pas = std::lround(duree / h);
     for (long image = 1; image <= pas; ++image)
-        EXPECT_EQ(avancePas(&chaine, image), Pas::Fait);
+        EXPECT_EQ(avancePas(&chaine, image), IssuePas::Fait);
     const std::vector<double> etat = {lisPositions(&chaine)[0], lisPositions(&chaine)[1], lisVitesses(&chaine)[0],
                                       lisVitesses(&chaine)[1]};
     libereChaine(&chaine);

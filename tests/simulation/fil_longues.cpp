@@ -99,7 +99,7 @@ TEST(ChainesLongues, LesDefautsTiennentPresDuRepos)
         double plusRapide = 0.0;
         for (long k = 1; k <= pas; ++k)
         {
-            ASSERT_EQ(avancePas(&chaine, k), Pas::Fait) << "step " << k;
+            ASSERT_EQ(avancePas(&chaine, k), IssuePas::Fait) << "step " << k;
             if (k % 100 == 0)
                 for (int i = 0; i < o.masses; ++i)
                     plusRapide = std::max(plusRapide, std::fabs(lisVitesses(&chaine)[i]));
@@ -115,7 +115,7 @@ TEST(ChainesLongues, LesDefautsTiennentPresDuRepos)
     Chaine chaine{};
     ASSERT_EQ(prepareChaine(&chaine, &p), 0);
     long k = 1;
-    while (k <= 10000 && avancePas(&chaine, k) == Pas::Fait)
+    while (k <= 10000 && avancePas(&chaine, k) == IssuePas::Fait)
         ++k;
     EXPECT_LE(k, 10000) << "the four-stage scheme held 1000 masses for 10 s";
     libereChaine(&chaine);

@@ -6,6 +6,7 @@
 // one never held.
 
 #include "Chaine.h"
+#include "Integrateurs.h" // utiliseAccelerations
 
 #include <cmath>
 #include <cstring>
@@ -101,7 +102,7 @@ class Main : public testing::TestWithParam<Cas>
     void avance(Chaine* c, int pas)
     {
         for (int n = 0; n < pas; ++n)
-            ASSERT_EQ(avancePas(c, n + 1), Pas::Fait);
+            ASSERT_EQ(avancePas(c, n + 1), IssuePas::Fait);
     }
 
     void energieMoinsTravail(int k);
@@ -144,7 +145,7 @@ TEST_P(Main, PointFixeEquilibreStatique)
     saisitMasse(&chaine, k, c.x, c.y);
     ASSERT_TRUE(mainPosee(&chaine));
     avance(&chaine, 10000); // 10 s: at rest to rounding (velocities of 1e-12 rad/s or less)
-    const double K = chaine.main.raideur;
+    const double K = chaine.ressortMain.raideur;
     const double* th = lisPositions(&chaine);
     const double* om = lisVitesses(&chaine);
     const Point r = positionMasse(th, k);
@@ -156,7 +157,7 @@ TEST_P(Main, PointFixeEquilibreStatique)
         SCOPED_TRACE("rod " + std::to_string(i));
         EXPECT_NEAR(fy * std::cos(th[i]) - fx * std::sin(th[i]), g * (N - i) * std::cos(th[i]), 1e-9 * g * N);
         EXPECT_LT(std::fabs(om[i]), 1e-9);
-        if (estRattle(GetParam().integrateur))
+        if (!utiliseAccelerations(GetParam().integrateur))
         {
             EXPECT_NEAR(std::hypot(chaine.cartesien.x[i], chaine.cartesien.y[i]), 1.0, 1e-12);
         }
@@ -216,8 +217,8 @@ Main::Ecarts Main::ecartsEnergie(int k, double pas, double duree)
         const double t = static_cast<double>(n - 1) * pas;
         deplaceMain(&chaine, depart.x + rayon * (std::cos(vitesseAngulaire * t) - 1.0),
                     depart.y + rayon * std::sin(vitesseAngulaire * t));
-        EXPECT_EQ(avancePas(&chaine, n), Pas::Fait);
-        EXPECT_EQ(avancePas(&libre, n), Pas::Fait);
+        EXPECT_EQ(avancePas(&chaine, n), IssuePas::Fait);
+        EXPECT_EQ(avancePas(&libre, n), IssuePas::Fait);
         e.tenu = std::fmax(e.tenu, std::fabs(energie(&chaine) - travailMain(&chaine) - e.e0));
         e.libre = std::fmax(e.libre, std::fabs(energie(&libre) - e.e0));
         e.travailMax = std::fmax(e.travailMax, std::fabs(travailMain(&chaine)));

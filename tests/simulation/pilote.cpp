@@ -110,12 +110,12 @@ ReglagesSolveur sondeSolveur()
 
 // A chain's positions after each step when it runs alone, until it stops or `pas` steps are
 // done: positions[k] after k steps (positions[0] at the start), the last one where it stopped;
-// how it stopped (Pas::Fait: it did not) and at which step; what it wrote then, with the dump of
+// how it stopped (IssuePas::Fait: it did not) and at which step; what it wrote then, with the dump of
 // a failure. The scripted solver's scripts apply.
 struct Trajectoire
 {
     std::vector<std::vector<double>> positions;
-    Pas arret = Pas::Fait;
+    IssuePas arret = IssuePas::Fait;
     long imageArret = 0;
     std::string erreurs;
 
@@ -126,9 +126,9 @@ struct Trajectoire
             std::min<long>(f, static_cast<long>(positions.size()) - 1))];
     }
 
-    Pas arretALImage(long f) const
+    IssuePas arretALImage(long f) const
     {
-        return imageArret != 0 && f >= imageArret ? arret : Pas::Fait;
+        return imageArret != 0 && f >= imageArret ? arret : IssuePas::Fait;
     }
 };
 
@@ -142,13 +142,13 @@ Trajectoire seule(const ParametresChaine& parametres, long pas)
     };
     retiens();
     testing::internal::CaptureStderr();
-    for (long image = 1; image <= pas && t.arret == Pas::Fait; ++image)
+    for (long image = 1; image <= pas && t.arret == IssuePas::Fait; ++image)
     {
-        const Pas resultat = avancePas(&chaine, image);
-        if (resultat == Pas::Echec)
+        const IssuePas resultat = avancePas(&chaine, image);
+        if (resultat == IssuePas::Echec)
             ecritEtatEchec(&chaine, image);
         retiens();
-        if (resultat != Pas::Fait)
+        if (resultat != IssuePas::Fait)
         {
             t.arret = resultat;
             t.imageArret = image;
@@ -162,13 +162,13 @@ Trajectoire seule(const ParametresChaine& parametres, long pas)
 // What a dessineChaines callback was shown, frame by frame: how each chain stood and where.
 struct ImageVue
 {
-    std::vector<Pas> arrets;
+    std::vector<IssuePas> arrets;
     std::vector<std::vector<double>> positions;
 };
 std::vector<ImageVue> imagesVues;
 const Chaine* chainesVues = nullptr; // the driver's chains, as the callback was last given them
 
-int retiensImage(const Chaine* chaines, const Pas* arrets, int nombre)
+int retiensImage(const Chaine* chaines, const IssuePas* arrets, int nombre)
 {
     scenario::enregistre("dessineChaines", {static_cast<double>(nombre)});
     chainesVues = chaines;
@@ -208,7 +208,7 @@ class Pilote : public testing::TestWithParam<Programme>
         scenario::reinitialise();
     }
 
-    int lance(int (*dessineChaines)(const Chaine*, const Pas*, int) = nullptr)
+    int lance(int (*dessineChaines)(const Chaine*, const IssuePas*, int) = nullptr)
     {
         const ParametresChaine chaine = chaineScriptee(GetParam());
         ParametresPilote parametres = piloteDuProgramme(GetParam(), &chaine);
@@ -569,10 +569,10 @@ TEST_F(PiloteDePlusieursChaines, UneChaineArreteeNArretePasLesAutres)
         scenario::faitEchouerSolveur(imageEnEchec);
         seules.push_back(seule(chaine, images));
     }
-    ASSERT_EQ(seules[0].arret, Pas::Fait);
-    ASSERT_EQ(seules[1].arret, Pas::Echec);
+    ASSERT_EQ(seules[0].arret, IssuePas::Fait);
+    ASSERT_EQ(seules[1].arret, IssuePas::Echec);
     ASSERT_EQ(seules[1].imageArret, imageEnEchec);
-    ASSERT_EQ(seules[2].arret, Pas::Emballement);
+    ASSERT_EQ(seules[2].arret, IssuePas::Emballement);
     ASSERT_GT(seules[2].imageArret, imageEnEchec);
     ASSERT_LT(seules[2].imageArret, images);
 
@@ -633,7 +633,7 @@ TEST_F(PiloteDePlusieursChaines, QuandToutesSontArretees)
             scenario::reinitialise();
             scenario::faitEchouerSolveur(c.echec);
             seules.push_back(seule(chaine, 50));
-            ASSERT_NE(seules.back().arret, Pas::Fait);
+            ASSERT_NE(seules.back().arret, IssuePas::Fait);
             derniere = std::max(derniere, seules.back().imageArret);
         }
         ASSERT_NE(seules[0].imageArret, seules[1].imageArret) << "the chains should stop at different steps";
@@ -656,7 +656,7 @@ TEST_F(PiloteDePlusieursChaines, QuandToutesSontArretees)
             imagesVues.pop_back();
             for (std::size_t k = 0; k < seules.size(); ++k)
             {
-                EXPECT_EQ(recommence.arrets[k], Pas::Fait) << k;
+                EXPECT_EQ(recommence.arrets[k], IssuePas::Fait) << k;
                 EXPECT_EQ(recommence.positions[k], seules[k].positions[0]) << k;
             }
         }

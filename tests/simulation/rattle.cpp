@@ -64,7 +64,7 @@ struct ChaineTest
     void avance(long pas)
     {
         for (long k = 1; k <= pas; ++k)
-            ASSERT_EQ(avancePas(&chaine, k), Pas::Fait) << "step " << k;
+            ASSERT_EQ(avancePas(&chaine, k), IssuePas::Fait) << "step " << k;
     }
     double energie() const
     {
@@ -103,7 +103,7 @@ TEST(Rattle, LongueursEtVitessesTenuesAChaquePas)
             double pireLongueur = 0.0, pireVitesse = 0.0;
             for (long k = 1; k <= c.pas; ++k)
             {
-                ASSERT_EQ(avancePas(&t.chaine, k), Pas::Fait) << "step " << k;
+                ASSERT_EQ(avancePas(&t.chaine, k), IssuePas::Fait) << "step " << k;
                 const EtatCartesien& e = t.chaine.cartesien;
                 for (int i = 0; i < t.n(); ++i)
                 {
@@ -148,8 +148,8 @@ TEST(Rattle, AnglesEtToursCommeRK4)
             double avant = lisPositions(&t.chaine)[0];
             for (long k = 1; k <= 10000; ++k)
             {
-                ASSERT_EQ(avancePas(&t.chaine, k), Pas::Fait);
-                ASSERT_EQ(avancePas(&reference.chaine, k), Pas::Fait);
+                ASSERT_EQ(avancePas(&t.chaine, k), IssuePas::Fait);
+                ASSERT_EQ(avancePas(&reference.chaine, k), IssuePas::Fait);
                 const double apres = lisPositions(&t.chaine)[0];
                 sautMax = std::max(sautMax, std::fabs(apres - avant));
                 avant = apres;
@@ -223,9 +223,9 @@ std::vector<double> ecartsEnergie(Integrateur integrateur, const Depart& d, doub
     const long pas = std::lround(duree / h);
     for (long k = 1; k <= pas; ++k)
     {
-        const Pas resultat = avancePas(&t.chaine, k);
-        EXPECT_EQ(resultat, Pas::Fait) << "step " << k;
-        if (resultat != Pas::Fait)
+        const IssuePas resultat = avancePas(&t.chaine, k);
+        EXPECT_EQ(resultat, IssuePas::Fait) << "step " << k;
+        if (resultat != IssuePas::Fait)
             break;
         if (k % 100 == 0)
             ecarts.push_back((t.energie() - depart) / echelle);
@@ -408,7 +408,7 @@ TEST(Stabilite, CommeLaChaineElleMeme)
             double plus = 0.0;
             for (long k = 0; k < pas; ++k)
             {
-                EXPECT_EQ(avancePas(&t.chaine, ++image), Pas::Fait);
+                EXPECT_EQ(avancePas(&t.chaine, ++image), IssuePas::Fait);
                 if (k >= pas - 2 * periode)
                     plus = std::max(plus, std::fabs(lisPositions(&t.chaine)[0] + pi / 2));
             }

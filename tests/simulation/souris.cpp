@@ -115,7 +115,7 @@ TEST_F(Souris, LaMainTientLaMemeMasseDeChaqueChaineJusquAuRelachement)
         EXPECT_TRUE(mainPosee(&faisceau.chaines[k]));
     envoie(mouvement(300, 340), false);
     for (long image = 1; image <= 2000; ++image)
-        ASSERT_EQ(avanceFaisceau(&faisceau, image), Pas::Fait);
+        ASSERT_EQ(avanceFaisceau(&faisceau, image), IssuePas::Fait);
     // The held mass has come near the pointer: within the spring's sag under the chain's weight,
     // N g / K = 3 x 98.1 / 1600 = 0.18 rod lengths, and what is left of the swing after 2 s.
     for (int k = 0; k < 2; ++k)

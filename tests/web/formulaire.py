@@ -1,6 +1,6 @@
 """fil's page offers its options as fil --help states them.
 
-Usage: /usr/bin/python3 tests/web/formulaire.py <fil> <web/site/fil.html.in>
+Usage: /usr/bin/python3 tests/web/formulaire.py <fil> <fil.html, as the build makes it from web/site/fil.html.in>
 
 For each option's block of the page's form: the option exists, the block's "Accepted" and
 "Default" texts are fil --help's, the field's default (the value that leaves the option off the command

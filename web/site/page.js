@@ -392,7 +392,8 @@
   var paletteComparee = [[0, 0, 0], [230, 80, 0], [0, 80, 230], [0, 150, 30], [150, 30, 190], [130, 100, 20],
                          [0, 160, 170], [220, 0, 120]];
   var rampeEtalee = [[0, 0, 0], [0, 70, 230], [225, 25, 0]];
-  var integrateurs = ['euler', 'four-stage', 'rk4', 'rattle', 'rattle4'];
+  // The integrators as the form lists them (made by the build from their table, integrateurs.def).
+  var integrateurs = casesComparees.map(function (c) { return c.value; });
   var apercuActif = true;
   var nombreApercu = 0; // masses of the chain shown
   var anglesApercu = [];  // its angles in degrees, as the angles field gives them

@@ -1,0 +1,40 @@
+# fil_page_integrateurs(<integrateurs.def> <default integrator>): the parts of fil's page that list
+# the integrators (site/fil.html.in), made from their table. Sets, in the caller's scope:
+#   FIL_OPTIONS_INTEGRATEURS     the integrator's <option> lines, the default one selected
+#   FIL_CASES_INTEGRATEURS       --compare's tick boxes, one line each
+#   FIL_ACCEPTEES_INTEGRATEUR    "euler, four-stage, ... or rattle4", as fil --help says it
+#   FIL_ACCEPTEES_COMPARAISON    "2 to 8 of euler, ... and rattle4, separated by commas"
+#   FIL_INTEGRATEURS_ACCELERATIONS  "euler, four-stage and rk4": those that take --accelerations
+include(${CMAKE_CURRENT_LIST_DIR}/../simulation/Integrateurs.cmake)
+function(fil_page_integrateurs table defaut)
+  fil_lis_integrateurs(${table})
+  set(options "")
+  set(cases "")
+  set(noms)
+  set(accelerations)
+  foreach(e IN LISTS FIL_INTEGRATEURS)
+    set(nom "${FIL_INTEGRATEUR_${e}_NOM}")
+    set(choisi "")
+    if(nom STREQUAL defaut)
+      set(choisi " selected")
+    endif()
+    if(NOT options STREQUAL "")
+      string(APPEND options "\n")
+      string(APPEND cases "\n")
+    endif()
+    string(APPEND options "<option value=\"${nom}\"${choisi}>${nom}: ${FIL_INTEGRATEUR_${e}_PAGE}</option>")
+    string(APPEND cases "<label><input type=\"checkbox\" class=\"compare\" value=\"${nom}\"> ${nom}</label>")
+    list(APPEND noms "${nom}")
+    if(FIL_INTEGRATEUR_${e}_ACCELERATIONS)
+      list(APPEND accelerations "${nom}")
+    endif()
+  endforeach()
+  fil_joint_integrateurs(ou " or " ${noms})
+  fil_joint_integrateurs(et " and " ${noms})
+  fil_joint_integrateurs(avec " and " ${accelerations})
+  set(FIL_OPTIONS_INTEGRATEURS "${options}" PARENT_SCOPE)
+  set(FIL_CASES_INTEGRATEURS "${cases}" PARENT_SCOPE)
+  set(FIL_ACCEPTEES_INTEGRATEUR "${ou}" PARENT_SCOPE)
+  set(FIL_ACCEPTEES_COMPARAISON "2 to 8 of ${et}, separated by commas" PARENT_SCOPE)
+  set(FIL_INTEGRATEURS_ACCELERATIONS "${avec}" PARENT_SCOPE)
+endfunction()
