@@ -14,6 +14,7 @@
 // --donnees writes the times as columns, N then one per integrator in us, for
 // outils/trace_integrateurs.py (docs/performance-integrateurs.png).
 
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "Collecteur.h"
 #include "OptionsFil.h" // nomIntegrateur
@@ -37,7 +38,6 @@ constexpr Integrateur integrateurs[] = {Integrateur::Euler, Integrateur::QuatreE
                                         Integrateur::Rattle, Integrateur::Rattle4};
 constexpr int nombreIntegrateurs = sizeof(integrateurs) / sizeof(integrateurs[0]);
 constexpr double gravite = 98.1; // s^-2
-constexpr double pi = 3.14159265358979323846;
 
 // fil's default step for a chain of n masses (OptionsFil: omegaHParDefaut = 1.9, rounded down to
 // two digits), or for rattle4 the same with 1.5.

@@ -3,6 +3,7 @@
 // exit statuses and messages, and the video's frames against the window's.
 
 #include "AffichageMasses.h" // initAffichage, afficheFilAngles: the window's start frame
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
 #include "OptionsFil.h" // nomIntegrateur: the options' spelling
@@ -210,7 +211,6 @@ TEST(SansFenetre, LesRangeesSontLEtatDeLaChaineEtSonEnergie)
 {
     constexpr int n = 3;
     constexpr double g = 98.1;
-    const double pi = std::acos(-1.0);
     DossierTemporaire dossier;
     const Execution e = lance({"--masses", "3", "--integrator", "rk4", "--angles", "30,-45,170", "--velocities",
                                "100,0,-250", "--csv", "run.csv", "--duration", "0.7", "--every", "7"},
@@ -512,7 +512,7 @@ TEST(SansFenetre, ComparerDonneLesRangeesDeChaqueIntegrateurSeul)
 // others as given; each chain then moves as a run of its own from that start.
 TEST(SansFenetre, EtalerDecaleLeDernierAngle)
 {
-    const double degre = 3.14159265358979323846 / 180.0; // as the options convert degrees
+    const double degre = pi / 180.0; // as the options convert degrees
     DossierTemporaire dossier;
     const Execution e = lance({"--masses", "2", "--angles", "150,120", "--spread", "4,0.5", "--csv", "run.csv",
                                "--duration", "0.5", "--every", "100"},
@@ -670,7 +670,6 @@ TEST(SansFenetre, LaVideoMontreLesImagesDeLaFenetre)
                               dossier.chemin);
     ASSERT_EQ(e.statut, 0) << e.erreurs;
     EXPECT_EQ(decritVideo(dossier.chemin / "film.mkv"), "500,500,76\n");
-    const double pi = std::acos(-1.0);
     double angles[4];
     const double degres[4] = {30, 60, -20, 150};
     for (int i = 0; i < 4; ++i)
