@@ -5,7 +5,7 @@
 
 #include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
 #include "Rattle.h"                 // pasRattle, pasRattle4, their state and its angles
-#include "Trigonometrie.h"          // cosinus, sinus
+#include "Trigonometrie.h"          // cosinusDe, sinusCosinusDe
 #include "UtilitesMatrices.h"       // resoudSys
 
 #include <cmath>       // std::fabs, std::isfinite
@@ -32,7 +32,8 @@ bool parametresValides(const ParametresChaine& p)
     const bool methodeConnue = dense || p.methode == MethodeAccelerations::Lineaire;
     return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
            p.intervalleTemps > 0.0 && std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 &&
-           std::isfinite(p.gravite) && p.pasDepart >= 0;
+           std::isfinite(p.gravite) && p.pasDepart >= 0 &&
+           (p.arithmetique != Arithmetique::BibliothequeComptee || p.compteTrigonometrie != nullptr);
 }
 
 bool estDense(const ParametresChaine& p)
@@ -111,18 +112,25 @@ template <typename F> auto selonMasses(const Chaine* c, F f)
 }
 
 // Calls f with the chain's arithmetic as a compile-time constant: a kernel is compiled once for
-// each, and a step tests neither.
+// each, and a step tests none.
 template <typename F> auto selonArithmetique(const Chaine* c, F f)
 {
     if (c->reglages.arithmetique == Arithmetique::Bibliotheque)
         return f(std::integral_constant<Arithmetique, Arithmetique::Bibliotheque>{});
+    if (c->reglages.arithmetique == Arithmetique::BibliothequeComptee)
+        return f(std::integral_constant<Arithmetique, Arithmetique::BibliothequeComptee>{});
     return f(std::integral_constant<Arithmetique, Arithmetique::Fil>{});
 }
 
-// Both: f(masses, arithmetique).
+// Both: f(masses, arithmetique). The counted arithmetic's kernels serve any N: one copy of them.
 template <typename F> auto selonChaine(const Chaine* c, F f)
 {
-    return selonArithmetique(c, [&](auto a) { return selonMasses(c, [&](auto n) { return f(n, a); }); });
+    return selonArithmetique(c, [&](auto a) {
+        if constexpr (decltype(a)::value == Arithmetique::BibliothequeComptee)
+            return f(std::integral_constant<int, 0>{}, a);
+        else
+            return selonMasses(c, [&](auto n) { return f(n, a); });
+    });
 }
 
 // Lagrange's equations of the chain of N unit masses on rods of unit length, one row per rod i:
@@ -166,7 +174,7 @@ void remplitTables(const Chaine* c, const double* angles, const double* vitesses
     {
         for (int j = 0; j < i; ++j)
         {
-            const SinusCosinus d = sinusCosinusDe<A>(angles[i] - angles[j]);
+            const SinusCosinus d = sinusCosinusDe<A>(c, angles[i] - angles[j]);
             t[i * N + j] = d.cosinus;
             t[j * N + i] = d.sinus;
         }
@@ -184,7 +192,7 @@ template <int NF, Arithmetique A> void ecritLignes(Chaine* c, const double* angl
         const double g = k * (-gravite);
         // The system's address is read after the cosine: read before, it would be kept across
         // the call in a saved register, which the one-mass step pays for.
-        const double droite = cosinusDe<A>(angles[i]) * g;
+        const double droite = cosinusDe<A>(c, angles[i]) * g;
         double* ligne = &c->systeme[i * (N + 1)];
         ligne[N] = droite;
         for (int j = 0; j < i; ++j)
@@ -242,7 +250,7 @@ template <Arithmetique A> Traction tractionMain(const Chaine* c, const double* a
     double x = 0.0, y = 0.0, vx = 0.0, vy = 0.0;
     for (int i = 0; i <= m.masse; ++i)
     {
-        const SinusCosinus e = sinusCosinusDe<A>(angles[i]);
+        const SinusCosinus e = sinusCosinusDe<A>(c, angles[i]);
         const double co = e.cosinus;
         const double si = e.sinus;
         x += co;
@@ -279,7 +287,7 @@ int accelerationsTenues(Chaine* c, const double* angles, const double* vitessesA
     for (int i = 0; i <= c->main.masse; ++i)
     {
         double* droite = &c->systeme[i * (N + 1) + N];
-        const SinusCosinus e = sinusCosinusDe<A>(angles[i]);
+        const SinusCosinus e = sinusCosinusDe<A>(c, angles[i]);
         *droite = *droite + (f.fy * e.cosinus - f.fx * e.sinus);
     }
     return resoudSysteme(c, N, resultat) == -1 ? -1 : 0;

@@ -48,8 +48,19 @@ enum class MethodeAccelerations
 enum class Arithmetique
 {
     Fil,         // fil's own (ArithmetiqueFil.h): the same bits on every machine and in the browser
-    Bibliotheque // the C library's cos and sin, as the eight programs were built on; their last
-                 // bits differ from one C library, and one processor, to the next
+    Bibliotheque, // the C library's cos and sin, as the eight programs were built on; their last
+                  // bits differ from one C library, and one processor, to the next
+    // The C library's, as Bibliotheque, each call counted in ParametresChaine::compteTrigonometrie
+    // (the test of the equations' cost). Its kernels are compiled for any N, apart from the
+    // others: a chain of another arithmetic steps exactly as if it did not exist.
+    BibliothequeComptee
+};
+
+// The calls of cos and sin of a chain of the counted arithmetic, since its owner last cleared them.
+struct CompteTrigonometrie
+{
+    long cosinus;
+    long sinus;
 };
 
 // The dense solver a chain calls, with resoudSys's contract: solves the taille x (taille + 1)
@@ -78,6 +89,8 @@ struct ParametresChaine
     // The sine and cosine of the dense equations and of the hand's pull. Everything else of the
     // library (the tensions' method, RATTLE, the drag, the energies) always takes fil's own.
     Arithmetique arithmetique = Arithmetique::Fil;
+    // Where the counted arithmetic counts (Arithmetique::BibliothequeComptee), nullptr otherwise.
+    CompteTrigonometrie* compteTrigonometrie = nullptr;
 };
 
 // The longest chains. Every integrator's step costs a time linear in N with the linear method
