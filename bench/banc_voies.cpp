@@ -58,7 +58,6 @@ void chaine(benchmark::State& etat)
         angles[i] = angleDepart(3, i);
     ParametresChaine p{n, integrateurDe(static_cast<int>(etat.range(1))), intervalleTemps, seuilVitesse, gravite,
                        angles, nullptr};
-    p.resolveur = resoudSysSeuilRetenu;
     Chaine c{};
     prepareChaine(&c, &p);
     long image = 0;

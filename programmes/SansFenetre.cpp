@@ -7,7 +7,6 @@
 #include "Interruption.h"     // installeInterruption, signalRecu, nomSignal
 #include "Progression.h"      // demarreProgression, avanceProgression, termineProgression
 #include "Traduction.h"       // traduit
-#include "UtilitesMatrices.h" // initResolveur
 
 #include <SDL.h>     // SDL_GetVideoSurface
 #include <charconv>  // std::to_chars
@@ -217,7 +216,6 @@ int prepareRun(const ParametresSansFenetre& p)
         std::fprintf(stderr, "%s", traduit("fil: not enough memory for the chains.\n"));
         return -1;
     }
-    initResolveur(4.0, 0.0);
     commenceBilans(p);
     if (p.memoire)
         memoireLigne.assign(static_cast<std::size_t>(memoireIntegrateur(p.chaines[0].integrateur, p.chaines[0].masses)),

@@ -3,18 +3,18 @@
 // or its animation as a video. With --compare or --spread, several chains side by side.
 
 #include "AffichageMesures.h" // activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
+#include "LanceFil.h"
 #ifdef FIL_NAVIGATEUR
 #include "CourbesNavigateur.h" // noteChaineCourbes, publieCourbes: the page's live plots
 #endif
 #include "OptionsFil.h"
-#include "ResolveurChoisi.h" // resolveurFil
 #include "Pilote.h"
 #include "SansFenetre.h"      // enregistreCsv, enregistreVideo, statutSortie
 #include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
 #include "Traduction.h"       // domaineTextes, traduit
 
-// SDL_main is fil's own, declared in Pilote.h as every program's is; the browser's SDL.h would
-// declare it again as a C function, so its SDL_main.h is left out.
+// SDL_main is declared in Pilote.h as every program's is; the browser's SDL.h would declare it
+// again as a C function, so its SDL_main.h is left out.
 #define _SDL_main_h
 #include <SDL.h>    // SDL_Init, SDL_GetTicks, SDL_PumpEvents, SDL_PeepEvents
 #include <cerrno>   // errno, EPIPE
@@ -191,8 +191,9 @@ const double* anglesEtale(int k)
     return angles;
 }
 
-// The chains, their names and colours, and the energy each starts with.
-void prepareChaines()
+// The chains, their names and colours, and the energy each starts with; their dense solves by
+// `resolveur` (nullptr: the library's own).
+void prepareChaines(Resolveur resolveur)
 {
     const int n = options.nombreChaines;
     const bool etale = n > 1 && !options.compare;
@@ -202,9 +203,9 @@ void prepareChaines()
     {
         const Integrateur integrateur = options.compare ? options.integrateurs[k] : options.integrateur;
         const double* angles = etale ? anglesEtale(k) : options.angles;
-        chaines[k] = ParametresChaine{options.masses, integrateur,      options.intervalleTemps,
+        chaines[k] = ParametresChaine{options.masses,       integrateur,     options.intervalleTemps,
                                       options.seuilVitesse, options.gravite, angles,
-                                      options.vitesses,     options.methode, resolveurFil};
+                                      options.vitesses,     options.methode, resolveur};
         // A run continued from a file (--start) counts its time on, and the chains that start
         // exactly as the file's with its integrator take its memory too.
         chaines[k].pasDepart = options.pasDepart;
@@ -326,7 +327,7 @@ int termineTexte()
 }
 } // namespace
 
-int SDL_main(int argc, char* argv[])
+int lanceFil(int argc, char* argv[], Resolveur resolveur)
 {
     choisitLangue();
     switch (lisOptions(argc, argv, &options, stdout, stderr))
@@ -338,7 +339,7 @@ int SDL_main(int argc, char* argv[])
     default:
         return termineTexte();
     }
-    prepareChaines();
+    prepareChaines(resolveur);
     if (options.csv != nullptr || options.video != nullptr)
         return sansFenetre();
     return fenetre();

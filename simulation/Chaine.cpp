@@ -6,7 +6,7 @@
 #include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
 #include "Rattle.h"                 // pasRattle, pasRattle4, their state and its angles
 #include "Trigonometrie.h"          // cosinusDe, sinusCosinusDe
-#include "UtilitesMatrices.h"       // resoudSys
+#include "UtilitesMatrices.h"       // resoudSysSeuil, seuilAnnulation
 
 #include <cmath>       // std::fabs, std::isfinite
 #include <cstddef>     // std::size_t
@@ -32,7 +32,7 @@ bool parametresValides(const ParametresChaine& p)
     const bool methodeConnue = dense || p.methode == MethodeAccelerations::Lineaire;
     return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
            p.intervalleTemps > 0.0 && std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 &&
-           std::isfinite(p.gravite) && p.pasDepart >= 0 &&
+           std::isfinite(p.gravite) && p.pasDepart >= 0 && std::isfinite(p.toleranceResolveur) &&
            (p.arithmetique != Arithmetique::BibliothequeComptee || p.compteTrigonometrie != nullptr);
 }
 
@@ -210,11 +210,13 @@ template <int NF, Arithmetique A> void ecritLignes(Chaine* c, const double* angl
     }
 }
 
-// The dense solve of the chain's system, by the solver the chain was given (resoudSys when none,
-// settled by prepareChaine).
+// The dense solve of the chain's system, by the solver the chain was given, or by the library's
+// elimination with the chain's own zero test: no setting of the process enters a chain's steps.
 int resoudSysteme(Chaine* c, int N, double* resultat)
 {
-    return c->reglages.resolveur(N, c->systeme, resultat);
+    if (c->reglages.resolveur != nullptr)
+        return c->reglages.resolveur(N, c->systeme, resultat);
+    return resoudSysSeuil(N, c->systeme, resultat, c->seuilNul);
 }
 
 // The one place where the accelerations of a state are evaluated: through the rods' tensions in
@@ -615,9 +617,9 @@ int prepareChaine(Chaine* c, const ParametresChaine* parametres)
     c->reglages.anglesDepart = nullptr;
     c->reglages.vitessesDepart = nullptr;
     c->reglages.memoireDepart = nullptr;
-    // The solver is settled here once, as the step is, so that a step calls it without a test.
-    if (c->reglages.resolveur == nullptr)
-        c->reglages.resolveur = resoudSys;
+    // The zero test's threshold is worked out once, as the step is chosen: pow costs more than a
+    // small chain's whole solve.
+    c->seuilNul = seuilAnnulation(parametres->toleranceResolveur);
     c->nMasses = parametres->masses;
     c->pasDepart = parametres->pasDepart;
     repartitBloc(c);

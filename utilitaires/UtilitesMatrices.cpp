@@ -248,11 +248,21 @@ int resoudSysSeuilRetenu(int taille, double* matrice, double* inconnues)
     if (!(exposant == toleranceAnnulation))
     {
         exposant = toleranceAnnulation;
-        seuil = std::pow(10.0, -exposant);
+        seuil = seuilAnnulation(exposant);
     }
-    const double s = seuil;
+    return resoudSysSeuil(taille, matrice, inconnues, seuil);
+}
+
+double seuilAnnulation(double tolerance)
+{
+    return std::pow(10.0, -tolerance);
+}
+
+int resoudSysSeuil(int taille, double* matrice, double* inconnues, double seuil)
+{
     // Written as doubleNul writes it, so that a NaN never counts as zero.
-    return resousAvec(taille, matrice, inconnues, [s](double valeur) { return s > std::fabs(valeur); });
+    return resousAvec(taille, matrice, inconnues,
+                      [seuil](double valeur) { return seuil > std::fabs(valeur); });
 }
 
 int echangeLignes(int nombreLignes, int nombreColonnes, double* matrice, int ligne1, int ligne2,

@@ -25,6 +25,14 @@ int resoudSys(int taille, double* matrice, double* inconnues);
 // For a program that does not change the exponent from solve to solve.
 int resoudSysSeuilRetenu(int taille, double* matrice, double* inconnues);
 
+// The zero test's threshold for the decimal exponent k: 10^-k, the very double that resoudSys's
+// test compares with.
+double seuilAnnulation(double tolerance);
+
+// resoudSys's elimination, answer and messages with the caller's own zero test, |v| < seuil,
+// instead of initResolveur's setting: solves of different tolerances coexist in one process.
+int resoudSysSeuil(int taille, double* matrice, double* inconnues, double seuil);
+
 // Exchanges rows ligne1 and ligne2 of a nombreLignes x nombreColonnes row-major block over
 // the columns [departEchange, finEchange). Returns 0, or -1 with a message when an index
 // lies outside the matrix.

@@ -78,9 +78,13 @@ struct ParametresChaine
     const double* anglesDepart;   // N angles of the starting state, or nullptr for all 0
     const double* vitessesDepart; // N angular velocities of the starting state, or nullptr for all 0
     MethodeAccelerations methode = MethodeAccelerations::Dense;
-    // The dense method's solver; nullptr is the library's resoudSys. A test gives one chain a
-    // solver that fails on cue while another chain in the same process solves for real.
+    // The dense method's solver; nullptr is the library's elimination (resoudSys's) with the zero
+    // test below. A test gives one chain a solver that fails on cue while another chain in the
+    // same process solves for real.
     Resolveur resolveur = nullptr;
+    // The library's solve's zero test: a pivot v counts as zero when |v| < 10^-toleranceResolveur
+    // (the decimal exponent of initResolveur, which a chain of its own tolerance never reads).
+    double toleranceResolveur = 4.0;
     // A run that continues another: the integrator's memory at the start, laid out as lisMemoire
     // writes it (nullptr: none but the starting angles and velocities, as a fresh start has), and
     // the steps that the other run had simulated, from which tempsSimule counts on.
@@ -150,7 +154,7 @@ struct RessortMain
 //         | RATTLE only: its states, turns and scratch (Rattle.h) |
 struct Chaine
 {
-    ParametresChaine reglages; // as set up; the start pointers are not kept (nullptr), a null solver is resoudSys
+    ParametresChaine reglages; // as set up; the start pointers are not kept (nullptr)
     int nMasses;               // N: masses, hence rods
     double* bloc;              // every array below
     long capacite;             // doubles in the block
@@ -171,6 +175,7 @@ struct Chaine
     long pasDepuisDepart;      // steps completed since the last initMasses
     long pasDepart;            // steps simulated before the start (a continued run), 0 otherwise
     FonctionPas pas;           // the step for this chain's integrator and N, chosen once
+    double seuilNul;           // the library's solve's zero test, 10^-toleranceResolveur, worked out once
     // RATTLE only (null otherwise): the state that its steps advance, the whole turns of each
     // rod (its angle is atan2(y, x) + 2 pi tours), and the block's scratch of Rattle.cpp.
     EtatCartesien cartesien;

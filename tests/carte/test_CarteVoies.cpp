@@ -4,6 +4,7 @@
 // by fmod); and the map's tiles against tempsBascule, start by start, on random windows, with the
 // lanes full, partly filled and refilled.
 
+#include "ArithmetiqueFil.h"  // pi
 #include "CarteCalcul.h"      // Calculateur, calculeTuile, tempsBascule
 #include "ChaineVoies.h"      // avanceVoies, avanceVoieParLaChaine
 #include "UtilitesMatrices.h" // initResolveur, resoudSysSeuilRetenu
@@ -19,7 +20,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 bool memesBits(double a, double b)
 {
@@ -45,7 +45,7 @@ struct CasPas
     Integrateur integrateur;
     double pas;      // s
     double seuil;    // rad/s, the runaway threshold
-    double exposant; // the zero test's decimal exponent (initResolveur)
+    double exposant; // the zero test's decimal exponent (ParametresChaine::toleranceResolveur)
     Tirage tirage;
     int pas_;        // steps compared
 };
@@ -56,12 +56,12 @@ struct CasPas
 // failed step, as the chain does.
 void compareAuxChaines(const CasPas& c, unsigned graine)
 {
-    initResolveur(c.exposant, 0.0);
+    initResolveur(8.0, 0.0); // the chains' solves keep their own exponent whatever the process's
     std::mt19937_64 alea(graine);
     std::uniform_real_distribution<double> unite(-1.0, 1.0);
     const int n = c.masses;
     ParametresChaine p{n, c.integrateur, c.pas, c.seuil, 98.1, nullptr, nullptr};
-    p.resolveur = resoudSysSeuilRetenu;
+    p.toleranceResolveur = c.exposant;
     ASSERT_TRUE(voiesPossibles(&p));
     const ReglagesVoies r{n, c.integrateur, c.pas, c.seuil, 98.1, std::pow(10.0, -c.exposant)};
     VoiesChaine v{};

@@ -9,7 +9,6 @@
 #include "OptionsFil.h" // nomIntegrateur: the options' spelling
 #include "Programmes.h"
 #include "TableDeterminismeFil.h"
-#include "UtilitesMatrices.h" // initResolveur
 
 #include <SDL.h>
 #include <algorithm> // std::count, std::find, std::sort
@@ -232,7 +231,6 @@ TEST(SansFenetre, LesRangeesSontLEtatDeLaChaineEtSonEnergie)
     const ParametresChaine parametres{n, Integrateur::RK4Classique, 0.001, 628.3185307179587, g, angles, vitesses};
     Chaine chaine{};
     ASSERT_EQ(prepareChaine(&chaine, &parametres), 0);
-    initResolveur(4.0, 0.0);
     double totaleDepart = 0;
     for (std::size_t r = 0; r < rangees.size(); ++r)
     {
@@ -585,12 +583,13 @@ TEST(SansFenetre, UneChaineQuiSEmballeLaisseLesAutresContinuer)
     }
 }
 
-// The copy of fil whose 40th solve fails (the last of the 10th four-stage step): the rows end
-// at the 9th step, and the status tells it.
+// fil whose 40th solve fails (the last of the 10th four-stage step): the rows end at the 9th
+// step, and the status tells it.
 TEST(SansFenetre, UnSystemeNonResoluArreteLesRangees)
 {
     DossierTemporaire dossier;
-    const Execution e = lance({"--csv", "run.csv", "--duration", "1"}, dossier.chemin, {}, FIL_ECHEC_EXECUTABLE);
+    const Execution e =
+        lance({"fil", "--csv", "run.csv", "--duration", "1"}, dossier.chemin, {}, ECHEC_PROVOQUE);
     EXPECT_EQ(e.statut, 1);
     EXPECT_EQ(e.erreurs, "Fonction resoudSys: La matrice n'est pas inversible, donc le systeme n'est pas resolu.\n"
                          "Attention, le systeme n'est plus utilisable.\n"
