@@ -14,6 +14,7 @@
 // --donnees writes the times as columns, N then one per integrator in us, for
 // outils/trace_integrateurs.py (docs/performance-integrateurs.png).
 
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "Integrateurs.h" // integrateursDecrits: every integrator
 #include "Collecteur.h"
@@ -40,7 +41,6 @@ constexpr Integrateur integrateurDe(int i)
     return integrateursDecrits[i].integrateur;
 }
 constexpr double gravite = 98.1; // s^-2
-constexpr double pi = 3.14159265358979323846;
 
 // fil's default step for a chain of n masses (OptionsFil: omegaHParDefaut = 1.9, rounded down to
 // two digits), or for rattle4 the same with 1.5.

@@ -9,7 +9,7 @@
 #include "Chaine.h"
 #include "ChaineVoies.h"      // avanceVoies, VoiesChaine
 #include "Integrateurs.h"     // integrateursDecrits: those that the lanes step
-#include "UtilitesMatrices.h" // initResolveur, resoudSysSeuilRetenu
+#include "UtilitesMatrices.h" // initResolveur
 
 #include <benchmark/benchmark.h>
 #include <cmath> // std::pow
@@ -71,7 +71,6 @@ void chaine(benchmark::State& etat)
         angles[i] = angleDepart(3, i);
     ParametresChaine p{n, integrateurDe(static_cast<int>(etat.range(1))), intervalleTemps, seuilVitesse, gravite,
                        angles, nullptr};
-    p.resolveur = resoudSysSeuilRetenu;
     Chaine c{};
     prepareChaine(&c, &p);
     long image = 0;

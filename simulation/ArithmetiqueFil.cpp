@@ -10,10 +10,9 @@
 
 namespace
 {
-constexpr double pi = 0x1.921fb54442d18p+1;
 constexpr double piBas = 0x1.1a62633145c07p-53; // pi - the double pi
-constexpr double demiPi = 0x1.921fb54442d18p+0;
-constexpr double quartPi = 0x1.921fb54442d18p-1;
+constexpr double demiPi = pi / 2;
+constexpr double quartPi = pi / 4;
 
 // atan(1/2), atan(1), atan(3/2), atan(infinity), each as haut + bas.
 constexpr double hauts[] = {0x1.dac670561bb4fp-2, 0x1.921fb54442d18p-1, 0x1.f730bd281f69bp-1,

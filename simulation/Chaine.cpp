@@ -7,8 +7,8 @@
 #include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
 #include "Integrateurs.h"           // nombreIntegrateurs, groupesMemoire
 #include "OperationsIntegrateur.h"  // each integrator's step, state and memory
-#include "Trigonometrie.h"          // cosinus, sinus
-#include "UtilitesMatrices.h"       // resoudSys
+#include "Trigonometrie.h"          // cosinusDe, sinusCosinusDe
+#include "UtilitesMatrices.h"       // resoudSysSeuil, seuilAnnulation
 
 #include <cmath>       // std::fabs, std::isfinite
 #include <cstddef>     // std::size_t
@@ -34,7 +34,8 @@ bool parametresValides(const ParametresChaine& p)
     const bool methodeConnue = dense || p.methode == MethodeAccelerations::Lineaire;
     return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
            p.intervalleTemps > 0.0 && std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 &&
-           std::isfinite(p.gravite) && p.pasDepart >= 0;
+           std::isfinite(p.gravite) && p.pasDepart >= 0 && std::isfinite(p.toleranceResolveur) &&
+           (p.arithmetique != Arithmetique::BibliothequeComptee || p.compteTrigonometrie != nullptr);
 }
 
 bool estDense(const ParametresChaine& p)
@@ -115,18 +116,25 @@ template <typename F> auto selonMasses(const Chaine* c, F f)
 }
 
 // Calls f with the chain's arithmetic as a compile-time constant: a kernel is compiled once for
-// each, and a step tests neither.
+// each, and a step tests none.
 template <typename F> auto selonArithmetique(const Chaine* c, F f)
 {
     if (c->reglages.arithmetique == Arithmetique::Bibliotheque)
         return f(std::integral_constant<Arithmetique, Arithmetique::Bibliotheque>{});
+    if (c->reglages.arithmetique == Arithmetique::BibliothequeComptee)
+        return f(std::integral_constant<Arithmetique, Arithmetique::BibliothequeComptee>{});
     return f(std::integral_constant<Arithmetique, Arithmetique::Fil>{});
 }
 
-// Both: f(masses, arithmetique).
+// Both: f(masses, arithmetique). The counted arithmetic's kernels serve any N: one copy of them.
 template <typename F> auto selonChaine(const Chaine* c, F f)
 {
-    return selonArithmetique(c, [&](auto a) { return selonMasses(c, [&](auto n) { return f(n, a); }); });
+    return selonArithmetique(c, [&](auto a) {
+        if constexpr (decltype(a)::value == Arithmetique::BibliothequeComptee)
+            return f(std::integral_constant<int, 0>{}, a);
+        else
+            return selonMasses(c, [&](auto n) { return f(n, a); });
+    });
 }
 
 // Lagrange's equations of the chain of N unit masses on rods of unit length, one row per rod i:
@@ -170,7 +178,7 @@ void remplitTables(const Chaine* c, const double* angles, const double* vitesses
     {
         for (int j = 0; j < i; ++j)
         {
-            const SinusCosinus d = sinusCosinusDe<A>(angles[i] - angles[j]);
+            const SinusCosinus d = sinusCosinusDe<A>(c, angles[i] - angles[j]);
             t[i * N + j] = d.cosinus;
             t[j * N + i] = d.sinus;
         }
@@ -188,7 +196,7 @@ template <int NF, Arithmetique A> void ecritLignes(Chaine* c, const double* angl
         const double g = k * (-gravite);
         // The system's address is read after the cosine: read before, it would be kept across
         // the call in a saved register, which the one-mass step pays for.
-        const double droite = cosinusDe<A>(angles[i]) * g;
+        const double droite = cosinusDe<A>(c, angles[i]) * g;
         double* ligne = &c->systeme[i * (N + 1)];
         ligne[N] = droite;
         for (int j = 0; j < i; ++j)
@@ -206,11 +214,13 @@ template <int NF, Arithmetique A> void ecritLignes(Chaine* c, const double* angl
     }
 }
 
-// The dense solve of the chain's system, by the solver the chain was given (resoudSys when none,
-// settled by prepareChaine).
+// The dense solve of the chain's system, by the solver the chain was given, or by the library's
+// elimination with the chain's own zero test: no setting of the process enters a chain's steps.
 int resoudSysteme(Chaine* c, int N, double* resultat)
 {
-    return c->reglages.resolveur(N, c->systeme, resultat);
+    if (c->reglages.resolveur != nullptr)
+        return c->reglages.resolveur(N, c->systeme, resultat);
+    return resoudSysSeuil(N, c->systeme, resultat, c->seuilNul);
 }
 
 // The one place where the accelerations of a state are evaluated: through the rods' tensions in
@@ -246,7 +256,7 @@ template <Arithmetique A> Traction tractionMain(const Chaine* c, const double* a
     double x = 0.0, y = 0.0, vx = 0.0, vy = 0.0;
     for (int i = 0; i <= m.masse; ++i)
     {
-        const SinusCosinus e = sinusCosinusDe<A>(angles[i]);
+        const SinusCosinus e = sinusCosinusDe<A>(c, angles[i]);
         const double co = e.cosinus;
         const double si = e.sinus;
         x += co;
@@ -283,7 +293,7 @@ int accelerationsTenues(Chaine* c, const double* angles, const double* vitessesA
     for (int i = 0; i <= c->ressortMain.masse; ++i)
     {
         double* droite = &c->systeme[i * (N + 1) + N];
-        const SinusCosinus e = sinusCosinusDe<A>(angles[i]);
+        const SinusCosinus e = sinusCosinusDe<A>(c, angles[i]);
         *droite = *droite + (f.fy * e.cosinus - f.fx * e.sinus);
     }
     return resoudSysteme(c, N, resultat) == -1 ? -1 : 0;
@@ -427,9 +437,9 @@ int prepareChaine(Chaine* c, const ParametresChaine* parametres)
     c->reglages.anglesDepart = nullptr;
     c->reglages.vitessesDepart = nullptr;
     c->reglages.memoireDepart = nullptr;
-    // The solver is settled here once, as the step is, so that a step calls it without a test.
-    if (c->reglages.resolveur == nullptr)
-        c->reglages.resolveur = resoudSys;
+    // The zero test's threshold is worked out once, as the step is chosen: pow costs more than a
+    // small chain's whole solve.
+    c->seuilNul = seuilAnnulation(parametres->toleranceResolveur);
     c->nMasses = parametres->masses;
     c->pasDepart = parametres->pasDepart;
     repartitBloc(c);

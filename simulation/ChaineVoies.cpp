@@ -8,7 +8,7 @@
 
 #include "ArithmetiqueFil.h"  // sinusCosinusProche, arithmetiqueFil::bornePrecise
 #include "Integrateurs.h"     // descriptionDe, groupesMemoire: which integrators the lanes step
-#include "UtilitesMatrices.h" // resoudSysSeuilRetenu
+#include "UtilitesMatrices.h" // resoudSysSeuil, whose elimination the lanes repeat
 
 #include <cmath>       // std::fabs, std::copysign
 #include <cstdint>     // std::uint64_t
@@ -98,7 +98,7 @@ template <int N, int I> [[gnu::always_inline]] inline int echangeSiNul(double (&
     return nulle & (seuil > meilleur);
 }
 
-// resoudSysSeuilRetenu on one lane's augmented N x (N + 1) system: Gaussian elimination where a
+// resoudSysSeuil on one lane's augmented N x (N + 1) system: Gaussian elimination where a
 // row is exchanged only when the pivot counts as zero, then back substitution; see Golub & Van
 // Loan, Matrix Computations, 4th ed., algorithms 3.1.2 and 3.4.1. A failure (no pivot that is not
 // zero) does not stop the lane but is returned (1), its answer then meaningless.
@@ -377,9 +377,8 @@ void resousVoies(double (*systemes)[voiesChaine], double (*inconnues)[voiesChain
 bool voiesPossibles(const ParametresChaine* p)
 {
     return (p->masses == 2 || p->masses == 3) && descriptionDe(p->integrateur).voies &&
-           p->methode == MethodeAccelerations::Dense &&
-           p->arithmetique == Arithmetique::Fil && p->resolveur == resoudSysSeuilRetenu &&
-           p->memoireDepart == nullptr && p->pasDepart == 0;
+           p->methode == MethodeAccelerations::Dense && p->arithmetique == Arithmetique::Fil &&
+           p->resolveur == nullptr && p->memoireDepart == nullptr && p->pasDepart == 0;
 }
 
 void avanceVoies(const ReglagesVoies* r, VoiesChaine* v)

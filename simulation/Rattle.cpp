@@ -98,7 +98,7 @@
 
 namespace
 {
-constexpr double deuxPi = 6.283185307179586;
+constexpr double deuxPi = 2 * pi; // the double nearest 2 pi
 // |(|d|^2 - 1) / 2| at the end of the position phase: a rod's length is 1 within this, relative.
 constexpr double tolerance = 1e-13;
 // Newton iterations before a step is subdivided (from the previous tensions it takes one or two).

@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr double deuxPi = 6.283185307179586;
+constexpr double deuxPi = 2 * pi; // the double nearest 2 pi
 // Rod lengths: how close to the target the end must come for FABRIK to stop.
 constexpr double tolerance = 1e-12;
 // FABRIK converges linearly, slowest near a straight chain; past this it stops where it is.

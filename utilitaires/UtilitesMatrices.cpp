@@ -5,7 +5,6 @@
 #include <cmath>   // std::fabs, std::isfinite, std::pow
 #include <cstddef> // std::ptrdiff_t
 #include <cstdio>  // std::fprintf, std::printf
-#include <limits>  // std::numeric_limits
 
 namespace
 {
@@ -240,19 +239,16 @@ int resoudSys(int taille, double* matrice, double* inconnues)
     return resousAvec(taille, matrice, inconnues, estNul);
 }
 
-int resoudSysSeuilRetenu(int taille, double* matrice, double* inconnues)
+double seuilAnnulation(double tolerance)
 {
-    // The threshold of each thread's last exponent: the same double as doubleNul's pow gives.
-    thread_local double exposant = std::numeric_limits<double>::quiet_NaN();
-    thread_local double seuil = 0.0;
-    if (!(exposant == toleranceAnnulation))
-    {
-        exposant = toleranceAnnulation;
-        seuil = std::pow(10.0, -exposant);
-    }
-    const double s = seuil;
+    return std::pow(10.0, -tolerance);
+}
+
+int resoudSysSeuil(int taille, double* matrice, double* inconnues, double seuil)
+{
     // Written as doubleNul writes it, so that a NaN never counts as zero.
-    return resousAvec(taille, matrice, inconnues, [s](double valeur) { return s > std::fabs(valeur); });
+    return resousAvec(taille, matrice, inconnues,
+                      [seuil](double valeur) { return seuil > std::fabs(valeur); });
 }
 
 int echangeLignes(int nombreLignes, int nombreColonnes, double* matrice, int ligne1, int ligne2,

@@ -20,10 +20,13 @@ void initResolveur(double nouvelleTolerance, double nouvelleValeur);
 // Returns 0 when solved, -1 otherwise (with a message on the standard error stream).
 int resoudSys(int taille, double* matrice, double* inconnues);
 
-// resoudSys's answer and messages, bit for bit, with its zero test's threshold 10^-k worked out
-// once per exponent (and thread) instead of at every test: pow is most of a small system's solve.
-// For a program that does not change the exponent from solve to solve.
-int resoudSysSeuilRetenu(int taille, double* matrice, double* inconnues);
+// The zero test's threshold for the decimal exponent k: 10^-k, the very double that resoudSys's
+// test compares with.
+double seuilAnnulation(double tolerance);
+
+// resoudSys's elimination, answer and messages with the caller's own zero test, |v| < seuil,
+// instead of initResolveur's setting: solves of different tolerances coexist in one process.
+int resoudSysSeuil(int taille, double* matrice, double* inconnues, double seuil);
 
 // Exchanges rows ligne1 and ligne2 of a nombreLignes x nombreColonnes row-major block over
 // the columns [departEchange, finEchange). Returns 0, or -1 with a message when an index

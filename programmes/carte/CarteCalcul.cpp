@@ -2,19 +2,16 @@
 
 #include "CarteCalcul.h"
 
-#include "ResolveurChoisi.h" // resolveurFil: the solver of fil's chains
+#include "ArithmetiqueFil.h"  // pi
+#include "UtilitesMatrices.h" // seuilAnnulation
 
-#include <cmath> // std::fabs, std::pow
+#include <cmath> // std::fabs
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double degre = pi / 180.0; // rad, the factor of fil's --angles
 constexpr double quartTour = pi / 2; // rad: from the horizontal to the downward vertical
 constexpr double nonBasculee = std::numeric_limits<double>::quiet_NaN(); // stopped before a flip
-// The decimal exponent of the dense solver's zero test, as fil sets it (initResolveur(4.0, 0.0)):
-// the lanes make the test of resoudSysSeuilRetenu with the same threshold.
-constexpr double exposantNul = 4.0;
 
 // Centre of cell `indice` of `nombre` equal cells over [min, max].
 double centreCellule(double min, double max, int indice, int nombre)
@@ -214,8 +211,6 @@ int prepareCalculateur(Calculateur* c, const ParametresCarte* p)
 {
     c->parametres = *p;
     c->chaine = p->chaine;
-    if (c->chaine.resolveur == nullptr)
-        c->chaine.resolveur = resolveurFil;
     c->angles.assign(p->chaine.anglesDepart, p->chaine.anglesDepart + p->chaine.masses);
     c->chaine.anglesDepart = c->angles.data();
     c->etat = Chaine{};
@@ -224,8 +219,9 @@ int prepareCalculateur(Calculateur* c, const ParametresCarte* p)
     for (int i = c->chaine.masses; i < massesVoiesMax; ++i)
         for (int l = 0; l < voiesChaine; ++l)
             c->voies.positions[i][l] = -quartTour;
-    c->reglagesVoies = ReglagesVoies{c->chaine.masses, c->chaine.integrateur, c->chaine.intervalleTemps,
-                                     c->chaine.seuilVitesse, c->chaine.gravite, std::pow(10.0, -exposantNul)};
+    c->reglagesVoies = ReglagesVoies{
+        c->chaine.masses,       c->chaine.integrateur, c->chaine.intervalleTemps,
+        c->chaine.seuilVitesse, c->chaine.gravite,     seuilAnnulation(c->chaine.toleranceResolveur)};
     return prepareChaine(&c->etat, &c->chaine);
 }
 

@@ -103,8 +103,7 @@ struct Calculateur
     VoiesChaine voies;
 };
 
-// 0, or -1 when the chain cannot be set up. The dense solver's zero test must have been set as fil
-// sets it (initResolveur(4.0, 0.0)) before the first start.
+// 0, or -1 when the chain cannot be set up.
 int prepareCalculateur(Calculateur* c, const ParametresCarte* p);
 void libereCalculateur(Calculateur* c);
 

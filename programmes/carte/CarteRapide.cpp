@@ -6,6 +6,7 @@
 // operations; this mode stays because it takes about half their time: two shorter sines and
 // cosines per stage instead of three of fil's, and no elimination.
 
+#include "ArithmetiqueFil.h" // pi
 #include "CarteCalcul.h"
 
 #include <cmath> // std::fabs
@@ -16,7 +17,6 @@ namespace
 // of dependent operations (with 8 lanes the step ran at half the speed).
 constexpr int voies = 16;
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double quartTour = pi / 2;
 
 // Sine and cosine on the few turns that a start's angles and their differences span before a

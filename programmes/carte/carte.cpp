@@ -6,7 +6,6 @@
 #include "CarteOptions.h"     // lisOptionsCarte, parametresCarte, decritCarte, commandeFil
 #include "CarteRepartition.h" // demarreRepartition, calculeTuiles, ...
 #include "TexteVisible.h"     // texteVisible: paths quoted on one line
-#include "UtilitesMatrices.h" // initResolveur
 
 #include <cerrno>  // errno, EPIPE
 #include <climits> // PATH_MAX
@@ -500,8 +499,6 @@ int lanceCarte(int argc, char* argv[], int rang)
     parametres = parametresCarte(&options);
     if (options.pixel)
         return ecrit ? ecritPixel() : statutFait;
-    // The dense solver's zero test, as fil sets it before its runs.
-    initResolveur(4.0, 0.0);
     const int statut = partageStatut(ecrit ? prepareEcriture() : statutFait);
     if (statut != statutFait)
         return statut;

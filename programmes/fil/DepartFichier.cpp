@@ -2,9 +2,10 @@
 
 #include "DepartFichier.h"
 
-#include "Chaine.h"       // massesMax
-#include "Integrateurs.h" // integrateursDecrits: the memory's columns
-#include "Traduction.h"   // traduit
+#include "ArithmetiqueFil.h" // pi
+#include "Chaine.h"          // massesMax
+#include "Integrateurs.h"    // integrateursDecrits: the memory's columns
+#include "Traduction.h"      // traduit
 
 #include <cerrno>           // errno
 #include <cstdarg>          // va_list
@@ -25,7 +26,7 @@
 
 namespace
 {
-constexpr double degre = 3.14159265358979323846 / 180.0; // rad, as --angles converts degrees
+constexpr double degre = pi / 180.0; // rad, as --angles converts degrees
 constexpr const char* separateursListe = " \t\r\n,";
 // The bounds of a start file, which --help states: any length for a run of fil --csv, read as a
 // stream, but lines of at most ligneMax bytes (fil's longest row, 100000 masses with RATTLE's

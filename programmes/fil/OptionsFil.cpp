@@ -2,6 +2,7 @@
 
 #include "OptionsFil.h"
 
+#include "ArithmetiqueFil.h"  // pi
 #include "LectureOptions.h"   // litReelOption, litEntierOption, ecritAideOptionFil
 #include "CourbesPage.h"      // grapheDansFenetre: the window's energy plot, key G
 #include "DepartFichier.h"    // litDepartFichier: --start
@@ -27,7 +28,7 @@
 namespace
 {
 constexpr Programme parDefaut = programmes[0]; // fil_rk4_10
-constexpr double degre = 3.14159265358979323846 / 180.0; // rad
+constexpr double degre = pi / 180.0; // rad
 
 // The command line as read so far. The lists wait for the number of masses, which may come
 // after them.

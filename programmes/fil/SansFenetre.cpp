@@ -9,7 +9,6 @@
 #include "OffreSansFenetre.h" // redactionCsv
 #include "Progression.h"      // Progression, demarreProgression, avanceProgression, termineProgression
 #include "Traduction.h"       // traduit
-#include "UtilitesMatrices.h" // initResolveur
 
 #include <SDL.h>     // SDL_GetVideoSurface
 #include <charconv>  // std::to_chars
@@ -219,7 +218,6 @@ int prepareRun(const ParametresSansFenetre& p)
         std::fprintf(stderr, "%s", traduit("fil: not enough memory for the chains.\n"));
         return -1;
     }
-    initResolveur(4.0, 0.0);
     commenceBilans(p);
     if (p.memoire)
         memoireLigne.assign(static_cast<std::size_t>(memoireIntegrateur(p.chaines[0].integrateur, p.chaines[0].masses)),

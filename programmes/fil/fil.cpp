@@ -5,15 +5,15 @@
 #include "AffichageMesures.h" // Releve, activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
 #include "Attente.h"          // evenementsEntreImages
 #include "CourbesPage.h"      // grapheDansFenetre, noteChaineCourbes, publieCourbes: the page's live plots
+#include "LanceFil.h"
 #include "OptionsFil.h"
-#include "ResolveurChoisi.h" // resolveurFil
 #include "Pilote.h"
 #include "SansFenetre.h"      // enregistreCsv, enregistreVideo, statutSortie
 #include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
 #include "Traduction.h"       // choisitLangue, traduit
 
-// SDL_main is fil's own, declared in Entree.h as every program's is; the browser's SDL.h would
-// declare it again as a C function, so its SDL_main.h is left out.
+// The browser's SDL.h would declare SDL_main (Entree.h) again, as a C function: its SDL_main.h is
+// left out.
 #define _SDL_main_h
 #include <SDL.h>    // SDL_Init, SDL_GetTicks, SDL_PumpEvents, SDL_PeepEvents
 #include <cerrno>   // errno, EPIPE
@@ -151,8 +151,9 @@ const double* anglesEtale(int k)
     return angles;
 }
 
-// The chains, their names and colours, and the energy each starts with.
-void prepareChaines()
+// The chains, their names and colours, and the energy each starts with; their dense solves by
+// `resolveur` (nullptr: the library's own).
+void prepareChaines(Resolveur resolveur)
 {
     const int n = options.nombreChaines;
     const bool etale = n > 1 && !options.compare;
@@ -162,9 +163,9 @@ void prepareChaines()
     {
         const Integrateur integrateur = options.compare ? options.integrateurs[k] : options.integrateur;
         const double* angles = etale ? anglesEtale(k) : options.angles;
-        chaines[k] = ParametresChaine{options.masses, integrateur,      options.intervalleTemps,
+        chaines[k] = ParametresChaine{options.masses,       integrateur,     options.intervalleTemps,
                                       options.seuilVitesse, options.gravite, angles,
-                                      options.vitesses,     options.methode, resolveurFil};
+                                      options.vitesses,     options.methode, resolveur};
         // A run continued from a file (--start) counts its time on, and the chains that start
         // exactly as the file's with its integrator take its memory too.
         chaines[k].pasDepart = options.pasDepart;
@@ -285,7 +286,7 @@ int termineTexte()
 }
 } // namespace
 
-int SDL_main(int argc, char* argv[])
+int lanceFil(int argc, char* argv[], Resolveur resolveur)
 {
     choisitLangue();
     switch (lisOptions(argc, argv, &options, stdout, stderr))
@@ -297,7 +298,7 @@ int SDL_main(int argc, char* argv[])
     default:
         return termineTexte();
     }
-    prepareChaines();
+    prepareChaines(resolveur);
     if (options.csv != nullptr || options.video != nullptr)
         return sansFenetre();
     return fenetre();

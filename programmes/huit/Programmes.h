@@ -4,6 +4,7 @@
 
 #include "Chaine.h"
 #include "Pilote.h"
+#include "UtilitesMatrices.h" // resoudSys
 
 struct Programme
 {
@@ -26,11 +27,13 @@ inline constexpr double intervalleTempsProgrammes = 0.001; // s
 inline constexpr double graviteProgrammes = 98.1;          // s^-2, gravity over the rod length
 
 // The parameters of the chain and of the driver of one program, starting from rest with every
-// rod horizontal, its equations on the C library's cos and sin as the program was built on.
+// rod horizontal, its equations on the C library's cos and sin as the program was built on, its
+// solves by resoudSys, whose zero test the driver sets at start-up (initResolveur).
 constexpr ParametresChaine chaineDuProgramme(const Programme& p)
 {
-    ParametresChaine chaine{p.masses, p.integrateur, intervalleTempsProgrammes, p.seuilVitesse, graviteProgrammes,
-                            nullptr,  nullptr,       MethodeAccelerations::Dense};
+    ParametresChaine chaine{
+        p.masses, p.integrateur, intervalleTempsProgrammes,   p.seuilVitesse, graviteProgrammes,
+        nullptr,  nullptr,       MethodeAccelerations::Dense, resoudSys};
     chaine.arithmetique = Arithmetique::Bibliotheque;
     return chaine;
 }
@@ -40,3 +43,8 @@ constexpr ParametresPilote piloteDuProgramme(const Programme& p, const Parametre
 {
     return ParametresPilote{chaine, 1, p.ralenti, nullptr, nullptr};
 }
+
+// Runs program `rang` of the table (0 to nombreProgrammes - 1) with the driver, its chain's dense
+// solves by `resolveur`: the program's process entry gives resoudSys, a reliability test a solver
+// that fails on cue. Returns the driver's status (pilote).
+int lanceProgramme(int rang, Resolveur resolveur);

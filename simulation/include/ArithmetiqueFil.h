@@ -34,6 +34,10 @@ struct SinusCosinus
     double cosinus;
 };
 
+// pi as the model, its programs and their tests take it: the double nearest to pi. Its
+// multiples by powers of 2 (pi / 2, 2 pi) are the doubles nearest to theirs, exactly.
+inline constexpr double pi = 0x1.921fb54442d18p+1;
+
 namespace arithmetiqueFil
 {
 // Below this |x| the reduction is exact to well beyond a double's precision.
@@ -44,7 +48,7 @@ constexpr double demiPi1 = 0x1.921fb54400000p+0;   // pi/2's first 33 bits
 constexpr double demiPi2 = 0x1.0b4611a600000p-34;  // the next 33
 constexpr double demiPi3 = 0x1.3198a2e000000p-69;  // the next 33
 constexpr double demiPi3t = 0x1.b839a252049c1p-104; // pi/2 - (demiPi1 + demiPi2 + demiPi3)
-constexpr double deuxPi = 0x1.921fb54442d18p+2;     // the double nearest 2 pi
+constexpr double deuxPi = 2 * pi;                   // the double nearest 2 pi
 // Adding then subtracting 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
 // integer, in two operations that every vector unit has.
 constexpr double arrondisseur = 0x1.8p52;

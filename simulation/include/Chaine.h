@@ -44,8 +44,19 @@ enum class MethodeAccelerations
 enum class Arithmetique
 {
     Fil,         // fil's own (ArithmetiqueFil.h): the same bits on every machine and in the browser
-    Bibliotheque // the C library's cos and sin, as the eight programs were built on; their last
-                 // bits differ from one C library, and one processor, to the next
+    Bibliotheque, // the C library's cos and sin, as the eight programs were built on; their last
+                  // bits differ from one C library, and one processor, to the next
+    // The C library's, as Bibliotheque, each call counted in ParametresChaine::compteTrigonometrie
+    // (the test of the equations' cost). Its kernels are compiled for any N, apart from the
+    // others: a chain of another arithmetic steps exactly as if it did not exist.
+    BibliothequeComptee
+};
+
+// The calls of cos and sin of a chain of the counted arithmetic, since its owner last cleared them.
+struct CompteTrigonometrie
+{
+    long cosinus;
+    long sinus;
 };
 
 // The dense solver a chain calls, with resoudSys's contract: solves the taille x (taille + 1)
@@ -63,9 +74,13 @@ struct ParametresChaine
     const double* anglesDepart;   // N angles of the starting state, or nullptr for all 0
     const double* vitessesDepart; // N angular velocities of the starting state, or nullptr for all 0
     MethodeAccelerations methode = MethodeAccelerations::Dense;
-    // The dense method's solver; nullptr is the library's resoudSys. A test gives one chain a
-    // solver that fails on cue while another chain in the same process solves for real.
+    // The dense method's solver; nullptr is the library's elimination (resoudSys's) with the zero
+    // test below. A test gives one chain a solver that fails on cue while another chain in the
+    // same process solves for real.
     Resolveur resolveur = nullptr;
+    // The library's solve's zero test: a pivot v counts as zero when |v| < 10^-toleranceResolveur
+    // (the decimal exponent of initResolveur, which a chain of its own tolerance never reads).
+    double toleranceResolveur = 4.0;
     // A run that continues another: the integrator's memory at the start, laid out as lisMemoire
     // writes it (nullptr: none but the starting angles and velocities, as a fresh start has), and
     // the steps that the other run had simulated, from which tempsSimule counts on.
@@ -74,6 +89,8 @@ struct ParametresChaine
     // The sine and cosine of the dense equations and of the hand's pull. Everything else of the
     // library (the tensions' method, RATTLE, the drag, the energies) always takes fil's own.
     Arithmetique arithmetique = Arithmetique::Fil;
+    // Where the counted arithmetic counts (Arithmetique::BibliothequeComptee), nullptr otherwise.
+    CompteTrigonometrie* compteTrigonometrie = nullptr;
 };
 
 // The longest chains. Every integrator's step costs a time linear in N with the linear method
@@ -133,7 +150,7 @@ struct RessortMain
 //         | RATTLE only: its states, turns and scratch (Rattle.h) |
 struct Chaine
 {
-    ParametresChaine reglages; // as set up; the start pointers are not kept (nullptr), a null solver is resoudSys
+    ParametresChaine reglages; // as set up; the start pointers are not kept (nullptr)
     int nMasses;               // N: masses, hence rods
     double* bloc;              // every array below
     long capacite;             // doubles in the block
@@ -154,6 +171,7 @@ struct Chaine
     long pasDepuisDepart;      // steps completed since the last initMasses
     long pasDepart;            // steps simulated before the start (a continued run), 0 otherwise
     FonctionPas pas;           // the step for this chain's integrator and N, chosen once
+    double seuilNul;           // the library's solve's zero test, 10^-toleranceResolveur, worked out once
     // RATTLE only (null otherwise): the state that its steps advance, the whole turns of each
     // rod (its angle is atan2(y, x) + 2 pi tours), and the block's scratch of Rattle.cpp.
     EtatCartesien cartesien;

@@ -2,7 +2,7 @@
 
 // Lanes of chains: several starts of the double or the triple pendulum stepped side by side, each
 // lane with the very operations, in the very order, of the library's one chain (Chaine.cpp: the
-// dense equations with fil's own sine and cosine, resoudSysSeuilRetenu's elimination, the Euler,
+// dense equations with fil's own sine and cosine, resoudSysSeuil's elimination, the Euler,
 // four-stage and classic RK4 steps), so that every lane's state is the chain's, bit for bit, step
 // after step. The choices that the chain makes by branching (a pivot counted as zero and the row
 // exchanged, a failed solve, the first mass of an Euler step that runs away) are made here by
@@ -49,19 +49,20 @@ struct ReglagesVoies
     double intervalleTemps; // s
     double seuilVitesse;    // rad/s
     double gravite;         // s^-2
-    double seuilNul;        // the solver's zero test: |v| < seuilNul counts as zero (10^-k of initResolveur)
+    double seuilNul;        // the solver's zero test: |v| < seuilNul counts as zero (10^-toleranceResolveur)
 };
 
-// Whether lanes step chains of these parameters as the library's chain steps them with the solver
-// resoudSysSeuilRetenu: 2 or 3 masses, the dense method, fil's arithmetic, Euler, the four-stage
-// scheme or classic RK4, a fresh start (no memory, no steps before).
+// Whether lanes step chains of these parameters as the library's chain steps them with its own
+// solve (no solver given, the zero test of the chain's tolerance): 2 or 3 masses, the dense
+// method, fil's arithmetic, Euler, the four-stage scheme or classic RK4, a fresh start (no
+// memory, no steps before).
 bool voiesPossibles(const ParametresChaine* p);
 
 // One step of every lane, its issue in v->issue. Lanes that the caller does not use may hold any
 // state (a hanging chain at rest costs nothing more).
 void avanceVoies(const ReglagesVoies* r, VoiesChaine* v);
 
-// resoudSysSeuilRetenu over the lanes, as the steps above solve their systems: for each lane l the
+// resoudSysSeuil over the lanes, as the steps above solve their systems: for each lane l the
 // taille x (taille + 1) augmented system systemes[r * (taille + 1) + c][l] (taille 2 or 3), solved
 // into inconnues[i][l], echecs[l] set to 1 where the solver would have failed (0 elsewhere), with
 // the zero test seuilNul > |pivot|. The systems are overwritten.

@@ -2,6 +2,7 @@
 // pacing (through the controlled clock), keyboard handling, the pause and BMP snapshots.
 
 #include "AffichageMasses.h"
+#include "ArithmetiqueFil.h" // pi
 #include "HorlogeTest.h"
 #include "Programme.h" // litGenreSdl, genreSdlAttendu
 
@@ -26,7 +27,6 @@ using Pixel = std::pair<int, int>; // (x, y)
 
 const std::string messageGarde = "Impossible d'afficher: l'affichage n'a pas \xe9t\xe9 initialis\xe9"
                                  "\n";
-const double pi = std::acos(-1.0);
 
 // Tick at which the tests open the display, away from 0 so that a clock left at zero shows.
 constexpr Uint32 tickDepart = 100000;

@@ -5,6 +5,7 @@
 
 #include "AffichageMasses.h"
 #include "AffichageMesures.h"
+#include "ArithmetiqueFil.h" // pi
 #include "FonctionsAffichage.h"
 #include "GrapheEnergie.h" // largeurGraphe, cadreEcarts, margeEchelle
 #include "HorlogeTest.h"
@@ -25,7 +26,6 @@ namespace
 // The readout under test, on the display the forms without an Affichage act on.
 Releve releve;
 
-const double pi = std::acos(-1.0);
 const std::string legendeDeBase =
     "[ECHAP]->Quitter  [ENTREE]->Pause   Pendant pause: [ESPACE]->Prise d'image  [SUPPR]->Reinitialiser";
 

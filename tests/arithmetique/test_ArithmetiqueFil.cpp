@@ -97,7 +97,8 @@ TEST(ArithmetiqueFil, ValeursParticulieres)
         {"sous-normal", 5e-324, 5e-324, 1.0},
         {"petit", 1e-10, 1e-10, 1.0},
         // The doubles nearest pi/2 and pi: their cosine and sine are those of the gap, exactly
-        // rounded (6.123233995736766e-17 and 1.2246467991473532e-16).
+        // rounded (6.123233995736766e-17 and 1.2246467991473532e-16). Written out, as a reference
+        // of their own for the header's pi (checked against them below).
         {"pi/2", 1.5707963267948966, 1.0, 6.123233995736766e-17},
         {"pi", 3.141592653589793, 1.2246467991473532e-16, -1.0},
     };
@@ -115,9 +116,15 @@ TEST(ArithmetiqueFil, ValeursParticulieres)
     }
 }
 
+// The model's pi is the double nearest to pi, as its decimal expansion rounds.
+static_assert(pi == 3.14159265358979323846 && pi / 2 == 1.5707963267948966,
+              "pi is not the double nearest to pi");
+
 TEST(ArithmetiqueFil, ArcTangente2CasParticuliers)
 {
-    const double pi = 3.141592653589793;
+    // Written out rather than the header's pi, which the arctangent under test returns: the
+    // expected values stay a reference of their own.
+    const double piEcrit = 3.141592653589793;
     const double inf = std::numeric_limits<double>::infinity();
     struct Cas
     {
@@ -126,10 +133,22 @@ TEST(ArithmetiqueFil, ArcTangente2CasParticuliers)
         double attendu;
     };
     const Cas cas[] = {
-        {0.0, 1.0, 0.0},         {-0.0, 1.0, -0.0},       {0.0, -1.0, pi},        {-0.0, -1.0, -pi},
-        {0.0, -0.0, pi},         {-0.0, 0.0, -0.0},       {1.0, 0.0, pi / 2},     {-1.0, -0.0, -pi / 2},
-        {inf, inf, pi / 4},      {-inf, -inf, -3 * pi / 4}, {1.0, inf, 0.0},       {1.0, -inf, pi},
-        {1.0, 1.0, pi / 4},      {1.0, -1.0, 3 * pi / 4}, {-1e300, 1e-300, -pi / 2}, {1e-300, -1e300, pi},
+        {0.0, 1.0, 0.0},
+        {-0.0, 1.0, -0.0},
+        {0.0, -1.0, piEcrit},
+        {-0.0, -1.0, -piEcrit},
+        {0.0, -0.0, piEcrit},
+        {-0.0, 0.0, -0.0},
+        {1.0, 0.0, piEcrit / 2},
+        {-1.0, -0.0, -piEcrit / 2},
+        {inf, inf, piEcrit / 4},
+        {-inf, -inf, -3 * piEcrit / 4},
+        {1.0, inf, 0.0},
+        {1.0, -inf, piEcrit},
+        {1.0, 1.0, piEcrit / 4},
+        {1.0, -1.0, 3 * piEcrit / 4},
+        {-1e300, 1e-300, -piEcrit / 2},
+        {1e-300, -1e300, piEcrit},
     };
     for (const Cas& c : cas)
         EXPECT_TRUE(memesBits(arcTangente2Fil(c.y, c.x), c.attendu))

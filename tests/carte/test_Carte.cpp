@@ -2,6 +2,7 @@
 // starts that energy forbids to flip, a run killed and resumed, the same bytes whatever the
 // threads and processes, and its refusals.
 
+#include "ArithmetiqueFil.h" // pi
 #include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
 
 #include <algorithm> // std::find
@@ -30,7 +31,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr auto delaiFin = 120s; // only tells a hang from a slow machine
-constexpr double pi = 3.14159265358979323846;
 
 // Starts a program in the directory, its standard streams into files beside it (input from
 // /dev/null, as under CI), "NAME=value" added to its environment.

@@ -4,9 +4,10 @@
 // by fmod); and the map's tiles against tempsBascule, start by start, on random windows, with the
 // lanes full, partly filled and refilled.
 
+#include "ArithmetiqueFil.h"  // pi
 #include "CarteCalcul.h"      // Calculateur, calculeTuile, tempsBascule
 #include "ChaineVoies.h"      // avanceVoies, avanceVoieParLaChaine
-#include "UtilitesMatrices.h" // initResolveur, resoudSysSeuilRetenu
+#include "UtilitesMatrices.h" // initResolveur, resoudSysSeuil
 
 #include <cmath>
 #include <cstring>
@@ -19,7 +20,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 bool memesBits(double a, double b)
 {
@@ -45,7 +45,7 @@ struct CasPas
     Integrateur integrateur;
     double pas;      // s
     double seuil;    // rad/s, the runaway threshold
-    double exposant; // the zero test's decimal exponent (initResolveur)
+    double exposant; // the zero test's decimal exponent (ParametresChaine::toleranceResolveur)
     Tirage tirage;
     int pas_;        // steps compared
 };
@@ -56,12 +56,12 @@ struct CasPas
 // failed step, as the chain does.
 void compareAuxChaines(const CasPas& c, unsigned graine)
 {
-    initResolveur(c.exposant, 0.0);
+    initResolveur(8.0, 0.0); // the chains' solves keep their own exponent whatever the process's
     std::mt19937_64 alea(graine);
     std::uniform_real_distribution<double> unite(-1.0, 1.0);
     const int n = c.masses;
     ParametresChaine p{n, c.integrateur, c.pas, c.seuil, 98.1, nullptr, nullptr};
-    p.resolveur = resoudSysSeuilRetenu;
+    p.toleranceResolveur = c.exposant;
     ASSERT_TRUE(voiesPossibles(&p));
     const ReglagesVoies r{n, c.integrateur, c.pas, c.seuil, 98.1, std::pow(10.0, -c.exposant)};
     VoiesChaine v{};
@@ -176,7 +176,7 @@ struct CasSysteme
 };
 } // namespace
 
-// The lanes' solver against resoudSysSeuilRetenu, system by system: the same failures and, where
+// The lanes' solver against resoudSysSeuil, system by system: the same failures and, where
 // solved, the same bits. Cases that take the solver's every turn: no exchange, a zero or tiny first
 // pivot exchanged with the largest row below, ties of magnitude (the upper row kept), an exchange
 // at the second column of three, a column of zeros, a zero last pivot, NaN entries (never zero).
@@ -222,7 +222,7 @@ TEST(CarteVoies, LeSolveurDesVoiesEstCeluiDeLaChaine)
         for (int l = 0; l < voiesChaine; ++l)
         {
             double attendu[massesVoiesMax];
-            const int resultat = resoudSysSeuilRetenu(n, copies[l], attendu);
+            const int resultat = resoudSysSeuil(n, copies[l], attendu, seuil);
             ASSERT_EQ(echecs[l], resultat == -1 ? 1 : 0) << "lane " << l;
             for (int i = 0; i < n && resultat == 0; ++i)
                 EXPECT_TRUE(memesBits(inconnues[i][l], attendu[i])) << "lane " << l << ", unknown " << i;

@@ -6,6 +6,7 @@
 // window widened beside an unchanged frame, the traces where the measures put them, and back.
 
 #include "AffichageMesures.h" // couleurComparee, couleurEtalee, brasCroixArret
+#include "ArithmetiqueFil.h"  // pi
 #include "GrapheEnergie.h"    // the plot's layout, its scales' margins and its energies' colours
 #include "PoliceMesures.h"    // couleurFondMesures, the plot area's background
 #include "Bmp.h"
@@ -593,7 +594,7 @@ std::string enDegresFil(double angle)
 {
     // fil's --angles: degrees from the downward vertical, counter-clockwise on screen.
     char texte[40];
-    std::snprintf(texte, sizeof texte, "%.17g", angle * 180.0 / M_PI + 90.0);
+    std::snprintf(texte, sizeof texte, "%.17g", angle * 180.0 / pi + 90.0);
     return texte;
 }
 
@@ -604,7 +605,6 @@ std::string enDegresFil(double angle)
 // start.
 TEST_F(FilsSousX, UnGlisserEnPauseFixeLeDepart)
 {
-    const double pi = M_PI;
     const std::vector<double> avant = {-pi / 2 + pi / 6, -pi / 2 - pi / 6, -pi / 2}; // 30, -30 and 0 degrees
     const double tige = static_cast<double>(longueurFil) / 3.0;
     const double masseX = std::cos(avant[0]) + std::cos(avant[1]);

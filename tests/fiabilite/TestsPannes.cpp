@@ -35,9 +35,10 @@ std::string programme(const std::string& nom)
     return std::string(DOSSIER_PROGRAMMES) + "/" + nom;
 }
 
-std::string programmeEchec(const std::string& nom)
+// The program run by the reliability tests' process whose 40th solve fails (EchecProvoque.cpp).
+std::vector<std::string> programmeEchec(const std::string& nom)
 {
-    return std::string(DOSSIER_ECHECS) + "/" + nom + "_echec";
+    return {ECHEC_PROVOQUE, nom};
 }
 
 // Waits until the program's error stream holds texte; false if it did not within delai.
@@ -74,10 +75,16 @@ struct Seance
     const Image depart = creeImageDepart();
 
     explicit Seance(const std::string& chemin, Erreurs erreurs = Erreurs::Fichier)
+        : Seance(std::vector<std::string>{chemin}, erreurs)
+    {
+    }
+
+    // The command: an executable's path, then its arguments.
+    explicit Seance(const std::vector<std::string>& commande, Erreurs erreurs = Erreurs::Fichier)
     {
         std::filesystem::create_directory(travail);
-        processus = std::make_unique<Programme>(std::vector<std::string>{chemin}, travail,
-                                                environnementX(serveur.nomAffichage()), erreurs);
+        processus =
+            std::make_unique<Programme>(commande, travail, environnementX(serveur.nomAffichage()), erreurs);
     }
 
     // Waits for the program's window and its first frame, the chain at rest: the program has

@@ -3,12 +3,12 @@
 // exit statuses and messages, and the video's frames against the window's.
 
 #include "AffichageMasses.h" // initAffichage, afficheFilAngles: the window's start frame
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
 #include "OptionsFil.h" // nomIntegrateur: the options' spelling
 #include "Programmes.h"
 #include "TableDeterminismeFil.h"
-#include "UtilitesMatrices.h" // initResolveur
 
 #include <SDL.h>
 #include <algorithm> // std::count, std::find, std::sort
@@ -210,7 +210,6 @@ TEST(SansFenetre, LesRangeesSontLEtatDeLaChaineEtSonEnergie)
 {
     constexpr int n = 3;
     constexpr double g = 98.1;
-    const double pi = std::acos(-1.0);
     DossierTemporaire dossier;
     const Execution e = lance({"--masses", "3", "--integrator", "rk4", "--angles", "30,-45,170", "--velocities",
                                "100,0,-250", "--csv", "run.csv", "--duration", "0.7", "--every", "7"},
@@ -232,7 +231,6 @@ TEST(SansFenetre, LesRangeesSontLEtatDeLaChaineEtSonEnergie)
     const ParametresChaine parametres{n, Integrateur::RK4Classique, 0.001, 628.3185307179587, g, angles, vitesses};
     Chaine chaine{};
     ASSERT_EQ(prepareChaine(&chaine, &parametres), 0);
-    initResolveur(4.0, 0.0);
     double totaleDepart = 0;
     for (std::size_t r = 0; r < rangees.size(); ++r)
     {
@@ -512,7 +510,7 @@ TEST(SansFenetre, ComparerDonneLesRangeesDeChaqueIntegrateurSeul)
 // others as given; each chain then moves as a run of its own from that start.
 TEST(SansFenetre, EtalerDecaleLeDernierAngle)
 {
-    const double degre = 3.14159265358979323846 / 180.0; // as the options convert degrees
+    const double degre = pi / 180.0; // as the options convert degrees
     DossierTemporaire dossier;
     const Execution e = lance({"--masses", "2", "--angles", "150,120", "--spread", "4,0.5", "--csv", "run.csv",
                                "--duration", "0.5", "--every", "100"},
@@ -585,12 +583,13 @@ TEST(SansFenetre, UneChaineQuiSEmballeLaisseLesAutresContinuer)
     }
 }
 
-// The copy of fil whose 40th solve fails (the last of the 10th four-stage step): the rows end
-// at the 9th step, and the status tells it.
+// fil whose 40th solve fails (the last of the 10th four-stage step): the rows end at the 9th
+// step, and the status tells it.
 TEST(SansFenetre, UnSystemeNonResoluArreteLesRangees)
 {
     DossierTemporaire dossier;
-    const Execution e = lance({"--csv", "run.csv", "--duration", "1"}, dossier.chemin, {}, FIL_ECHEC_EXECUTABLE);
+    const Execution e =
+        lance({"fil", "--csv", "run.csv", "--duration", "1"}, dossier.chemin, {}, ECHEC_PROVOQUE);
     EXPECT_EQ(e.statut, 1);
     EXPECT_EQ(e.erreurs, "Fonction resoudSys: La matrice n'est pas inversible, donc le systeme n'est pas resolu.\n"
                          "Attention, le systeme n'est plus utilisable.\n"
@@ -670,7 +669,6 @@ TEST(SansFenetre, LaVideoMontreLesImagesDeLaFenetre)
                               dossier.chemin);
     ASSERT_EQ(e.statut, 0) << e.erreurs;
     EXPECT_EQ(decritVideo(dossier.chemin / "film.mkv"), "500,500,76\n");
-    const double pi = std::acos(-1.0);
     double angles[4];
     const double degres[4] = {30, 60, -20, 150};
     for (int i = 0; i < 4; ++i)

@@ -5,6 +5,7 @@
 // Then the chain library with that method: the sizes it accepts, and the energy of a long chain.
 
 #include "AccelerationsLineaires.h"
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ extern "C"
 namespace
 {
 constexpr double gravite = 98.1; // s^-2, as in the programs
-constexpr double pi = 3.14159265358979323846;
 constexpr double epsilon = std::numeric_limits<double>::epsilon();
 
 // The dense reference and how far it can be trusted.

@@ -1,9 +1,11 @@
 // Equations of motion of the chain: the system written by calculCoeffs on states whose rows
 // are known exactly, its cost in trigonometry, what initMasses touches, and an independent
-// check of the equations against the conservation of mechanical energy.
+// check of the equations against the conservation of mechanical energy. The chains here take the
+// counted arithmetic (Arithmetique::BibliothequeComptee): the C library's cos and sin, as the
+// programs' chains, each call counted.
 
+#include "ArithmetiqueFil.h"  // pi
 #include "ChaineSousTest.h"
-#include "Trigonometrie.h"    // cosinus, sinus
 #include "UtilitesMatrices.h" // resoudSys
 
 #include <algorithm>
@@ -14,32 +16,9 @@
 #include <random>
 #include <vector>
 
-#ifndef FIL_TRIGONOMETRIE_COMPTEE
-#error "compile this test and its copy of Chaine.cpp with FIL_TRIGONOMETRIE_COMPTEE"
-#endif
-
-// The chain's cos and sin: this test's copy of the library calls them, and they count.
 namespace
 {
-long nbCos = 0; // calls of cosinus since the last raz
-long nbSin = 0; // calls of sinus since the last raz
-} // namespace
-
-double cosinus(double x)
-{
-    ++nbCos;
-    return std::cos(x);
-}
-
-double sinus(double x)
-{
-    ++nbSin;
-    return std::sin(x);
-}
-
-namespace
-{
-constexpr double demiPi = 1.5707963267948966;  // the double nearest to pi / 2
+constexpr double demiPi = pi / 2;              // the double nearest to pi / 2 (halving is exact)
 constexpr double tiersPi = 1.0471975511965979; // the double nearest to pi / 3
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
@@ -51,7 +30,7 @@ struct EtatTire
 
 EtatTire tireEtat(std::mt19937_64& alea, int n)
 {
-    std::uniform_real_distribution<double> angle(-3.14159, 3.14159);
+    std::uniform_real_distribution<double> angle(-pi, pi);
     std::uniform_real_distribution<double> vitesse(-10.0, 10.0);
     const std::size_t taille = static_cast<std::size_t>(n);
     EtatTire e{std::vector<double>(taille), std::vector<double>(taille)};
@@ -63,9 +42,27 @@ EtatTire tireEtat(std::mt19937_64& alea, int n)
     return e;
 }
 
+// The program's chain, with the counted arithmetic.
+ParametresChaine chaineComptee(const Programme& programme, CompteTrigonometrie* compte)
+{
+    ParametresChaine parametres = chaineScriptee(programme);
+    parametres.arithmetique = Arithmetique::BibliothequeComptee;
+    parametres.compteTrigonometrie = compte;
+    return parametres;
+}
+
 class Equations : public ChaineDuProgramme
 {
   protected:
+    void SetUp() override
+    {
+        scenario::reinitialise();
+        const ParametresChaine parametres = chaineComptee(GetParam(), &compte);
+        ASSERT_EQ(prepareChaine(&chaine, &parametres), 0);
+    }
+
+    CompteTrigonometrie compte{}; // the chain's calls of cos and sin
+
     // Builds the chain's system for the state (th, om).
     void construit(const double* th, const double* om)
     {
@@ -168,9 +165,9 @@ TEST_P(EquationsDUneTige, AuTiersDeTour)
 {
     const double th[1] = {tiersPi};
     const double om[1] = {5.0};
-    nbSin = 0;
+    compte = CompteTrigonometrie{};
     construit(th, om);
-    EXPECT_EQ(nbSin, 0);
+    EXPECT_EQ(compte.sinus, 0);
     EXPECT_EQ(coefficient(0, 0), 1.0);
     EXPECT_EQ(coefficient(0, 1), -98.1 * std::cos(tiersPi));
     EXPECT_NEAR(coefficient(0, 1), -98.1 / 2, 1e-13);
@@ -181,11 +178,31 @@ TEST_P(Equations, UnCosinusEtUnSinusParPaire)
 {
     std::mt19937_64 alea(7);
     const EtatTire e = tireEtat(alea, N);
-    nbCos = 0;
-    nbSin = 0;
+    compte = CompteTrigonometrie{};
     construit(e.angles.data(), e.vitesses.data());
-    EXPECT_EQ(nbCos, N * (N + 1) / 2);
-    EXPECT_EQ(nbSin, N * (N - 1) / 2);
+    EXPECT_EQ(compte.cosinus, N * (N + 1) / 2);
+    EXPECT_EQ(compte.sinus, N * (N - 1) / 2);
+}
+
+// A step of the counted chain: as many evaluations of the equations as the integrator has
+// stages (Euler one, the four-stage scheme and RK4 four), each at the cost above, and the very
+// bits of the same chain on the uncounted C library's cos and sin, which the programs take.
+TEST_P(Equations, UnPasCompteCommeSesEtapesEtNeChangeRien)
+{
+    ParametresChaine parametres = chaineScriptee(GetParam());
+    Chaine temoin{};
+    ASSERT_EQ(prepareChaine(&temoin, &parametres), 0);
+    const long etapes = GetParam().integrateur == Integrateur::Euler ? 1 : 4;
+    for (long image = 1; image <= 50; ++image)
+    {
+        compte = CompteTrigonometrie{};
+        ASSERT_EQ(avancePas(&chaine, image), avancePas(&temoin, image)) << image;
+        EXPECT_EQ(compte.cosinus, etapes * N * (N + 1) / 2) << image;
+        EXPECT_EQ(compte.sinus, etapes * N * (N - 1) / 2) << image;
+        ASSERT_EQ(0, std::memcmp(chaine.positions, temoin.positions, octetsEtat)) << image;
+        ASSERT_EQ(0, std::memcmp(chaine.vitesses, temoin.vitesses, octetsEtat)) << image;
+    }
+    libereChaine(&temoin);
 }
 
 // The steps evaluate trial states held in their own arrays: the chain's state must not leak

@@ -2,6 +2,7 @@
 // no display), its defaults against fil_rk4_10's determinism row, the energies against the
 // mass-matrix form of the kinetic energy, and the order of accuracy of the integrators.
 
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "Integrateurs.h" // integrateursDecrits
 #include "MesureDeterminisme.h"
@@ -20,7 +21,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 double degres(double d)
 {

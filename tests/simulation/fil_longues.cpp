@@ -2,6 +2,7 @@
 // hold a chain near rest where the four-stage scheme's do not, the one warning line for an
 // integrator and step chosen that cannot hold the chain, and --start's files, good and bad.
 
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "LectureFil.h" // lis
 #include "Stabilite.h"
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double degre = pi / 180.0; // as the options convert degrees
 
 // ---- Defaults ----

@@ -1,9 +1,11 @@
 // The two time integrators of the programs: first steps from rest against their closed forms,
 // the runaway threshold, the four-stage step's failures and its memory of the previous
-// velocities, and the conservation of mechanical energy over a fall of the chain.
+// velocities, and the conservation of mechanical energy over a fall of the chain; and a chain's
+// own zero test for its solves.
 
+#include "ArithmetiqueFil.h"  // pi
 #include "ChaineSousTest.h"
-#include "UtilitesMatrices.h" // resoudSys
+#include "UtilitesMatrices.h" // resoudSys, initResolveur
 
 #include <algorithm>
 #include <cmath>
@@ -384,5 +386,92 @@ TEST_P(IntegrateurEnergie, SurDeuxSecondes)
         EXPECT_LE(d, borneDerivePredicteur);
     else
         EXPECT_GE(d, 100 * borneDerivePredicteur);
+}
+
+// A chain's own zero test (ParametresChaine::toleranceResolveur) against the process's
+// (initResolveur): the double pendulum's system has the pivots 2 and 1 - cos^2(d) / 2, d the angle
+// between the rods, which lies in [0.5, 1]. A threshold of 10^-0.125 (about 0.75) refuses it once
+// the rods come within 45 degrees of each other's line; 10^-4 never does.
+struct Trajet
+{
+    std::vector<Pas> pas;      // each step's result, up to the first failure
+    std::vector<double> etats; // the angles and velocities after each step
+    std::string erreurs;       // what the steps wrote on the standard error stream
+};
+
+constexpr double anglesEnEquerre[2] = {0.0, pi / 2}; // at rest, the rods at right angles
+constexpr long pasTrajet = 400;
+
+ParametresChaine doublePendule(double tolerance)
+{
+    ParametresChaine p{2, ::Integrateur::RK4Classique, h, 1e9, g, anglesEnEquerre, nullptr};
+    p.toleranceResolveur = tolerance;
+    return p;
+}
+
+// One step of the chain into its trajet; false once it failed.
+bool avanceTrajet(Chaine* chaine, long image, Trajet* t)
+{
+    const Pas resultat = avancePas(chaine, image);
+    t->pas.push_back(resultat);
+    t->etats.insert(t->etats.end(), chaine->positions, chaine->positions + 2);
+    t->etats.insert(t->etats.end(), chaine->vitesses, chaine->vitesses + 2);
+    return resultat != Pas::Echec;
+}
+
+// The chain alone in the process, its solves by resoudSys under initResolveur(tolerance).
+Trajet trajetSeul(double tolerance)
+{
+    initResolveur(tolerance, 0.0);
+    ParametresChaine p = doublePendule(8.0);
+    p.resolveur = resoudSys;
+    Chaine chaine{};
+    EXPECT_EQ(prepareChaine(&chaine, &p), 0);
+    Trajet t;
+    testing::internal::CaptureStderr();
+    for (long image = 1; image <= pasTrajet && avanceTrajet(&chaine, image, &t); ++image)
+    {
+    }
+    t.erreurs = testing::internal::GetCapturedStderr();
+    libereChaine(&chaine);
+    return t;
+}
+
+TEST(ToleranceDeLaChaine, DeuxChainesDeTolerancesDifferentesCoexistent)
+{
+    const double tolerances[2] = {4.0, 0.125};
+    const Trajet seuls[2] = {trajetSeul(tolerances[0]), trajetSeul(tolerances[1])};
+    ASSERT_EQ(seuls[0].pas.size(), static_cast<std::size_t>(pasTrajet));
+    ASSERT_EQ(seuls[0].erreurs, "");
+    ASSERT_GT(seuls[1].pas.size(), 10u) << "the strict chain must solve its first steps";
+    ASSERT_LT(seuls[1].pas.size(), static_cast<std::size_t>(pasTrajet)) << "and then refuse a system";
+    ASSERT_EQ(seuls[1].pas.back(), Pas::Echec);
+
+    // A process setting that neither chain takes, and their steps taken in turn.
+    initResolveur(8.0, 0.0);
+    Chaine chaines[2] = {};
+    Trajet ensemble[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const ParametresChaine p = doublePendule(tolerances[k]);
+        ASSERT_EQ(prepareChaine(&chaines[k], &p), 0);
+    }
+    bool enCours[2] = {true, true};
+    testing::internal::CaptureStderr();
+    for (long image = 1; image <= pasTrajet; ++image)
+        for (int k = 0; k < 2; ++k)
+            if (enCours[k])
+                enCours[k] = avanceTrajet(&chaines[k], image, &ensemble[k]);
+    const std::string erreurs = testing::internal::GetCapturedStderr();
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(tolerances[k]);
+        EXPECT_EQ(ensemble[k].pas, seuls[k].pas);
+        EXPECT_EQ(ensemble[k].etats.size(), seuls[k].etats.size());
+        EXPECT_EQ(0, std::memcmp(ensemble[k].etats.data(), seuls[k].etats.data(),
+                                 sizeof(double) * std::min(ensemble[k].etats.size(), seuls[k].etats.size())));
+        libereChaine(&chaines[k]);
+    }
+    EXPECT_EQ(erreurs, seuls[1].erreurs);
 }
 } // namespace

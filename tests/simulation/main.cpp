@@ -5,6 +5,7 @@
 // at the integrator's order); a chain released steps with the plain step again, bit for bit as
 // one never held.
 
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "Integrateurs.h" // utiliseAccelerations
 
@@ -16,7 +17,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double g = 98.1;  // s^-2, the programs' gravity
 constexpr double h = 0.001; // s, the programs' step
 

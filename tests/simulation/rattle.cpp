@@ -4,6 +4,7 @@
 // double pendulum over 1000 s for every integrator, a run continued from the integrators' memory
 // bit for bit, and the growth per step against closed forms and against the chain's own steps.
 
+#include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "OptionsFil.h" // nomIntegrateur
 #include "Stabilite.h"
@@ -18,7 +19,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double g = 98.1; // s^-2
 
 // A start as fil's options give it: degrees from the downward vertical, degrees per second.

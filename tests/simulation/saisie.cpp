@@ -4,6 +4,7 @@
 // little, the coincidences where FABRIK's line between two joints is undefined, the mass picked
 // under the pointer, and the inputs that must leave the angles alone.
 
+#include "ArithmetiqueFil.h" // pi
 #include "Saisie.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double deuxPi = 2 * pi;
 
 struct Point

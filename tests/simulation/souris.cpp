@@ -3,6 +3,7 @@
 // keeping its own angle) and sets their new start; a press while they move puts the hand on that
 // mass of every chain, the release takes it off.
 
+#include "ArithmetiqueFil.h" // pi
 #include "Faisceau.h"
 #include "Souris.h"
 
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double tige = 200.0 / 3.0; // pixels per rod: 3 masses on the window's 200 pixels
 
 Faisceau faisceau; // large: kept out of the stack

@@ -58,14 +58,20 @@ void compareValeurs(const std::vector<double>& obtenu, const std::vector<double>
     }
 }
 
-// The library's dense solver, and the same with its zero test's threshold kept from call to call:
-// every case holds for both, to the bit and to the message.
+// The library's dense solver at the programs' tolerance (initResolveur(4.0, 0.0), below), and the
+// same given that tolerance's threshold, as a chain gives it: every case holds for both, to the bit
+// and to the message.
+int resoudSysSeuilDesProgrammes(int taille, double* matrice, double* inconnues)
+{
+    return resoudSysSeuil(taille, matrice, inconnues, seuilAnnulation(4.0));
+}
+
 using FonctionSolveur = int (*)(int taille, double* matrice, double* inconnues);
 const struct
 {
     const char* nom;
     FonctionSolveur resous;
-} solveurs[] = {{"resoudSys", resoudSys}, {"resoudSysSeuilRetenu", resoudSysSeuilRetenu}};
+} solveurs[] = {{"resoudSys", resoudSys}, {"resoudSysSeuil", resoudSysSeuilDesProgrammes}};
 
 // Every case runs with the programs' settings; the settings are process-wide, hence the reset.
 class Solveur : public testing::Test
@@ -289,10 +295,10 @@ TEST_F(Solveur, ResiduDeSystemesAleatoires)
             ASSERT_EQ(resoudSys(n, matrice.data(), x.data()), 0);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             verifieResidu(n, original, x);
-            // The threshold kept from call to call changes nothing, to the bit.
+            // The threshold given rather than worked out changes nothing, to the bit.
             std::vector<double> matriceRetenue = original;
             std::vector<double> xRetenu(static_cast<std::size_t>(n), sentinelle);
-            ASSERT_EQ(resoudSysSeuilRetenu(n, matriceRetenue.data(), xRetenu.data()), 0);
+            ASSERT_EQ(resoudSysSeuilDesProgrammes(n, matriceRetenue.data(), xRetenu.data()), 0);
             for (std::size_t i = 0; i < x.size(); ++i)
                 EXPECT_EQ(std::memcmp(&x[i], &xRetenu[i], sizeof(double)), 0) << i;
             EXPECT_EQ(std::memcmp(matrice.data(), matriceRetenue.data(), matrice.size() * sizeof(double)), 0);
