@@ -394,7 +394,7 @@ TEST_P(IntegrateurEnergie, SurDeuxSecondes)
 // the rods come within 45 degrees of each other's line; 10^-4 never does.
 struct Trajet
 {
-    std::vector<Pas> pas;      // each step's result, up to the first failure
+    std::vector<IssuePas> pas;      // each step's result, up to the first failure
     std::vector<double> etats; // the angles and velocities after each step
     std::string erreurs;       // what the steps wrote on the standard error stream
 };
@@ -412,11 +412,11 @@ ParametresChaine doublePendule(double tolerance)
 // One step of the chain into its trajet; false once it failed.
 bool avanceTrajet(Chaine* chaine, long image, Trajet* t)
 {
-    const Pas resultat = avancePas(chaine, image);
+    const IssuePas resultat = avancePas(chaine, image);
     t->pas.push_back(resultat);
     t->etats.insert(t->etats.end(), chaine->positions, chaine->positions + 2);
     t->etats.insert(t->etats.end(), chaine->vitesses, chaine->vitesses + 2);
-    return resultat != Pas::Echec;
+    return resultat != IssuePas::Echec;
 }
 
 // The chain alone in the process, its solves by resoudSys under initResolveur(tolerance).
@@ -445,7 +445,7 @@ TEST(ToleranceDeLaChaine, DeuxChainesDeTolerancesDifferentesCoexistent)
     ASSERT_EQ(seuls[0].erreurs, "");
     ASSERT_GT(seuls[1].pas.size(), 10u) << "the strict chain must solve its first steps";
     ASSERT_LT(seuls[1].pas.size(), static_cast<std::size_t>(pasTrajet)) << "and then refuse a system";
-    ASSERT_EQ(seuls[1].pas.back(), Pas::Echec);
+    ASSERT_EQ(seuls[1].pas.back(), IssuePas::Echec);
 
     // A process setting that neither chain takes, and their steps taken in turn.
     initResolveur(8.0, 0.0);
