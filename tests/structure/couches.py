@@ -41,8 +41,10 @@ COUCHES = [
 PLATEFORMES = ["plateformes/bureau/", "plateformes/web/"]
 # The highest layer a platform's implementation may include: the floors below the programs.
 COUCHE_MAX_PLATEFORME = 3
-# Made by the build (plateformes/web/CMakeLists.txt renders the readout's characters into it).
-GENERES = {"GlyphesGeneres.h"}
+# Made by the build: plateformes/web/CMakeLists.txt renders the readout's characters into the
+# first, simulation/CMakeLists.txt lists the dense integrators' fragments of integrateurs.def in
+# the second.
+GENERES = {"GlyphesGeneres.h", "IntegrateursDenses.h"}
 EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".def", ".inc")
 DOSSIERS_IGNORES = {".git", "build", "node_modules"}
 INCLUSION = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
