@@ -162,23 +162,20 @@ TEST_F(Solveur, CasDeReference)
 }
 
 // The exponent is read at each test, not kept from an earlier call.
+// The programs' solver reads the process's exponent at each solve (a chain's solve carries its own).
 TEST_F(Solveur, NouvelExposantPrisEnCompteAussitot)
 {
-    for (const auto& solveur : solveurs)
-    {
-        SCOPED_TRACE(solveur.nom);
-        initResolveur(4.0, 0.0);
-        double matrice[2] = {5e-5, 1.0};
-        double inconnue = sentinelle;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(solveur.resous(1, matrice, &inconnue), -1);
-        initResolveur(6.0, -1.0);
-        EXPECT_EQ(solveur.resous(1, matrice, &inconnue), 0);
-        initResolveur(4.0, -1.0);
-        EXPECT_EQ(solveur.resous(1, matrice, &inconnue), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), message2 + message2);
-        EXPECT_EQ(inconnue, 1.0 / 5e-5);
-    }
+    initResolveur(4.0, 0.0);
+    double matrice[2] = {5e-5, 1.0};
+    double inconnue = sentinelle;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(resoudSys(1, matrice, &inconnue), -1);
+    initResolveur(6.0, -1.0);
+    EXPECT_EQ(resoudSys(1, matrice, &inconnue), 0);
+    initResolveur(4.0, -1.0);
+    EXPECT_EQ(resoudSys(1, matrice, &inconnue), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message2 + message2);
+    EXPECT_EQ(inconnue, 1.0 / 5e-5);
 }
 
 struct CasEchange
