@@ -382,7 +382,7 @@ int priseImage(Affichage* a)
     if (!verifieEcranOuvert(a))
         return -1;
     std::tm heure{};
-    if (lisHeureLocale(&heure) != 0 || !verifieHeure(heure))
+    if (lisHeureLocale(&a->horloge, &heure) != 0 || !verifieHeure(heure))
     {
         SDL_SetError("%s", messageHeureLocale);
         return -1;

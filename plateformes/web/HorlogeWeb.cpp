@@ -7,7 +7,7 @@
 // shortened by as much, so the animation keeps its 25 frames per second; a long one (a hidden
 // tab) is left out for good, as a pause is, and the animation resumes where it was.
 
-#include "Horloge.h"
+#include "HorlogePlateforme.h"
 
 #include <SDL.h>        // SDL_GetTicks
 #include <algorithm>    // std::min
@@ -18,26 +18,13 @@ namespace
 constexpr Uint32 retenueRattrapableMax = 200; // ms: a longer hold-up is left out for good
 } // namespace
 
-Uint32 lisHorloge(Horloge* h)
+Uint32 lisHorlogePlateforme(Horloge* h)
 {
-    if (h->virtuelle)
-        return h->tempsVirtuel;
     return SDL_GetTicks() - h->retenueOubliee - h->retenueARattraper;
 }
 
-void passeEnHorlogeVirtuelle(Horloge* h)
+void attendsPlateforme(Horloge* h, Uint32 millisecondes)
 {
-    h->tempsVirtuel = lisHorloge(h);
-    h->virtuelle = true;
-}
-
-void attends(Horloge* h, Uint32 millisecondes)
-{
-    if (h->virtuelle)
-    {
-        h->tempsVirtuel += millisecondes;
-        return;
-    }
     const Uint32 rattrapage = std::min(h->retenueARattraper, millisecondes);
     h->retenueARattraper -= rattrapage;
     const Uint32 demande = millisecondes - rattrapage;
@@ -62,9 +49,4 @@ void attends(Horloge* h, Uint32 millisecondes)
         h->retenueOubliee += h->retenueARattraper - retenueRattrapableMax;
         h->retenueARattraper = retenueRattrapableMax;
     }
-}
-
-// The canvas shows a frame when the thread goes back to the browser, in the next sleep.
-void signaleImageMontree(Horloge*)
-{
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// Controls for the clock the display tests link in place of the production one: a tick that
-// only moves when told to, sleeps that are recorded (and move the tick by their length), flips
-// that take as long as told, and a local time that can be set or made to fail.
+// The display tests' clock, a source that a display's clock is given (Horloge.h), and its
+// controls: a tick that only moves when told to, sleeps that are recorded (and move the tick by
+// their length), flips that take as long as told, and a local time that can be set or made to
+// fail. All the displays given it share the one clock.
+
+#include "Horloge.h"
 
 #include <SDL.h>
 #include <ctime>
@@ -10,8 +13,11 @@
 #include <vector>
 
 // Back to tick 0, no scripted reads, no action, no sleeps recorded, instant flips, local time
-// 2000-01-01 00:00:00.
+// 2000-01-01 00:00:00; and the programs' display (affichageCommun) is given the test clock.
 void horlogeTestReinitialise();
+
+// The given clock reads, sleeps and shows frames on the test clock from now on.
+void horlogeTestInstalle(Horloge* horloge);
 
 // Sets the tick returned by the next reads.
 void horlogeTestRegle(Uint32 tick);
@@ -35,6 +41,6 @@ void horlogeTestRegleDureeFlip(Uint32 millisecondes);
 const std::vector<Uint32>& horlogeTestAttentes();
 void horlogeTestEffaceAttentes();
 
-// The local time lisHeureLocale hands out, or its failure.
+// The local time the clock hands out, or its failure.
 void horlogeTestRegleHeure(const std::tm& heure);
 void horlogeTestHeureIndisponible();

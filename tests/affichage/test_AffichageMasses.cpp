@@ -191,6 +191,7 @@ class Affichage : public testing::Test
         horlogeTestReinitialise();
         horlogeTestRegle(tickDepart);
         *affichageCommun() = ::Affichage{};
+        horlogeTestInstalle(&affichageCommun()->horloge);
         ASSERT_EQ(initAffichage(500, 500, 10, 200), 0);
     }
     void TearDown() override
@@ -209,6 +210,7 @@ class Affichage : public testing::Test
     {
         arretAffichage();
         *affichageCommun() = ::Affichage{};
+        horlogeTestInstalle(&affichageCommun()->horloge);
         ASSERT_EQ(initAffichage(500, 500, 10, 200), 0);
         horlogeTestRegle(tick);
         ASSERT_EQ(reinitAffichage(), 0);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <cstdlib> // setenv
+#include <ctime>   // std::tm
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -23,6 +24,55 @@ TEST(HorlogeVirtuelle, NeBougeQueQuandOnAttend)
     attends(&horloge, 100000);
     EXPECT_EQ(lisHorloge(&horloge), depart + 100000);
     EXPECT_LT(SDL_GetTicks() - avant, 50000u) << "attends slept on the wall clock";
+}
+
+// A clock given a source reads, sleeps, shows frames and tells the time through it, on the data it
+// names; once virtual, it starts from the source's reading and neither reads nor sleeps reach it.
+TEST(HorlogeVirtuelle, PartDeLaSourceDeLHorloge)
+{
+    struct Compte
+    {
+        Uint32 tick = 5000;
+        int lectures = 0;
+        std::vector<Uint32> attentes;
+        int images = 0;
+        int heures = 0;
+    };
+    Compte compte;
+    const SourceHorloge source{[](void* d) {
+                                   Compte* c = static_cast<Compte*>(d);
+                                   ++c->lectures;
+                                   return c->tick;
+                               },
+                               [](void* d, Uint32 ms) { static_cast<Compte*>(d)->attentes.push_back(ms); },
+                               [](void* d) { ++static_cast<Compte*>(d)->images; },
+                               [](void* d, std::tm* heure) {
+                                   ++static_cast<Compte*>(d)->heures;
+                                   *heure = std::tm{};
+                                   heure->tm_year = 107;
+                                   return 0;
+                               },
+                               &compte};
+    Horloge horloge;
+    horloge.source = &source;
+
+    EXPECT_EQ(lisHorloge(&horloge), 5000u);
+    attends(&horloge, 30);
+    signaleImageMontree(&horloge);
+    std::tm heure{};
+    EXPECT_EQ(lisHeureLocale(&horloge, &heure), 0);
+    EXPECT_EQ(heure.tm_year, 107);
+    EXPECT_EQ(compte.attentes, std::vector<Uint32>{30});
+    EXPECT_EQ(compte.images, 1);
+    EXPECT_EQ(compte.heures, 1);
+
+    compte.tick = 7000;
+    passeEnHorlogeVirtuelle(&horloge);
+    const int lectures = compte.lectures;
+    attends(&horloge, 40);
+    EXPECT_EQ(lisHorloge(&horloge), 7040u);
+    EXPECT_EQ(compte.lectures, lectures) << "the virtual clock read its source";
+    EXPECT_EQ(compte.attentes, std::vector<Uint32>{30}) << "the virtual clock slept on its source";
 }
 
 // Display time per frame: 40 ms on average whatever the slow-down, so a run of D simulated
