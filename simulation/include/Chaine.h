@@ -1,7 +1,8 @@
 #pragma once
 
-// The chain: N equal point masses on N massless rods of equal length, the first rod hinged at
-// a fixed pivot. Its state, its equations of motion and its time integrators, for any N and any
+// The chain: N point masses on N massless rods, the first rod hinged at a pivot: the ideal chain
+// of equal masses on rods of equal length at a fixed pivot, or a real pendulum of masses and
+// lengths of its own, with friction, drag and a driven pivot (ParametresChaine). Its state, its equations of motion and its time integrators, for any N and any
 // integrator chosen when the chain is set up.
 //
 // A chain is a value that its owner keeps (a program keeps its one chain in a module variable
@@ -10,7 +11,7 @@
 // state of its own. A chain is sized once by prepareChaine, and nothing is allocated after that
 // until libereChaine.
 //
-// Units: masses and rod lengths are 1, so angles are in rad, angular velocities in rad/s,
+// Units of the ideal chain (a real pendulum's are SI: kg, m, J): masses and rod lengths are 1, so angles are in rad, angular velocities in rad/s,
 // angular accelerations in rad/s^2, and `gravite` (gravity divided by the rod length) in s^-2.
 // Angle i is rod i's angle from the horizontal, counter-clockwise, with the vertical axis up;
 // rod 0 is hinged at the pivot, rod i joins mass i-1 to mass i.
@@ -293,7 +294,10 @@ int approxRK4(Chaine* chaine, long image);
 // stages, and integrates the work done alongside with its own weights; while a mass is held the
 // chain steps with a variant of its step (the chain's `pas` changes), and on release with the
 // plain one again, so that a chain nobody holds steps exactly as before. A mass outside
-// [0, N - 1] or a point that is not finite is ignored (nothing changes). initMasses and
+// [0, N - 1] or a point that is not finite is ignored (nothing changes). On a real pendulum the
+// point is in m from the pivot's rest point (the lab frame), the force is the held mass's m_k
+// times the above (it follows the point alike whatever its mass) and travailMain is in J; the
+// general steps take it in every stage, as their other forces. initMasses and
 // imposeEtat leave the hand on; prepareChaine takes it off. The energy of calculeEnergies then
 // follows E(t) = E(0) + travailMain within the integrator's own error: the hand adds no energy of
 // its own. RATTLE's steps are no longer symplectic while a mass is held (the damping depends on
