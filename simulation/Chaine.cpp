@@ -5,6 +5,7 @@
 #include "Chaine.h"
 
 #include "AccelerationsLineaires.h" // calculAccelerationsLineaires, tailleBrouillonLineaire
+#include "ChaineReelle.h"           // the real pendulum's values, balance and steps
 #include "Integrateurs.h"           // nombreIntegrateurs, groupesMemoire
 #include "OperationsIntegrateur.h"  // each integrator's step, state and memory
 #include "Trigonometrie.h"          // cosinusDe, sinusCosinusDe
@@ -35,7 +36,8 @@ bool parametresValides(const ParametresChaine& p)
     return p.masses >= 1 && p.masses <= (dense ? massesMaxDense : massesMax) && integrateurConnu && methodeConnue &&
            p.intervalleTemps > 0.0 && std::isfinite(p.intervalleTemps) && p.seuilVitesse > 0.0 &&
            std::isfinite(p.gravite) && p.pasDepart >= 0 && std::isfinite(p.toleranceResolveur) &&
-           (p.arithmetique != Arithmetique::BibliothequeComptee || p.compteTrigonometrie != nullptr);
+           (p.arithmetique != Arithmetique::BibliothequeComptee || p.compteTrigonometrie != nullptr) &&
+           parametresReelsValides(&p);
 }
 
 bool estDense(const ParametresChaine& p)
@@ -46,7 +48,9 @@ bool estDense(const ParametresChaine& p)
 // Lays the arrays out in the block: 12 N for the state and the steps, then the dense method's
 // system and tables, 2 N^2 + 2 N, or the linear method's scratch, then the integrator's own state
 // (RATTLE's arrays). The arrays of the other method, and RATTLE's for the others, stay null.
-void repartitBloc(Chaine* c)
+// Returns the rest of the block, where the real pendulum's values go (repartitReelle): after
+// everything else, so that the ideal chain's arrays lie where they always did.
+double* repartitBloc(Chaine* c)
 {
     const int N = c->nMasses;
     double* suite = c->bloc;
@@ -75,6 +79,7 @@ void repartitBloc(Chaine* c)
     const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
     if (operations.repartit != nullptr)
         operations.repartit(c, prend(operations.tailleEtat(N)));
+    return suite;
 }
 
 long tailleBloc(const ParametresChaine& p)
@@ -82,7 +87,7 @@ long tailleBloc(const ParametresChaine& p)
     const long n = p.masses;
     const OperationsIntegrateur& operations = operationsDe(p.integrateur);
     return 12 * n + (estDense(p) ? 2 * n * n + 2 * n : tailleBrouillonLineaire(p.masses)) +
-           (operations.tailleEtat != nullptr ? operations.tailleEtat(p.masses) : 0);
+           (operations.tailleEtat != nullptr ? operations.tailleEtat(p.masses) : 0) + tailleReelle(&p);
 }
 
 // The number of masses as a kernel sees it: a constant for the sizes of the eight programs, so
@@ -412,6 +417,15 @@ void ecritValeurs(int n, const double* valeurs)
         std::fprintf(stderr, "   %.6Le", static_cast<long double>(valeurs[i]));
 }
 
+// The step for the chain as it is now: the ideal chain's own (held or not), or the general one.
+FonctionPas choisitPasCourant(const Chaine* c)
+{
+    if (!c->ideale)
+        return choisitPasReel(c);
+    const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
+    return c->ressortMain.posee ? operations.choisitPasTenu(c) : operations.choisitPas(c);
+}
+
 // Makes the chain's block hold at least taille doubles: a chain set up again with no more masses
 // keeps its block, hence the arrays' addresses. False when the memory cannot be had (nothing
 // changed then).
@@ -437,14 +451,18 @@ int prepareChaine(Chaine* c, const ParametresChaine* parametres)
     c->reglages.anglesDepart = nullptr;
     c->reglages.vitessesDepart = nullptr;
     c->reglages.memoireDepart = nullptr;
+    c->reglages.valeursMasses = nullptr;
+    c->reglages.longueurs = nullptr;
+    c->reglages.frottementsArticulations = nullptr;
+    c->reglages.trainees = nullptr;
     // The zero test's threshold is worked out once, as the step is chosen: pow costs more than a
     // small chain's whole solve.
     c->seuilNul = seuilAnnulation(parametres->toleranceResolveur);
     c->nMasses = parametres->masses;
     c->pasDepart = parametres->pasDepart;
-    repartitBloc(c);
+    repartitReelle(c, parametres, repartitBloc(c));
     c->ressortMain = RessortMain{};
-    c->pas = operationsDe(c->reglages.integrateur).choisitPas(c);
+    c->pas = choisitPasCourant(c);
     for (int i = 0; i < c->nMasses; ++i)
     {
         c->anglesDepart[i] = parametres->anglesDepart ? parametres->anglesDepart[i] : 0.0;
@@ -478,6 +496,7 @@ void initMasses(Chaine* c)
     const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
     if (operations.reprendDepart != nullptr)
         operations.reprendDepart(c);
+    remetBilan(c);
 }
 
 void calculCoeffs(Chaine* c, const double* angles, const double* vitessesAngulaires)
@@ -544,6 +563,7 @@ void imposeEtat(Chaine* c, const double* angles, const double* vitessesAngulaire
     const OperationsIntegrateur& operations = operationsDe(c->reglages.integrateur);
     if (operations.imposeEtat != nullptr)
         operations.imposeEtat(c, angles, vitessesAngulaires);
+    remetBilan(c);
 }
 
 // The spring's stiffness: sqrt(K) = min(40 s^-1, 0.2 / h).
@@ -566,7 +586,7 @@ void saisitMasse(Chaine* c, int masse, double x, double y)
     const double borne = 0.2 / c->intervalleTemps;
     const double s = borne < 40.0 ? borne : 40.0;
     c->ressortMain = RessortMain{true, masse, x, y, s * s, 2.0 * s, c->ressortMain.travail};
-    c->pas = operationsDe(c->reglages.integrateur).choisitPasTenu(c);
+    c->pas = choisitPasCourant(c);
 }
 
 void deplaceMain(Chaine* c, double x, double y)
@@ -582,7 +602,7 @@ void lacheMasse(Chaine* c)
     if (!c->ressortMain.posee)
         return;
     c->ressortMain.posee = false;
-    c->pas = operationsDe(c->reglages.integrateur).choisitPas(c);
+    c->pas = choisitPasCourant(c);
 }
 
 bool mainPosee(const Chaine* c)

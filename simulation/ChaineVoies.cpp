@@ -7,6 +7,7 @@
 #include "ChaineVoies.h"
 
 #include "ArithmetiqueFil.h"  // sinusCosinusProche, arithmetiqueFil::bornePrecise
+#include "ChaineReelle.h"     // parametresIdeaux
 #include "Integrateurs.h"     // descriptionDe, groupesMemoire: which integrators the lanes step
 #include "UtilitesMatrices.h" // resoudSysSeuil, whose elimination the lanes repeat
 
@@ -378,7 +379,7 @@ bool voiesPossibles(const ParametresChaine* p)
 {
     return (p->masses == 2 || p->masses == 3) && descriptionDe(p->integrateur).voies &&
            p->methode == MethodeAccelerations::Dense && p->arithmetique == Arithmetique::Fil &&
-           p->resolveur == nullptr && p->memoireDepart == nullptr && p->pasDepart == 0;
+           p->resolveur == nullptr && p->memoireDepart == nullptr && p->pasDepart == 0 && parametresIdeaux(p);
 }
 
 void avanceVoies(const ReglagesVoies* r, VoiesChaine* v)

@@ -63,6 +63,15 @@ struct CompteTrigonometrie
 // augmented matrix into inconnues and returns 0, or -1 (after its message) when it cannot.
 using Resolveur = int (*)(int taille, double* matrice, double* inconnues);
 
+// The pivot's drive: the pivot at (A_x cos(Omega t + phi_x), A_y cos(Omega t + phi_y)) about its
+// rest point, the origin, t being tempsSimule. All zero: a fixed pivot.
+struct MouvementPivot
+{
+    double amplitudeX, amplitudeY; // m
+    double pulsation;              // rad/s, Omega; > 0 when an amplitude is not zero
+    double phaseX, phaseY;         // rad
+};
+
 // Everything that the chain's behaviour depends on.
 struct ParametresChaine
 {
@@ -91,6 +100,17 @@ struct ParametresChaine
     Arithmetique arithmetique = Arithmetique::Fil;
     // Where the counted arithmetic counts (Arithmetique::BibliothequeComptee), nullptr otherwise.
     CompteTrigonometrie* compteTrigonometrie = nullptr;
+    // A real pendulum: masses, rod lengths, friction, drag and a driven pivot, copied by
+    // prepareChaine (the pointers are not kept). nullptr and zeros are the ideal chain's unit
+    // masses and rods, with no friction and a fixed pivot: then `gravite` is gravity over the rod
+    // length, and with any of these it is gravity in m/s^2, lengths being in m (the same number
+    // for unit rods). A chain that is not ideal steps by the general equations (ChaineReelle.h),
+    // always with fil's own sine and cosine; an ideal one by the same kernels as before.
+    const double* valeursMasses = nullptr;            // N kg: mass i; nullptr: every mass 1
+    const double* longueurs = nullptr;                // N m: rod i's length; nullptr: every rod 1
+    const double* frottementsArticulations = nullptr; // N N m s: joint i's viscous coefficient; nullptr: none
+    const double* trainees = nullptr;                 // N kg/s: mass i's linear air drag; nullptr: none
+    MouvementPivot pivot = {};                        // the drive; all zero: a fixed pivot
 };
 
 // The longest chains. Every integrator's step costs a time linear in N with the linear method
@@ -182,6 +202,19 @@ struct Chaine
     mutable bool anglesEnRetard;
     // The hand (saisitMasse): off in a chain just set up, and in every chain nobody holds.
     RessortMain ressortMain;
+    // The real pendulum's values, copied from the parameters into the block: always valid (ones
+    // and zeros for the ideal chain). Joint i joins rod i - 1 (the support for i = 0) to rod i.
+    double* valeursMasses; // N kg
+    double* longueurs;     // N m
+    double* frottements;   // N N m s: the joints' viscous coefficients
+    double* trainees;      // N kg/s: the masses' linear drag
+    double* brouillonReel; // the general steps' scratch (ChaineReelle.h), null for the ideal chain
+    bool ideale;           // chaineIdeale: the steps are the ideal chain's own
+    // The energy balance (ChaineReelle.h), since the last initMasses or imposeEtat: D, and the
+    // drive's work W as its integral part plus v_p . P now less v_p . P then (P the momentum).
+    double dissipation;          // J: D
+    double integralePivot;       // J
+    double impulsionPivotDepart; // J: v_p . P at the start
 };
 
 // Sizes the chain for these parameters and puts it in its starting state, with no remembered
@@ -282,3 +315,23 @@ struct Energies
     double totale;
 };
 Energies calculeEnergies(int masses, double gravite, const double* angles, const double* vitessesAngulaires);
+
+// The real pendulum (ParametresChaine's masses, lengths, friction, drag and drive).
+// chaineIdeale: unit masses and rods, no friction or drag, a fixed pivot (the steps are the ideal
+// chain's own kernels, bit for bit). lisLongueurs and lisValeursMasses: N values, always valid.
+bool chaineIdeale(const Chaine* chaine);
+const double* lisLongueurs(const Chaine* chaine);     // N m
+const double* lisValeursMasses(const Chaine* chaine); // N kg
+// m: where the pivot is at tempsSimule (the origin for a fixed pivot).
+void positionPivot(const Chaine* chaine, double* x, double* y);
+// The lab-frame energy of the chain's state: kinetic with the pivot's velocity, potential with the
+// masses' heights, zero with every rod horizontal and the pivot at its rest point; J (the numbers
+// of calculeEnergies for the ideal chain).
+Energies energiesChaine(const Chaine* chaine);
+// J, since the last initMasses or imposeEtat: the energy that the joints' friction and the drag
+// have taken (D >= 0), and the work that the drive has done on the chain (W). Each integrator
+// integrates them alongside the state with its own weights, so that
+//     E + D - W - travailMain
+// stays at its start within the integrator's own error (0 for the ideal chain).
+double energieDissipee(const Chaine* chaine);
+double travailPivot(const Chaine* chaine);

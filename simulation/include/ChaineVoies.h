@@ -55,7 +55,9 @@ struct ReglagesVoies
 // Whether lanes step chains of these parameters as the library's chain steps them with its own
 // solve (no solver given, the zero test of the chain's tolerance): 2 or 3 masses, the dense
 // method, fil's arithmetic, Euler, the four-stage scheme or classic RK4, a fresh start (no
-// memory, no steps before).
+// memory, no steps before), and the ideal chain. A real pendulum (ParametresChaine's masses,
+// lengths, friction, drag or drive) is not stepped in lanes: its map takes the library's general
+// step one start after the other, so that each pixel is fil's single run of it, bit for bit.
 bool voiesPossibles(const ParametresChaine* p);
 
 // One step of every lane, its issue in v->issue. Lanes that the caller does not use may hold any
