@@ -875,7 +875,8 @@ void ecritAide(std::FILE* sortie)
 {
     std::fputs(traduit("Usage: fil [OPTION]...\n"
                  "Animates a chain of N equal masses on rigid rods of equal length hinged in the middle of a\n"
-                 "500 x 500 window, with the parameters chosen here. Masses and rod lengths count as 1.\n"
+                 "500 x 500 window, with the parameters chosen here. Masses and rod lengths count as 1\n"
+                 "unless set (see Real pendulums).\n"
                  "Options (--option VALUE or --option=VALUE):\n"),
                sortie);
     for (const Option& o : options)
@@ -918,6 +919,18 @@ void ecritAide(std::FILE* sortie)
                  "--start's run) that would let that mode grow more than tenfold over the run (--duration,\n"
                  "or 10 minutes in the window) gets one warning line on the standard error stream naming a\n"
                  "step or an integrator that would not; the run goes on.\n"),
+               sortie);
+    std::fputs(traduit("Real pendulums: --lengths, --mass-values, --joint-friction, --air-drag and the drive's\n"
+                       "options make the chain a real one, in metres, kilograms and seconds, --gravity in m/s^2.\n"
+                       "The window scales it so that its whole length and the drive's reach fit as the unit chain\n"
+                       "does, draws the pivot where the drive has it and, when the masses differ, each mass as a\n"
+                       "dot whose area grows with it. Its energies are in joules, in the lab's frame. With\n"
+                       "friction, drag or a drive the readout (E) and the plot (G) add D, the energy that friction\n"
+                       "and drag have taken since the start, and Wd, the work the drive has done, and the relative\n"
+                       "change is that of E + D - Wd; the CSV has them as the columns dissipated and drive_work\n"
+                       "after the energies. The CSV's first line names these options' values when they are not\n"
+                       "their defaults, and --start takes them back, with D and Wd; the chains of --compare and\n"
+                       "--spread all have them. A drive's amplitude without --drive-omega is refused.\n"),
                sortie);
     std::fputs(traduit("Mouse, in the window: in a pause, press on a mass (or a few pixels from it) and drag it;\n"
                        "the rods from the pivot to it bend as little as they can, those beyond it follow without\n"
