@@ -1190,6 +1190,17 @@ bool verifieSansFenetre(const Lecture& lecture, std::FILE* erreurs)
 }
 } // namespace
 
+void metPendulesReels(const OptionsFil* o, ParametresChaine* c)
+{
+    c->valeursMasses = valeursOuNul(o->valeursMasses);
+    c->longueurs = valeursOuNul(o->longueurs);
+    c->frottementsArticulations = valeursOuNul(o->frottements);
+    c->trainees = valeursOuNul(o->trainees);
+    if (o->entrainementX != 0.0 || o->entrainementY != 0.0)
+        c->pivot = MouvementPivot{o->entrainementX, o->entrainementY, o->pulsationEntrainement,
+                                  o->phasesEntrainement[0] * degre, o->phasesEntrainement[1] * degre};
+}
+
 const char* nomIntegrateur(Integrateur integrateur)
 {
     return descriptionDe(integrateur).nom;

@@ -102,6 +102,10 @@ enum class IssueOptions
 IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* options, std::FILE* sortie,
                         std::FILE* erreurs);
 
+// Puts the options' real pendulum in a chain's parameters (the one every chain of a run shares):
+// the lists, nullptr where they are the unit chain's, and the drive, in rad, all zero without one.
+void metPendulesReels(const OptionsFil* options, ParametresChaine* chaine);
+
 // The integrator's name as the options spell it ("four-stage", "rattle4", ...).
 const char* nomIntegrateur(Integrateur integrateur);
 

@@ -3,7 +3,6 @@
 // or its animation as a video. With --compare or --spread, several chains side by side.
 
 #include "AffichageMesures.h" // Releve, activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
-#include "ArithmetiqueFil.h"  // pi: the drive's phases
 #include "BilanFil.h"         // energiesFil, echelleEnergieFil, avecBilan: the readout of a real pendulum
 #include "Attente.h"          // evenementsEntreImages
 #include "CourbesPage.h"      // grapheDansFenetre, noteChaineCourbes, publieCourbes: the page's live plots
@@ -65,21 +64,6 @@ void souris(const SDL_Event* evenement, bool enPause)
     if (evenement->type == SDL_MOUSEMOTION && evenementsEntreImages() && mouvementDepasse())
         return;
     sourisPilote(evenement, enPause);
-}
-
-// The chains' real pendulum, which they all share: the options' values, nullptr and zeros where
-// they are the unit chain's.
-void metPendulesReels(ParametresChaine* c)
-{
-    c->valeursMasses = valeursOuNul(options.valeursMasses);
-    c->longueurs = valeursOuNul(options.longueurs);
-    c->frottementsArticulations = valeursOuNul(options.frottements);
-    c->trainees = valeursOuNul(options.trainees);
-    if (options.entrainementX == 0.0 && options.entrainementY == 0.0)
-        return;
-    const double degre = pi / 180.0; // rad
-    c->pivot = MouvementPivot{options.entrainementX, options.entrainementY, options.pulsationEntrainement,
-                              options.phasesEntrainement[0] * degre, options.phasesEntrainement[1] * degre};
 }
 
 // The display of a real pendulum: its scale, the pivot's reach and the masses' dots.
@@ -211,7 +195,7 @@ void prepareChaines(Resolveur resolveur)
         chaines[k] = ParametresChaine{options.masses,       integrateur,     options.intervalleTemps,
                                       options.seuilVitesse, options.gravite, angles,
                                       options.vitesses,     options.methode, resolveur};
-        metPendulesReels(&chaines[k]);
+        metPendulesReels(&options, &chaines[k]);
         // A run continued from a file (--start) counts its time on, and the chains that start
         // exactly as the file's with its integrator take its memory too.
         chaines[k].pasDepart = options.pasDepart;
