@@ -74,6 +74,12 @@ void regleAffichage()
                           chaines[0].valeursMasses);
 }
 
+// The display's pixels per metre, for the mouse.
+double echelleAffichage()
+{
+    return releve.affichage->longueurTige;
+}
+
 // The pivot where chain 0's drive has it now (the chains share their drive and their time).
 void placePivotChaines(const Chaine* c)
 {
@@ -304,6 +310,7 @@ int fenetre()
         p.clavierEntreImages = clavierEntreImages;
     p.souris = !options.sansSouris;
     p.departPose = departPose;
+    p.echelleAffichage = echelleAffichage;
     return pilote(p);
 }
 
