@@ -304,16 +304,40 @@ int accelerationsTenues(Chaine* c, const double* angles, const double* vitessesA
     return resoudSysteme(c, N, resultat) == -1 ? -1 : 0;
 }
 
+// The kind of a dense-family step: the free ideal chain's, the held ideal chain's (saisitMasse),
+// or the real pendulum's (ChaineReelle.h), held or not. Each is its own instantiation: the free
+// ideal chain's step compiles as if the others did not exist.
+enum class Mode
+{
+    Libre,
+    Tenu,
+    Reel
+};
+
+// a + w b, for an integrator's weights on its stages' powers.
+Puissances plus(const Puissances& a, double w, const Puissances& b)
+{
+    return Puissances{a.main + w * b.main, a.dissipation + w * b.dissipation, a.pivot + w * b.pivot};
+}
+
 // Solves the system of one stage; on failure writes the stage's message after the solver's own.
-// Held (M): the hand's force is in the system, and its power at the stage goes to *puissance.
-template <int NF, Arithmetique A, bool M = false>
+// Held (Mode::Tenu): the hand's force is in the system, and its power at the stage goes to
+// puissance->main. A real pendulum (Mode::Reel): the general equations at the stage's time
+// `temps`, and all its powers.
+template <int NF, Arithmetique A, Mode M = Mode::Libre>
 bool resoudEtape(Chaine* c, const char* fonction, const double* angles, const double* vitessesAngulaires,
-                 double* pente, int etape, long image, [[maybe_unused]] double* puissance = nullptr)
+                 double* pente, int etape, long image, [[maybe_unused]] Puissances* puissance = nullptr,
+                 [[maybe_unused]] double temps = 0.0)
 {
     static const char* const ordinaux[] = {"1er", "2e", "3e", "4e"};
-    if constexpr (M)
+    if constexpr (M == Mode::Reel)
     {
-        if (accelerationsTenues<A>(c, angles, vitessesAngulaires, pente, puissance) != -1)
+        if (accelerationsReelles(c, temps, angles, vitessesAngulaires, pente, puissance) != -1)
+            return true;
+    }
+    else if constexpr (M == Mode::Tenu)
+    {
+        if (accelerationsTenues<A>(c, angles, vitessesAngulaires, pente, &puissance->main) != -1)
             return true;
     }
     else
@@ -341,8 +365,8 @@ IssuePas enIssue(int resultat)
 }
 
 // The step of each integrator of the dense family, given by its fragment (integrateurs/):
-// PasDense<I>::pas<NF, A, M>(chaine, image), M when a mass is held (the hand's force in every
-// stage's accelerations).
+// PasDense<I>::pas<NF, A, M>(chaine, image), M its Mode (Tenu: the hand's force in every stage's
+// accelerations; Reel: the general equations).
 template <Integrateur I> struct PasDense;
 
 // One step of integrator I, with the driver's view of its result, counted when it completed.
@@ -350,7 +374,7 @@ template <Integrateur I> struct PasDense;
 // when it was built for its own chain.
 template <int NF, Arithmetique A, Integrateur I> [[gnu::flatten]] IssuePas pas(Chaine* c, long image)
 {
-    const IssuePas resultat = PasDense<I>::template pas<NF, A, false>(c, image);
+    const IssuePas resultat = PasDense<I>::template pas<NF, A, Mode::Libre>(c, image);
     if (resultat != IssuePas::Echec)
         ++c->pasDepuisDepart;
     return resultat;
@@ -361,7 +385,17 @@ template <int NF, Arithmetique A, Integrateur I> [[gnu::flatten]] IssuePas pas(C
 // be as fast as the free one, and eight more copies of each kernel would buy nothing).
 template <Arithmetique A, Integrateur I> [[gnu::flatten]] IssuePas pasTenu(Chaine* c, long image)
 {
-    const IssuePas resultat = PasDense<I>::template pas<0, A, true>(c, image);
+    const IssuePas resultat = PasDense<I>::template pas<0, A, Mode::Tenu>(c, image);
+    if (resultat != IssuePas::Echec)
+        ++c->pasDepuisDepart;
+    return resultat;
+}
+
+// The step of a real pendulum, held or not (the general kernels test the hand themselves), with
+// fil's own arithmetic, for any N.
+template <Integrateur I> IssuePas pasReel(Chaine* c, long image)
+{
+    const IssuePas resultat = PasDense<I>::template pas<0, Arithmetique::Fil, Mode::Reel>(c, image);
     if (resultat != IssuePas::Echec)
         ++c->pasDepuisDepart;
     return resultat;
@@ -382,6 +416,11 @@ template <Integrateur I> FonctionPas choisitPasTenuDense(const Chaine* c)
     return selonArithmetique(c, [](auto a) -> FonctionPas { return pasTenu<decltype(a)::value, I>; });
 }
 
+template <Integrateur I> FonctionPas choisitPasReelDense(const Chaine*)
+{
+    return pasReel<I>;
+}
+
 // The operations of a dense integrator (PasDense<I>), its map on the oscillator and whether its
 // failure dump names the image; no state of its own and no memory unless avecMemoire adds them.
 template <Integrateur I>
@@ -390,6 +429,7 @@ constexpr OperationsIntegrateur operationsDenses(double (*croissanceParPas)(doub
     OperationsIntegrateur o{};
     o.choisitPas = choisitPasDense<I>;
     o.choisitPasTenu = choisitPasTenuDense<I>;
+    o.choisitPasReel = choisitPasReelDense<I>;
     o.croissanceParPas = croissanceParPas;
     o.echecNommeImage = echecNommeImage;
     return o;
@@ -512,6 +552,11 @@ void calculCoeffs(Chaine* c, const double* angles, const double* vitessesAngulai
 
 int calculeAccelerations(Chaine* c, const double* angles, const double* vitessesAngulaires, double* resultat)
 {
+    if (!c->ideale)
+    {
+        Puissances puissances{};
+        return accelerationsReelles(c, tempsSimule(c), angles, vitessesAngulaires, resultat, &puissances);
+    }
     return selonChaine(c, [&](auto n, auto a) {
         return accelerationsDe<decltype(n)::value, decltype(a)::value>(c, angles, vitessesAngulaires, resultat);
     });

@@ -63,7 +63,12 @@ Pivot pivotA(const Chaine* chaine, double t);
 int accelerationsReelles(Chaine* chaine, double t, const double* angles, const double* vitessesAngulaires,
                          double* accelerations, Puissances* puissances);
 
-// The balance's quantities: D, W's integral, added with an integrator's weights.
+// The rods' tensions (N) at a state and time t, by the tensions' system (whatever the method);
+// angles and vitessesAngulaires must not lie in the general scratch's first 10 arrays.
+void tensionsReelles(const Chaine* chaine, double t, const double* angles, const double* vitessesAngulaires,
+                     double* tensions);
+
+// The balance's quantities: the hand's work, D and W's integral, each plus h times its power.
 void cumuleBilan(Chaine* chaine, double h, const Puissances& p);
 
 // RATTLE on the real pendulum (RattleReel.cpp): the Cartesian state holds the rod vectors

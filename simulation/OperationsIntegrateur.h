@@ -30,6 +30,8 @@ struct OperationsIntegrateur
     void (*lisMemoire)(const Chaine* chaine, double* memoire);
     // After a failed step, ecritEtatEchec names the image itself: the step wrote no message.
     bool echecNommeImage;
+    // The step of a real pendulum (ChaineReelle.h), held or not.
+    FonctionPas (*choisitPasReel)(const Chaine* chaine);
 };
 
 #define FIL_INTEGRATEUR(enumere, ...) extern const OperationsIntegrateur operations##enumere;

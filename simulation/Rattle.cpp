@@ -89,6 +89,7 @@
 #include "Rattle.h"
 
 #include "ArithmetiqueFil.h"       // sinusCosinusFil, arcTangente2Fil
+#include "ChaineReelle.h"          // a real pendulum's steps and its rods' multipliers
 #include "OperationsIntegrateur.h" // operationsRattle, operationsRattle4
 #include "StabiliteMatrices.h"     // croissanceRattle, croissanceRattle4
 
@@ -622,6 +623,21 @@ void placeAngles(const Chaine* c, const double* angles, const double* vitessesAn
         tours[i] = std::nearbyint((angles[i] - arcTangente2Fil(sinus, cosinus)) / deuxPi);
     }
 }
+
+// A real pendulum's rods are l_i u_i, their velocities l_i om_i n_i, and its `tensions` the
+// constraints' multipliers (RattleReel.cpp), those of the general equations at the state.
+void metALEchelle(const Chaine* c, const EtatCartesien& e, double t)
+{
+    for (int i = 0; i < c->nMasses; ++i)
+    {
+        const double l = c->longueurs[i];
+        e.x[i] = l * e.x[i];
+        e.y[i] = l * e.y[i];
+        e.vx[i] = l * e.vx[i];
+        e.vy[i] = l * e.vy[i];
+    }
+    multiplicateursReels(c, e, t);
+}
 } // namespace
 
 long tailleRattle(Integrateur integrateur, int n)
@@ -646,7 +662,10 @@ void prepareDepartRattle(Chaine* c, const double* memoire)
     placeAngles(c, c->anglesDepart, c->vitessesDepart, z.depart, z.toursDepart);
     if (memoire == nullptr)
     {
-        calculeTensions(n, c->reglages.gravite, z.depart, z.brouillon);
+        if (c->ideale)
+            calculeTensions(n, c->reglages.gravite, z.depart, z.brouillon);
+        else
+            metALEchelle(c, z.depart, static_cast<double>(c->pasDepart) * c->reglages.intervalleTemps);
         return;
     }
     const std::size_t octets = sizeof(double) * static_cast<std::size_t>(n);
@@ -671,7 +690,10 @@ void imposeEtatRattle(Chaine* c, const double* angles, const double* vitessesAng
 {
     const Zones z = zonesDe(c);
     placeAngles(c, angles, vitessesAngulaires, c->cartesien, z.tours);
-    calculeTensions(c->nMasses, c->reglages.gravite, c->cartesien, z.brouillon);
+    if (c->ideale)
+        calculeTensions(c->nMasses, c->reglages.gravite, c->cartesien, z.brouillon);
+    else
+        metALEchelle(c, c->cartesien, tempsSimule(c));
     *z.tensionMax = tensionMaxDe(c->nMasses, c->cartesien.tensions);
 }
 
@@ -976,6 +998,16 @@ FonctionPas choisitPasRattle4Tenu(const Chaine*)
     return pasRattle4Tenu;
 }
 
+FonctionPas choisitPasRattleReel(const Chaine*)
+{
+    return pasRattleReel;
+}
+
+FonctionPas choisitPasRattle4Reel(const Chaine*)
+{
+    return pasRattle4Reel;
+}
+
 long tailleEtatRattle(int n)
 {
     return tailleRattle(Integrateur::Rattle, n);
@@ -991,9 +1023,9 @@ long tailleEtatRattle4(int n)
 const OperationsIntegrateur operationsRattle = {choisitPasRattle,    choisitPasRattleTenu, croissanceRattle,
                                                  tailleEtatRattle,    repartitRattle,       prepareDepartRattle,
                                                  reprendDepartRattle, imposeEtatRattle,     lisAnglesRattle,
-                                                 lisMemoireRattle,    false};
+                                                 lisMemoireRattle,    false,                choisitPasRattleReel};
 
 const OperationsIntegrateur operationsRattle4 = {choisitPasRattle4,   choisitPasRattle4Tenu, croissanceRattle4,
                                                   tailleEtatRattle4,   repartitRattle,        prepareDepartRattle,
                                                   reprendDepartRattle, imposeEtatRattle,      lisAnglesRattle,
-                                                  lisMemoireRattle,    false};
+                                                  lisMemoireRattle,    false,                choisitPasRattle4Reel};

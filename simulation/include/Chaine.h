@@ -270,7 +270,8 @@ void calculCoeffs(Chaine* chaine, const double* angles, const double* vitessesAn
 
 // The angular accelerations of a state, by the chain's method: calculCoeffs and the dense
 // solver, or the tensions' tridiagonal system. 0, or -1 when the dense system was not solved
-// (the solver then wrote its message); the linear method always succeeds.
+// (the solver then wrote its message); the linear method always succeeds. A real pendulum's are
+// those of the general equations at tempsSimule, the hand's pull included while a mass is held.
 int calculeAccelerations(Chaine* chaine, const double* angles, const double* vitessesAngulaires,
                          double* accelerations);
 

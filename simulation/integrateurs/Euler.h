@@ -25,14 +25,23 @@ template <int NF> int pasEulerApplique(Chaine* c)
     return 0;
 }
 
-// Held (M): the hand's force in the accelerations; Euler's work moves with the power of the
-// state before the step, W(n+1) = W(n) + h P(n), as the angles move with its velocities. The
-// accelerations of the current state are solved first.
+// Held (Mode::Tenu): the hand's force in the accelerations; Euler's work moves with the power of
+// the state before the step, W(n+1) = W(n) + h P(n), as the angles move with its velocities. The
+// accelerations of the current state are solved first. A real pendulum (Mode::Reel): the same
+// with the general equations, and the balance's D and W alike.
 template <> struct PasDense<Integrateur::Euler>
 {
-    template <int NF, Arithmetique A, bool M> static IssuePas pas(Chaine* c, long /*image*/)
+    template <int NF, Arithmetique A, Mode M> static IssuePas pas(Chaine* c, long /*image*/)
     {
-        if constexpr (M)
+        if constexpr (M == Mode::Reel)
+        {
+            Puissances puissances{};
+            if (accelerationsReelles(c, tempsSimule(c), c->positions, c->vitesses, c->accelerations, &puissances) ==
+                -1)
+                return IssuePas::Echec;
+            cumuleBilan(c, c->intervalleTemps, puissances);
+        }
+        else if constexpr (M == Mode::Tenu)
         {
             double puissance = 0.0;
             if (accelerationsTenues<A>(c, c->positions, c->vitesses, c->accelerations, &puissance) == -1)

@@ -13,9 +13,11 @@ namespace
 //   over a full step:  th + h/12 ( 5 om(n+1)   +  8 om(n) - om(n-1))
 // Returns 0, 1 after a runaway (the step is complete) or -1 when a system was not solved
 // (then nothing of the state has changed).
-// Held (M): the hand's work, an extra state variable of derivative F . v_k, follows the
-// velocities' rule with the stages' powers, W(n+1) = W(n) + h (P1 + 4 P3 + P4) / 6.
-template <int NF, Arithmetique A, bool M = false> int pasQuatreEtapes(Chaine* ch, long image)
+// Held (Mode::Tenu): the hand's work, an extra state variable of derivative F . v_k, follows the
+// velocities' rule with the stages' powers, W(n+1) = W(n) + h (P1 + 4 P3 + P4) / 6. A real
+// pendulum (Mode::Reel): the general equations at the stages' times (t, t + h/2, t + h/2, t + h,
+// where their states stand), and the balance's D and W by the same rule.
+template <int NF, Arithmetique A, Mode M = Mode::Libre> int pasQuatreEtapes(Chaine* ch, long image)
 {
     const int N = masses<NF>(ch);
     Brouillon<NF> b(ch);
@@ -32,9 +34,10 @@ template <int NF, Arithmetique A, bool M = false> int pasQuatreEtapes(Chaine* ch
     const double* omAncien = anciennesVitesses;
     const double h = ch->intervalleTemps;
     const double seuil = ch->reglages.seuilVitesse;
-    [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
+    [[maybe_unused]] Puissances p1{}, p2{}, p3{}, p4{}; // the stages' powers
+    [[maybe_unused]] const double t = M == Mode::Reel ? tempsSimule(ch) : 0.0;
 
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4", th, om, k1, 1, image, &p1))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4", th, om, k1, 1, image, &p1, t))
         return -1;
     double c = h / 72;
     for (int i = 0; i < N; ++i)
@@ -43,7 +46,7 @@ template <int NF, Arithmetique A, bool M = false> int pasQuatreEtapes(Chaine* ch
         vitesseEssai[i] = k1[i] / 2 + om[i];
         angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k2, 2, image, &p2))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k2, 2, image, &p2, t + h / 2))
         return -1;
     for (int i = 0; i < N; ++i)
     {
@@ -51,7 +54,7 @@ template <int NF, Arithmetique A, bool M = false> int pasQuatreEtapes(Chaine* ch
         vitesseEssai[i] = k1[i] / 4 + om[i] + k2[i] / 4;
         angleEssai[i] = (16 * vitesseEssai[i] + 21 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k3, 3, image, &p3))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k3, 3, image, &p3, t + h / 2))
         return -1;
     c = h / 12;
     for (int i = 0; i < N; ++i)
@@ -60,7 +63,7 @@ template <int NF, Arithmetique A, bool M = false> int pasQuatreEtapes(Chaine* ch
         vitesseEssai[i] = om[i] - k2[i] + 2 * k3[i];
         angleEssai[i] = (5 * vitesseEssai[i] + 8 * om[i] - omAncien[i]) * c + th[i];
     }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k4, 4, image, &p4))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4", angleEssai, vitesseEssai, k4, 4, image, &p4, t + h))
         return -1;
     int emballement = 0;
     for (int i = 0; i < N; ++i)
@@ -73,14 +76,16 @@ template <int NF, Arithmetique A, bool M = false> int pasQuatreEtapes(Chaine* ch
         if (estEmballee(om[i], seuil))
             emballement = 1;
     }
-    if constexpr (M)
-        ch->ressortMain.travail = ch->ressortMain.travail + h * (p1 + 4 * p3 + p4) / 6;
+    if constexpr (M == Mode::Tenu)
+        ch->ressortMain.travail = ch->ressortMain.travail + h * (p1.main + 4 * p3.main + p4.main) / 6;
+    if constexpr (M == Mode::Reel)
+        cumuleBilan(ch, h / 6, plus(plus(p1, 4, p3), 1, p4));
     return emballement;
 }
 
 template <> struct PasDense<Integrateur::QuatreEtapes>
 {
-    template <int NF, Arithmetique A, bool M> static IssuePas pas(Chaine* c, long image)
+    template <int NF, Arithmetique A, Mode M> static IssuePas pas(Chaine* c, long image)
     {
         return enIssue(pasQuatreEtapes<NF, A, M>(c, image));
     }

@@ -8,9 +8,10 @@ namespace
 // With a1..a4 the stage accelerations, the angle slopes are om, om + h/2 a1, om + h/2 a2 and
 // om + h a3, so that the angles advance by h om + h^2/6 (a1 + a2 + a3).
 // Same results and failures as the four-stage step.
-// Held (M): the hand's work, an extra state variable of derivative F . v_k, takes RK4's weights,
-// W(n+1) = W(n) + h (P1 + 2 P2 + 2 P3 + P4) / 6.
-template <int NF, Arithmetique A, bool M = false> int pasRK4Classique(Chaine* ch, long image)
+// Held (Mode::Tenu): the hand's work, an extra state variable of derivative F . v_k, takes RK4's
+// weights, W(n+1) = W(n) + h (P1 + 2 P2 + 2 P3 + P4) / 6. A real pendulum (Mode::Reel): the
+// general equations at the stages' times t, t + h/2, t + h/2, t + h, and D and W by RK4's weights.
+template <int NF, Arithmetique A, Mode M = Mode::Libre> int pasRK4Classique(Chaine* ch, long image)
 {
     const int N = masses<NF>(ch);
     Brouillon<NF> b(ch);
@@ -27,31 +28,32 @@ template <int NF, Arithmetique A, bool M = false> int pasRK4Classique(Chaine* ch
     double* const vitesses = ch->vitesses;
     const double* th = positions;
     const double* om = vitesses;
-    [[maybe_unused]] double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the hand's powers
+    [[maybe_unused]] Puissances p1{}, p2{}, p3{}, p4{}; // the stages' powers
+    [[maybe_unused]] const double t = M == Mode::Reel ? tempsSimule(ch) : 0.0;
 
     // The failure messages name the step "approxRK4Classique", as fil's have always written them.
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", th, om, a1, 1, image, &p1))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", th, om, a1, 1, image, &p1, t))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h / 2 * om[i];
         vitesseEssai[i] = om[i] + h / 2 * a1[i];
     }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image, &p2))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a2, 2, image, &p2, t + h / 2))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h / 2 * (om[i] + h / 2 * a1[i]);
         vitesseEssai[i] = om[i] + h / 2 * a2[i];
     }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image, &p3))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a3, 3, image, &p3, t + h / 2))
         return -1;
     for (int i = 0; i < N; ++i)
     {
         angleEssai[i] = th[i] + h * (om[i] + h / 2 * a2[i]);
         vitesseEssai[i] = om[i] + h * a3[i];
     }
-    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image, &p4))
+    if (!resoudEtape<NF, A, M>(ch, "approxRK4Classique", angleEssai, vitesseEssai, a4, 4, image, &p4, t + h))
         return -1;
     int emballement = 0;
     for (int i = 0; i < N; ++i)
@@ -61,14 +63,16 @@ template <int NF, Arithmetique A, bool M = false> int pasRK4Classique(Chaine* ch
         if (estEmballee(vitesses[i], seuil))
             emballement = 1;
     }
-    if constexpr (M)
-        ch->ressortMain.travail = ch->ressortMain.travail + h / 6 * (p1 + 2 * p2 + 2 * p3 + p4);
+    if constexpr (M == Mode::Tenu)
+        ch->ressortMain.travail = ch->ressortMain.travail + h / 6 * (p1.main + 2 * p2.main + 2 * p3.main + p4.main);
+    if constexpr (M == Mode::Reel)
+        cumuleBilan(ch, h / 6, plus(plus(plus(p1, 2, p2), 2, p3), 1, p4));
     return emballement;
 }
 
 template <> struct PasDense<Integrateur::RK4Classique>
 {
-    template <int NF, Arithmetique A, bool M> static IssuePas pas(Chaine* c, long image)
+    template <int NF, Arithmetique A, Mode M> static IssuePas pas(Chaine* c, long image)
     {
         return enIssue(pasRK4Classique<NF, A, M>(c, image));
     }
