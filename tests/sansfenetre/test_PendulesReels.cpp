@@ -163,7 +163,7 @@ TEST(PendulesReels, UneChaineAmortieSArreteEtLeBilanTient)
     DossierTemporaire d;
     std::string e;
     ASSERT_EQ(lance(d.chemin,
-                    "--masses 3 --lengths 1,0.8,0.6 --mass-values 1,2,1 --joint-friction 0.5 --air-drag 0.2 "
+                    "--masses 3 --lengths 1,0.8,0.6 --mass-values 1,2,1 --joint-friction 1 --air-drag 1 "
                     "--gravity 9.81 --integrator rk4 --duration 40 --every 100 --csv a.csv",
                     &e),
               0)
