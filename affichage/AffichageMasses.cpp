@@ -7,7 +7,7 @@
 #include "Horloge.h"            // lisHorloge, attends, signaleImageMontree, lisHeureLocale
 
 #include <SDL.h>
-#include <cmath>  // std::cos, std::sin, std::isfinite
+#include <cmath>  // std::cos, std::sin, std::isfinite, std::sqrt, std::fmin, std::fmax
 #include <cstdio> // std::fprintf, std::snprintf
 #include <ctime>  // std::tm
 
@@ -63,29 +63,75 @@ bool arrondisCoordonnee(double valeur, int* resultat)
     return true;
 }
 
-// Draws the rods from the centre in `couleur`. Each rod's offset in rod lengths is (cos, sin) of
+// The dots of masses that differ: the lightest this many pixels in radius, each other's area in
+// proportion to its mass, up to the largest radius (a heavy mass stays a dot on the wire).
+constexpr double rayonPointMin = 2.0;
+constexpr double rayonPointMax = 12.0;
+
+// The pivot, where the rods start from, in unrounded window pixels. Without a drive the pivot
+// stays at 0 and this is the window's centre, bit for bit.
+void placeDepart(const Affichage* a, double* x, double* y)
+{
+    *x = static_cast<double>(a->largeur / 2) + a->pivotX * a->longueurTige;
+    *y = static_cast<double>(a->hauteur / 2) - a->pivotY * a->longueurTige;
+}
+
+// Rod i's length on screen, pixels: for rods of 1 m, 1 * longueurTige, the unit chain's exactly.
+double pixelsTige(const Affichage* a, int i)
+{
+    return a->longueurs != nullptr ? a->longueurs[i] * a->longueurTige : a->longueurTige;
+}
+
+// A filled disc of radius r pixels around (cx, cy), one span per row (remplisZone32 keeps to the
+// surface).
+void tracePoint(SDL_Surface* ecran, int cx, int cy, double r, Uint32 couleur)
+{
+    const int haut = static_cast<int>(r);
+    for (int dy = -haut; dy <= haut; ++dy)
+    {
+        const int demi = static_cast<int>(std::sqrt(r * r - static_cast<double>(dy) * dy));
+        const SDL_Rect ligne{static_cast<Sint16>(cx - demi), static_cast<Sint16>(cy + dy),
+                             static_cast<Uint16>(2 * demi + 1), 1};
+        remplisZone32(ecran, ligne, couleur);
+    }
+}
+
+void traceMasse(const Affichage* a, int i, int x, int y, Uint32 couleur)
+{
+    const double r = std::fmin(rayonPointMax, rayonPointMin * std::sqrt(a->valeursMasses[i] / a->masseMin));
+    // Far off the surface, nothing to fill (and the span's 16-bit coordinates would wrap).
+    if (x < -32 || y < -32 || x > a->ecran->w + 32 || y > a->ecran->h + 32 || a->ecran->format->BytesPerPixel != 4)
+        return;
+    tracePoint(a->ecran, x, y, r, couleur);
+}
+
+// Draws the rods from the pivot in `couleur`. Each rod's offset in rod lengths is (cos, sin) of
 // its angle when depuisAngles, otherwise the pair donnees[2 i], donnees[2 i + 1]. The running sums
 // stay unrounded so that rounding errors do not build up along the chain. A rod touching a joint
-// that cannot be placed is off the surface and skipped. Returns -1 when the surface is refused.
+// that cannot be placed is off the surface and skipped. Masses that differ are dots on the wire.
+// Returns -1 when the surface is refused.
 int traceTiges(const Affichage* a, const double* donnees, bool depuisAngles, Uint32 couleur)
 {
-    double x = static_cast<double>(a->largeur / 2);
-    double y = static_cast<double>(a->hauteur / 2);
-    int xPrecedent = a->largeur / 2;
-    int yPrecedent = a->hauteur / 2;
-    bool precedentPlace = true;
+    double x = 0.0;
+    double y = 0.0;
+    placeDepart(a, &x, &y);
+    int xPrecedent = 0;
+    int yPrecedent = 0;
+    bool precedentPlace = arrondisCoordonnee(x, &xPrecedent) && arrondisCoordonnee(y, &yPrecedent);
     for (int i = 0; i < a->nombreMasses; ++i)
     {
         const double ux = depuisAngles ? std::cos(donnees[i]) : donnees[2 * i];
         const double uy = depuisAngles ? std::sin(donnees[i]) : donnees[2 * i + 1];
-        x = x + ux * a->longueurTige;
-        y = y - uy * a->longueurTige;
+        x = x + ux * pixelsTige(a, i);
+        y = y - uy * pixelsTige(a, i);
         int xNouveau = 0;
         int yNouveau = 0;
         const bool place = arrondisCoordonnee(x, &xNouveau) && arrondisCoordonnee(y, &yNouveau);
         if (place && precedentPlace &&
             SDL_ligne32(a->ecran, xPrecedent, yPrecedent, xNouveau, yNouveau, couleur) == -1)
             return -1;
+        if (place && a->valeursMasses != nullptr)
+            traceMasse(a, i, xNouveau, yNouveau, couleur);
         xPrecedent = xNouveau;
         yPrecedent = yNouveau;
         precedentPlace = place;
@@ -220,10 +266,49 @@ int initAffichage(Affichage* a, int largeurFenetre, int hauteurFenetre, int nbMa
     filtreEvenements();
     a->nombreMasses = nbMasses;
     a->longueurTige = static_cast<double>(longueurFil) / static_cast<double>(nbMasses);
+    a->longueurFil = longueurFil;
+    a->longueurs = nullptr;
+    a->valeursMasses = nullptr;
+    a->pivotX = 0.0;
+    a->pivotY = 0.0;
     a->hauteur = hauteurFenetre;
     a->largeur = largeurFenetre;
     repartEnNoir(a);
     return 0;
+}
+
+int regleChaineReelle(Affichage* a, const double* longueurs, double portee, const double* valeursMasses)
+{
+    if (!verifieEcranOuvert(a))
+        return -1;
+    double etendue = 0.0; // m: the whole chain, then what the drive adds
+    for (int i = 0; i < a->nombreMasses; ++i)
+        etendue += longueurs != nullptr ? longueurs[i] : 1.0;
+    etendue += portee;
+    a->longueurs = longueurs;
+    a->longueurTige = static_cast<double>(a->longueurFil) / etendue;
+    a->valeursMasses = nullptr;
+    if (valeursMasses == nullptr)
+        return 0;
+    double plusLegere = valeursMasses[0];
+    double plusLourde = valeursMasses[0];
+    for (int i = 1; i < a->nombreMasses; ++i)
+    {
+        plusLegere = std::fmin(plusLegere, valeursMasses[i]);
+        plusLourde = std::fmax(plusLourde, valeursMasses[i]);
+    }
+    if (plusLourde > plusLegere)
+    {
+        a->valeursMasses = valeursMasses;
+        a->masseMin = plusLegere;
+    }
+    return 0;
+}
+
+void placePivot(Affichage* a, double x, double y)
+{
+    a->pivotX = x;
+    a->pivotY = y;
 }
 
 int reinitAffichage(Affichage* a)
@@ -446,12 +531,13 @@ Uint32 lisCouleurFil(const Affichage* a)
 bool placeDerniereMasse(const Affichage* a, const double* angles, int* x, int* y)
 {
     // The running sums of traceTiges, in the same order, so that the point is the wire's end.
-    double xMasse = static_cast<double>(a->largeur / 2);
-    double yMasse = static_cast<double>(a->hauteur / 2);
+    double xMasse = 0.0;
+    double yMasse = 0.0;
+    placeDepart(a, &xMasse, &yMasse);
     for (int i = 0; i < a->nombreMasses; ++i)
     {
-        xMasse = xMasse + std::cos(angles[i]) * a->longueurTige;
-        yMasse = yMasse - std::sin(angles[i]) * a->longueurTige;
+        xMasse = xMasse + std::cos(angles[i]) * pixelsTige(a, i);
+        yMasse = yMasse - std::sin(angles[i]) * pixelsTige(a, i);
     }
     return arrondisCoordonnee(xMasse, x) && arrondisCoordonnee(yMasse, y);
 }

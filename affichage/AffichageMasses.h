@@ -25,7 +25,17 @@ struct Affichage
     int nombreMasses = 0;         // rods drawn per frame, and the count in a snapshot's name
     int largeur = 0;              // window width, pixels
     int hauteur = 0;              // window height, pixels
-    double longueurTige = 0.0;    // length of one rod on screen, pixels (may keep a fraction)
+    double longueurTige = 0.0;    // length of one rod on screen, pixels (may keep a fraction); of a
+                                  // metre for a chain of real rods (regleChaineReelle)
+    int longueurFil = 0;          // pixels: the whole chain, as initAffichage was given it
+    // A chain of real rods (fil's): each rod's length in metres, or nullptr for rods all
+    // longueurTige pixels long; the masses in kilograms when they differ (each drawn as a dot),
+    // else nullptr; the pivot's place in metres from the window's centre, y up. Lent by the caller.
+    const double* longueurs = nullptr;
+    const double* valeursMasses = nullptr;
+    double masseMin = 0.0; // kg: the lightest of valeursMasses
+    double pivotX = 0.0;
+    double pivotY = 0.0;
     Uint32 couleurFil = 0;        // wire colour, mapped for ecran's pixel format
     int dureeMinProchainAffichage = 40;   // display time (ms) that must build up before the next frame
     double dureeDepuisAffichage = 0.0;    // display time (ms) built up since the last frame, fraction carried
@@ -49,6 +59,16 @@ Affichage* affichageCommun();
 int initAffichage(int largeurFenetre, int hauteurFenetre, int nbMasses, int longueurFil);
 int initAffichage(Affichage* affichage, int largeurFenetre, int hauteurFenetre, int nbMasses,
                   int longueurFil);
+
+// Sets the display for a chain of real rods: their lengths (m; nullptr: all 1), the distance the
+// drive moves the pivot to at most (m, 0 without a drive) and the masses (kg; nullptr, or all equal:
+// no dots). The scale makes the chain's whole length plus that reach as long on screen as
+// initAffichage's whole chain: for N rods of 1 m and no drive, exactly the unit chain's pixels.
+// The arrays must outlive the display. 0, or -1 when the display is not open.
+int regleChaineReelle(Affichage* affichage, const double* longueurs, double portee, const double* valeursMasses);
+
+// Where the pivot is drawn from the next frame on: (x, y) in metres from the window's centre, y up.
+void placePivot(Affichage* affichage, double x, double y);
 
 // Black wire again, and both pacing clocks restarted at the current tick, then again once the
 // next frame is on screen. 0 or -1.

@@ -281,13 +281,15 @@ void notePourGraphe(Releve* r, const MesuresChaine* mesures, const FilAffiche* f
 {
     if (!r->grapheActif || nombre != r->chainesGraphe)
         return;
-    double valeurs[chainesAfficheesMax + 3];
+    double valeurs[chainesAfficheesMax + 5];
     if (nombre == 1)
     {
         valeurs[0] = mesures->ecartRelatif;
         valeurs[1] = mesures->cinetique;
         valeurs[2] = mesures->potentielle;
         valeurs[3] = mesures->totale;
+        valeurs[4] = mesures->dissipee;
+        valeurs[5] = mesures->travailEntrainement;
         r->couleursGraphe[0] = couleurTexteMesures;
         ajouteAuHistorique(&r->historique, mesures->temps, valeurs);
         return;
@@ -556,6 +558,11 @@ void formateMesures(const MesuresChaine* mesures, TexteMesures* sortie)
     std::snprintf(sortie->lignes[3], taille, "E     = % .6e", mesures->totale);
     std::snprintf(sortie->lignes[4], taille, "dE/Eg = % .2e", mesures->ecartRelatif);
     sortie->nombre = lignesMesures;
+    if (mesures->avecBilan)
+    {
+        std::snprintf(sortie->lignes[sortie->nombre++], taille, "D     = % .6e", mesures->dissipee);
+        std::snprintf(sortie->lignes[sortie->nombre++], taille, "Wd    = % .6e", mesures->travailEntrainement);
+    }
     if (mesures->avecTravail)
         std::snprintf(sortie->lignes[sortie->nombre++], taille, "W     = % .6e", mesures->travail);
 }
@@ -595,7 +602,7 @@ void installeSouris(Releve* r, void (*gere)(const SDL_Event* evenement, bool enP
     composeLegende(r);
 }
 
-int activeGraphe(Releve* r, int nombreChaines)
+int activeGraphe(Releve* r, int nombreChaines, bool bilan)
 {
     if (!r->actif)
     {
@@ -611,7 +618,8 @@ int activeGraphe(Releve* r, int nombreChaines)
     if (r->grapheActif)
         return 0;
     // One chain: its relative change and its three energies; several: each one's relative change.
-    if (!prepareHistorique(&r->historique, pointsGraphe, nombreChaines == 1 ? 4 : nombreChaines))
+    const int energies = bilan ? seriesBilan : seriesEnergies;
+    if (!prepareHistorique(&r->historique, pointsGraphe, nombreChaines == 1 ? energies : nombreChaines))
     {
         std::fprintf(stderr, "Impossible d'activer le graphe: pas assez de memoire\n");
         return -1;

@@ -26,12 +26,17 @@ struct MesuresChaine
     // work it has done on the chain since the start, so that the total minus it can be watched.
     bool avecTravail = false;
     double travail = 0.0; // in the energies' units
+    // A chain with friction, drag or a moving pivot: the readout adds D, the energy they took
+    // since the start, and Wd, the drive's work (ecartRelatif is then the change of E + D - Wd).
+    bool avecBilan = false;
+    double dissipee = 0.0;
+    double travailEntrainement = 0.0;
 };
 
-// The readout as text: lignesMesures lines of at most colonnesMesures characters, and one more
-// for the hand's work when it has worked.
+// The readout as text: lignesMesures lines of at most colonnesMesures characters, two more for
+// the energy balance of a chain that has one, and one for the hand's work when it has worked.
 constexpr int lignesMesures = 5;
-constexpr int lignesMesuresMax = lignesMesures + 1;
+constexpr int lignesMesuresMax = lignesMesures + 3;
 constexpr int colonnesMesures = 22;
 struct TexteMesures
 {
@@ -171,7 +176,9 @@ void installeSouris(Releve* releve, void (*gere)(const SDL_Event* evenement, boo
 // it is without it; G again gives the window its own width back. The caption says so ("  [G]->Graphe"
 // at its end). Returns 0 (also when already active), or -1 with one line on the standard error
 // stream: not activated, a number of chains out of 1 to chainesAfficheesMax, or no memory.
-int activeGraphe(Releve* releve, int nombreChaines);
+// With `bilan`, a single chain's energies' plot also draws its energy balance, D and Wd (the
+// measures' dissipee and travailEntrainement), in couleurDissipee and couleurEntrainement.
+int activeGraphe(Releve* releve, int nombreChaines, bool bilan = false);
 
 // Draws the frame of afficheFilAngles, with the trail under the wire and the readout box in the
 // top left corner when they are toggled on. The trail gets the last mass's new position; the

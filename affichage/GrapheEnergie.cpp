@@ -266,12 +266,14 @@ void dessineEcarts(SDL_Surface* ecran, const CadreGraphe& c, const HistoriqueEne
 void dessineEnergies(SDL_Surface* ecran, const CadreGraphe& c, const HistoriqueEnergie* h,
                      const PoliceGraphe& police)
 {
-    const char* const titre[] = {"Ec", "Ep", "E"};
-    const SDL_Color encres[] = {couleurCinetique, couleurPotentielle, couleurTotale};
-    ecrisTitre(ecran, c, titre, encres, 3, police);
+    const char* const titre[] = {"Ec", "Ep", "E", "D", "Wd"};
+    const SDL_Color encres[] = {couleurCinetique, couleurPotentielle, couleurTotale, couleurDissipee,
+                                couleurEntrainement};
+    const int courbes = std::min(h->series - 1, static_cast<int>(sizeof encres / sizeof encres[0]));
+    ecrisTitre(ecran, c, titre, encres, courbes, police);
     double bas = 0.0;
     double haut = 0.0;
-    if (!extremes(h, 1, 3, &bas, &haut))
+    if (!extremes(h, 1, courbes, &bas, &haut))
         bas = haut = 0.0;
     const double marge = haut > bas ? (haut - bas) * margeEnergies : std::max(1.0, std::fabs(haut) * 1e-6);
     bas = std::max(bas - marge, -echelleMax);
@@ -280,7 +282,7 @@ void dessineEnergies(SDL_Surface* ecran, const CadreGraphe& c, const HistoriqueE
     if (h->nombre == 0)
         return;
     gradueTemps(ecran, c, h->temps[0], h->temps[h->nombre - 1], police);
-    for (int s = 0; s < 3; ++s)
+    for (int s = 0; s < courbes; ++s)
         traceSerie(ecran, c, h, 1 + s, bas, haut, valeurPixel(ecran, encres[s]));
 }
 } // namespace

@@ -96,6 +96,14 @@ CadreGraphe cadreEnergies(int gauche, int hauteur);
 constexpr SDL_Color couleurCinetique = {230, 80, 0, 0};
 constexpr SDL_Color couleurPotentielle = {0, 80, 230, 0};
 constexpr SDL_Color couleurTotale = {0, 0, 0, 0};
+// And of its energy balance, when it has one: D, dissipated, and Wd, the drive's work.
+constexpr SDL_Color couleurDissipee = {0, 140, 60, 0};
+constexpr SDL_Color couleurEntrainement = {150, 0, 150, 0};
+
+// A single chain's series: its relative change and three energies, then, with an energy balance,
+// D and Wd.
+constexpr int seriesEnergies = 4;
+constexpr int seriesBilan = 6;
 
 // The readout's characters, lent to the plot for its labels: each is drawn on the readout's box
 // colour (couleurFondMesures), which is the plot area's background.
@@ -111,7 +119,8 @@ struct PoliceGraphe
 
 // Draws the plot area whose left column is `gauche`, over the whole height of the surface (locked,
 // 32-bit): the background, each plot's frame, ticks and labels, then the traces. With `chaines` 1 the
-// history's series are the chain's relative change, kinetic, potential and total energies, the first
+// history's series are the chain's relative change, kinetic, potential and total energies (and D
+// and Wd when it holds seriesBilan series), the first
 // in couleurs[0]; with more, one relative change per chain, each in its colour, the chains' names (or
 // null: none) over the plot in their colours, as many as fit. The time axis runs from the first point
 // to the last, the scales fit the extremes seen. Allocates nothing.

@@ -259,15 +259,19 @@ int ajouteColonnesChaine(EcrivainCsv* e, int chaine)
     if (ajouteNomsColonnes(e, groupe, "theta_", e->nbColonnesMasses) != 0 ||
         ajouteNomsColonnes(e, groupe, "omega_", e->nbColonnesMasses) != 0)
         return -1;
+    const char* bilan[] = {"dissipated", "drive_work"};
     for (const char* energie : energies)
         if (ajouteTexte(e, ",") != 0 || ajouteTexte(e, groupe) != 0 || ajouteTexte(e, energie) != 0)
+            return -1;
+    for (int k = 0; k < e->colonnesBilan; ++k)
+        if (ajouteTexte(e, ",") != 0 || ajouteTexte(e, groupe) != 0 || ajouteTexte(e, bilan[k]) != 0)
             return -1;
     return 0;
 }
 
 long longueurGroupe(const EcrivainCsv* e)
 {
-    return 2L * e->nbColonnesMasses + 4;
+    return 2L * e->nbColonnesMasses + 4 + e->colonnesBilan;
 }
 
 long longueurLigne(const EcrivainCsv* e)
@@ -401,6 +405,11 @@ void poseLigne(EcrivainCsv* e, double temps, const LigneChaineCsv* chaines)
         pose(c.potentielle);
         pose(c.totale);
         pose(c.ecartRelatif);
+        if (e->colonnesBilan > 0)
+        {
+            pose(c.dissipee);
+            pose(c.travailEntrainement);
+        }
     }
     for (long i = 0; i < e->colonnesMemoire; ++i)
         pose(chaines[0].memoire[i]);
@@ -486,6 +495,7 @@ void reinitialise(EcrivainCsv* e, const char* chemin, RedactionCsv redaction)
     e->nbColonnesMasses = 0;
     e->colonnesMemoire = 0;
     e->nbChaines = 1;
+    e->colonnesBilan = 0;
     e->enEchec = false;
     e->lecteurParti = false;
     e->sortieReguliere = false;
@@ -523,6 +533,9 @@ int ajouteParametresCommuns(EcrivainCsv* e, const DescriptionCsv* d)
         ajouteParametre(e, "threshold_rad_s", &d->seuil, 1) != 0 ||
         ajouteParametre(e, "gravity_s-2", &d->gravite, 1) != 0)
         return -1;
+    for (int k = 0; k < d->nombreReglages; ++k)
+        if (ajouteParametre(e, d->reglages[k].cle, d->reglages[k].valeurs, d->reglages[k].nombre) != 0)
+            return -1;
     return 0;
 }
 
@@ -622,8 +635,9 @@ int ecritEnteteCsvChaines(EcrivainCsv* e, const DescriptionCsv* descriptions, in
     if (verifieOuverte(e) != 0)
         return -1;
     const long memoire = nombre == 1 ? static_cast<long>(descriptions->groupesMemoire) * descriptions->nbMasses : 0;
+    const int bilan = descriptions->bilan ? 2 : 0;
     if (descriptions->nbMasses < 1 || nombre < 1 ||
-        1 + nombre * (2L * descriptions->nbMasses + 4) + memoire > capaciteFile)
+        1 + nombre * (2L * descriptions->nbMasses + 4 + bilan) + memoire > capaciteFile)
     {
         std::fprintf(stderr, traduit("fil: %d chains of %d masses make no CSV: at least one chain of one mass, and at "
                                      "most %ld columns.\n"),
@@ -632,6 +646,7 @@ int ecritEnteteCsvChaines(EcrivainCsv* e, const DescriptionCsv* descriptions, in
     }
     e->nbColonnesMasses = descriptions->nbMasses;
     e->nbChaines = nombre;
+    e->colonnesBilan = bilan;
     e->colonnesMemoire = memoire;
     if (ajouteEntete(e, descriptions, nombre, memoire) != 0)
         return -1;

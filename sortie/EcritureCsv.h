@@ -5,6 +5,9 @@
 // each with its own output. The first line, starting with '#', records the run's parameters;
 // the second names the columns:
 //   t, theta_1 .. theta_N, omega_1 .. omega_N, kinetic, potential, total, relative_change
+// and, for a chain with friction, drag or a moving pivot, its energy balance after the energies:
+//   dissipated (D, the energy that friction and drag took since the start), drive_work (W, the
+//   work that the pivot's drive did), relative_change then being that of E + D - W
 // Numbers are written in their shortest form that reads back as the same double.
 // Every function returns 0, or -1 after writing one line on the standard error stream ("fil: ...",
 // in the user's language); once a write has failed, the later calls return -1 without a further
@@ -30,6 +33,15 @@ enum class RedactionCsv
     EnLigne,
 };
 
+// One setting of a real pendulum in the first line, " cle=v1,v2,...": written only when the run
+// has it (a setting at its default is not written, so that the unit chain's line stays as it was).
+struct ReglageCsv
+{
+    const char* cle;        // "lengths_m"
+    const double* valeurs;  //
+    int nombre;             // at least 1
+};
+
 // The parameters of a run, as the first line records them.
 struct DescriptionCsv
 {
@@ -53,6 +65,11 @@ struct DescriptionCsv
     // frequency by which it chose, written as picked= and fastest_mode_rad_s=; or nullptr.
     const char* choisis = nullptr;
     double modeLePlusRapide = 0.0;
+    // A real pendulum's settings, after gravity_s-2 (the first chain's for several: they share
+    // them), and whether every chain's group has the energy balance's two columns.
+    const ReglageCsv* reglages = nullptr;
+    int nombreReglages = 0;
+    bool bilan = false;
 };
 
 // One chain's part of a row.
@@ -66,6 +83,8 @@ struct LigneChaineCsv
     double ecartRelatif;
     bool arretee;                    // the chain has stopped: its group reads nan
     const double* memoire = nullptr; // groupesMemoire x N doubles, for a chain that has them
+    double dissipee = 0.0;           // D, under a header with the balance's columns
+    double travailEntrainement = 0.0; // W
 };
 
 // A writer: its output, the bytes not written yet, and the queue of rows waiting to be formatted.
@@ -88,6 +107,7 @@ struct EcrivainCsv
     int nbColonnesMasses = 0;    // N, fixed by the header
     long colonnesMemoire = 0;    // one chain's memory columns after its others (DescriptionCsv), 0 without
     int nbChaines = 1;           // groups of columns per row, one per chain
+    int colonnesBilan = 0;       // 2 when each group ends with the energy balance, D and W
     std::atomic<bool> enEchec{false}; // a write failed: nothing more is written
     bool lecteurParti = false;        // that failure was a pipe whose reader had gone (EPIPE)
 

@@ -228,8 +228,13 @@ const OptionCarte optionsCarte[] = {
 
 // fil's chain options, which the map hands to fil's table, and the map's defaults where they
 // differ from fil's: the double pendulum, stepped by classic RK4.
-const char* const optionsChaine[] = {"--masses",    "--integrator", "--accelerations", "--step",
-                                     "--threshold", "--gravity",    "--angles",        "--velocities"};
+const char* const optionsChaine[] = {"--masses",      "--integrator",     "--accelerations", "--step",
+                                     "--threshold",   "--gravity",        "--angles",        "--velocities",
+                                     "--lengths",     "--mass-values",    "--joint-friction", "--air-drag",
+                                     "--drive-x",     "--drive-y",        "--drive-omega",   "--drive-phase"};
+// The real pendulum's options among them, which a pixel's fil commands repeat as given.
+const char* const optionsReelles[] = {"--lengths", "--mass-values", "--joint-friction", "--air-drag",
+                                      "--drive-x", "--drive-y",     "--drive-omega",    "--drive-phase"};
 // fil's options that make no sense for a map, and why.
 const struct
 {
@@ -336,6 +341,7 @@ void metDefauts(OptionsCarte* o)
     o->pixelX = o->pixelY = 0;
     o->anglesTexte.clear();
     o->vitessesTexte.clear();
+    o->reellesTexte.clear();
 }
 
 // One of the map's options at argv[*i]: 1 read, 0 not one of them, -1 not accepted (line written).
@@ -392,6 +398,9 @@ int gardeOptionChaine(int argc, const char* const argv[], int* i, LectureCarte* 
             l->vitesses = valeur;
         if (std::strcmp(nom, "--integrator") == 0)
             l->integrateur = valeur;
+        for (const char* reelle : optionsReelles)
+            if (std::strcmp(nom, reelle) == 0)
+                l->options->reellesTexte.insert(l->options->reellesTexte.end(), {nom, valeur});
         return 1;
     }
     return 0;
@@ -463,6 +472,13 @@ bool verifieEnsemble(const LectureCarte& l, std::FILE* erreurs)
                     ("two different rods from 1 to " + std::to_string(n)).c_str());
         return false;
     }
+    if (o->mode == ModeCarte::Vecteur && !o->reellesTexte.empty())
+    {
+        std::fprintf(erreurs,
+                     "%s: --mode: 'vector' is the unit double pendulum only; accepted without %s: exact.\n",
+                     programme, o->reellesTexte[0].c_str());
+        return false;
+    }
     if (o->mode == ModeCarte::Vecteur && (n != 2 || o->fil.integrateur != Integrateur::RK4Classique))
     {
         std::fprintf(erreurs,
@@ -503,6 +519,29 @@ std::string joint(const std::vector<std::string>& textes)
     for (std::size_t k = 0; k < textes.size(); ++k)
         liste += (k > 0 ? "," : "") + textes[k];
     return liste;
+}
+
+// The real pendulum's settings, each only when it is not the unit chain's (so that a unit chain's
+// line is as it was), with the keys of fil's CSV.
+std::string decritReels(const OptionsFil& f)
+{
+    std::string texte;
+    const auto liste = [&texte](const char* cle, const ValeursTiges& v) {
+        std::vector<std::string> valeurs;
+        for (double x : v)
+            valeurs.push_back(enTexte(x));
+        if (!valeurs.empty())
+            texte += std::string(" ") + cle + "=" + joint(valeurs);
+    };
+    liste("lengths_m", f.longueurs);
+    liste("mass_values_kg", f.valeursMasses);
+    liste("joint_friction_N_m_s", f.frottements);
+    liste("air_drag_kg_s", f.trainees);
+    if (f.entrainementX == 0.0 && f.entrainementY == 0.0)
+        return texte;
+    return texte + " drive_x_m=" + enTexte(f.entrainementX) + " drive_y_m=" + enTexte(f.entrainementY) +
+           " drive_omega_rad_s=" + enTexte(f.pulsationEntrainement) + " drive_phase_deg=" +
+           enTexte(f.phasesEntrainement[0]) + "," + enTexte(f.phasesEntrainement[1]);
 }
 } // namespace
 
@@ -564,6 +603,7 @@ ParametresCarte parametresCarte(const OptionsCarte* o)
     ParametresCarte p{};
     p.chaine = ParametresChaine{f.masses,     f.integrateur,  f.intervalleTemps, f.seuilVitesse, f.gravite,
                                 &f.angles[0], &f.vitesses[0], f.methode,         nullptr};
+    metPendulesReels(&f, &p.chaine); // the real pendulum, as fil sets it up from the same options
     p.tigeX = o->tigeX;
     p.tigeY = o->tigeY;
     p.xMin = o->xMin;
@@ -591,7 +631,7 @@ std::string decritCarte(const OptionsCarte* o, const ParametresCarte* p)
     return "masses=" + std::to_string(f.masses) + " integrator=" + o->integrateurTexte +
            " accelerations=" + nomMethode(f.methode) + " step_s=" + enTexte(f.intervalleTemps) +
            " threshold_rad_s=" + enTexte(f.seuilVitesse) + " gravity_s-2=" + enTexte(f.gravite) +
-           " theta0_rad=" + joint(angles) + " omega0_rad_s=" + joint(vitesses) +
+           " theta0_rad=" + joint(angles) + " omega0_rad_s=" + joint(vitesses) + decritReels(o->fil) +
            " rods=" + std::to_string(o->tigeX + 1) + "," + std::to_string(o->tigeY + 1) +
            " x_deg=" + enTexte(o->xMin) + "," + enTexte(o->xMax) + " y_deg=" + enTexte(o->yMin) + "," +
            enTexte(o->yMax) + " size=" + std::to_string(o->largeur) + "x" + std::to_string(o->hauteur) +
@@ -630,6 +670,7 @@ std::vector<std::string> commandeFil(const OptionsCarte* o, const ParametresCart
                                "--gravity",       enTexte(f.gravite),
                                "--angles",        joint(angles),
                                "--velocities",    joint(o->vitessesTexte)};
+    c.insert(c.end(), o->reellesTexte.begin(), o->reellesTexte.end());
     if (avecCsv)
         c.insert(c.end(),
                  {"--csv", "pixel_" + std::to_string(colonne) + "_" + std::to_string(rangee) + ".csv",

@@ -33,6 +33,7 @@ struct OptionsCarte
     std::string integrateurTexte; // as fil's --integrator names it
     std::vector<std::string> anglesTexte;
     std::vector<std::string> vitessesTexte;
+    std::vector<std::string> reellesTexte; // the real pendulum's options given, name then value
 };
 
 // Reads argv[1] ... argv[argc - 1], writing --help and --version on `sortie` and the one line of a

@@ -342,7 +342,10 @@ bool litParametres(const char* ligne, DepartFichier* d, std::string* raison)
             if (cle == "step_s" && nombre)
                 d->pas = v;
             // Checked, and applied, by the command line's own readers (OptionsFil.cpp).
-            for (const char* reglage : {"integrator", "accelerations", "step_s", "threshold_rad_s", "gravity_s-2"})
+            for (const char* reglage :
+                 {"integrator", "accelerations", "step_s", "threshold_rad_s", "gravity_s-2", "lengths_m",
+                  "mass_values_kg", "joint_friction_N_m_s", "air_drag_kg_s", "drive_x_m", "drive_y_m",
+                  "drive_omega_rad_s", "drive_phase_deg"})
                 if (cle == reglage)
                     d->reglages.emplace_back(cle, valeur);
         }
@@ -373,9 +376,10 @@ bool suitNoms(const char** p, const char* prefixe, int n)
 }
 
 // The second line, the column names as fil --csv writes them for N masses, and the memory's
-// columns after them, those of one of the integrators (integrateurs.def): *memoire is their count,
+// columns after them (after the energy balance's two, dissipated and drive_work, when the run has
+// them: d->bilan), those of one of the integrators (integrateurs.def): *memoire is their count,
 // 0 without them (N omega_prev_i for four-stage; 5 N x_i, y_i, vx_i, vy_i, tension_i for RATTLE).
-bool litColonnes(const char* ligne, int n, long* memoire)
+bool litColonnes(const char* ligne, int n, long* memoire, DepartFichier* depart)
 {
     const char* p = ligne;
     if (*p++ != 't' || !suitNoms(&p, "theta_", n) || !suitNoms(&p, "omega_", n))
@@ -384,6 +388,11 @@ bool litColonnes(const char* ligne, int n, long* memoire)
     if (std::strncmp(p, energies, std::strlen(energies)) != 0)
         return false;
     p += std::strlen(energies);
+    const char* bilan = ",dissipated,drive_work";
+    depart->bilan = std::strncmp(p, bilan, std::strlen(bilan)) == 0 &&
+                    (p[std::strlen(bilan)] == ',' || p[std::strlen(bilan)] == '\0');
+    if (depart->bilan)
+        p += std::strlen(bilan);
     *memoire = 0;
     if (*p == '\0')
         return true;
@@ -407,7 +416,8 @@ bool litColonnes(const char* ligne, int n, long* memoire)
 bool litRangee(const char* ligne, long memoire, DepartFichier* d, std::string* raison)
 {
     const int n = d->masses;
-    const long champs = 1 + 2L * n + 4 + memoire;
+    const long energies = 4 + (d->bilan ? 2 : 0); // the energies' columns, and the balance's
+    const long champs = 1 + 2L * n + energies + memoire;
     d->angles.resize(static_cast<std::size_t>(n));
     d->vitesses.resize(static_cast<std::size_t>(n));
     d->memoire.resize(static_cast<std::size_t>(memoire));
@@ -434,8 +444,10 @@ bool litRangee(const char* ligne, long memoire, DepartFichier* d, std::string* r
             d->angles[static_cast<std::size_t>(k - 1)] = v;
         else if (k <= 2L * n)
             d->vitesses[static_cast<std::size_t>(k - 1 - n)] = v;
+        else if (k >= 1 + 2L * n + energies)
+            d->memoire[static_cast<std::size_t>(k - (1 + 2L * n + energies))] = v;
         else if (k >= 1 + 2L * n + 4)
-            d->memoire[static_cast<std::size_t>(k - (1 + 2L * n + 4))] = v;
+            (k == 1 + 2L * n + 4 ? d->dissipee : d->travail) = v;
         p = *fin == ',' ? fin + 1 : fin;
         if (k + 1 == champs && *fin != '\0')
         {
@@ -459,7 +471,7 @@ bool litCsv(Fichier* f, bool aTemps, double temps, DepartFichier* d, std::string
     if (!litParametres(f->ligne, d, raison))
         return false;
     long memoire = 0;
-    if (!litLigne(f) || !litColonnes(f->ligne, d->masses, &memoire))
+    if (!litLigne(f) || !litColonnes(f->ligne, d->masses, &memoire, d))
     {
         if (f->defaut != Defaut::Aucun)
         {

@@ -29,8 +29,14 @@ struct DepartFichier
     double pas;     // s
     double temps;   // s: the row's time (0 for a list)
     std::vector<double> memoire; // the row's memory columns in their order, empty without them
+    // A run with an energy balance (the columns dissipated and drive_work): its row's D and W.
+    bool bilan = false;
+    double dissipee = 0.0; // J
+    double travail = 0.0;  // J
     // The first line's settings, key and value as written ("step_s", "0.001"), in their order:
-    // integrator, accelerations, step_s, threshold_rad_s, gravity_s-2.
+    // integrator, accelerations, step_s, threshold_rad_s, gravity_s-2, and a real pendulum's
+    // lengths_m, mass_values_kg, joint_friction_N_m_s, air_drag_kg_s, drive_x_m, drive_y_m,
+    // drive_omega_rad_s and drive_phase_deg when its run has them.
     std::vector<std::pair<std::string, std::string>> reglages;
     // The file read, which a run's output must not be.
     dev_t appareil;

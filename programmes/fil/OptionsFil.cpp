@@ -12,6 +12,7 @@
 #include "Stabilite.h"        // croissanceSur, modeLePlusRapide: the long chains' defaults and the warning
 #include "Traduction.h"       // traduit: the table's texts and the messages in the user's language
 
+#include <algorithm> // std::all_of: a real list of default values only
 #include <cerrno>  // errno, ERANGE
 #include <cmath>   // std::isfinite, std::floor, std::log10, std::pow, std::sqrt, std::exp, std::llround
 #include <cstdlib> // std::strtod, std::strtol
@@ -50,6 +51,21 @@ struct Lecture
     bool graviteDonnee = false;
     const char* depart = nullptr; // text of --start, or nullptr
     bool memoireDonnee = false;   // --resumable was given
+    // The real pendulums' lists as given (or by --start's run; empty: the default), their values
+    // checked as read, their lengths once the number of masses is known.
+    std::string longueurs{};
+    std::string valeursMasses{};
+    std::string frottements{};
+    std::string trainees{};
+    std::string phases{};
+    bool longueursDonnees = false;
+    bool valeursMassesDonnees = false;
+    bool frottementsDonnes = false;
+    bool traineesDonnees = false;
+    bool phasesDonnees = false;
+    bool entrainementXDonne = false;
+    bool entrainementYDonne = false;
+    bool pulsationDonnee = false;
 };
 
 struct Option
@@ -258,6 +274,137 @@ bool litVitesses(const char* texte, Lecture* lecture)
     return true;
 }
 
+// A list of one value for every rod or one per rod, each in [min, max] and scaled by `echelle`
+// after adding `decalage`. False when it has another length or a value is not accepted. With
+// valeurs nullptr, only the values are checked, a list of any length up to `masses` accepted.
+bool litListe(const char* texte, int masses, double min, double max, double decalage, double echelle,
+              double* valeurs)
+{
+    char morceau[64];
+    int nombre = 0;
+    const char* debut = texte;
+    while (true)
+    {
+        const char* virgule = std::strchr(debut, ',');
+        const std::size_t longueur = virgule ? static_cast<std::size_t>(virgule - debut) : std::strlen(debut);
+        double v = 0.0;
+        if (longueur >= sizeof morceau || nombre >= masses)
+            return false;
+        std::memcpy(morceau, debut, longueur);
+        morceau[longueur] = '\0';
+        if (!litReel(morceau, min, max, &v))
+            return false;
+        if (valeurs != nullptr)
+            valeurs[nombre] = (v + decalage) * echelle;
+        ++nombre;
+        if (!virgule)
+            break;
+        debut = virgule + 1;
+    }
+    if (valeurs == nullptr)
+        return true;
+    if (nombre == 1)
+        for (int i = 1; i < masses; ++i)
+            valeurs[i] = valeurs[0];
+    return nombre == 1 || nombre == masses;
+}
+
+// The real pendulums' lists: each value of one for every rod or one per rod, and their ranges.
+struct ListeReelle
+{
+    const char* option;
+    double min;
+    double max;
+    double defaut;                     // the value of a rod the option leaves alone
+    std::string Lecture::*texte;       // as given
+    bool Lecture::*donnee;             //
+    ValeursTiges OptionsFil::*valeurs; // empty while every value is the default
+    const char* seule;                 // what a list of one mass accepts
+    const char* plusieurs;             // what a list of %d masses accepts
+};
+const ListeReelle listesReelles[] = {
+    {"--lengths", 1e-6, 1e6, 1.0, &Lecture::longueurs, &Lecture::longueursDonnees, &OptionsFil::longueurs,
+     "one number from 0.000001 to 1000000",
+     "one number or a list of %d numbers separated by commas, each from 0.000001 to 1000000"},
+    {"--mass-values", 1e-6, 1e6, 1.0, &Lecture::valeursMasses, &Lecture::valeursMassesDonnees,
+     &OptionsFil::valeursMasses, "one number from 0.000001 to 1000000",
+     "one number or a list of %d numbers separated by commas, each from 0.000001 to 1000000"},
+    {"--joint-friction", 0.0, 1e6, 0.0, &Lecture::frottements, &Lecture::frottementsDonnes,
+     &OptionsFil::frottements, "one number from 0 to 1000000",
+     "one number or a list of %d numbers separated by commas, each from 0 to 1000000"},
+    {"--air-drag", 0.0, 1e6, 0.0, &Lecture::trainees, &Lecture::traineesDonnees, &OptionsFil::trainees,
+     "one number from 0 to 1000000", "one number or a list of %d numbers separated by commas, each from 0 to 1000000"},
+};
+
+// Every value of a comma list is a number within [min, max], and there are at most massesMax.
+bool valeursDansPlage(const char* texte, double min, double max)
+{
+    return litListe(texte, massesMax, min, max, 0.0, 1.0, nullptr);
+}
+
+bool litListeReelle(const char* nom, const char* texte, Lecture* lecture)
+{
+    for (const ListeReelle& l : listesReelles)
+        if (std::strcmp(l.option, nom) == 0)
+        {
+            lecture->*l.texte = texte;
+            lecture->*l.donnee = true;
+            return valeursDansPlage(texte, l.min, l.max);
+        }
+    return false;
+}
+
+bool litLongueurs(const char* texte, Lecture* lecture)
+{
+    return litListeReelle("--lengths", texte, lecture);
+}
+
+bool litValeursMasses(const char* texte, Lecture* lecture)
+{
+    return litListeReelle("--mass-values", texte, lecture);
+}
+
+bool litFrottements(const char* texte, Lecture* lecture)
+{
+    return litListeReelle("--joint-friction", texte, lecture);
+}
+
+bool litTrainees(const char* texte, Lecture* lecture)
+{
+    return litListeReelle("--air-drag", texte, lecture);
+}
+
+bool litEntrainementX(const char* texte, Lecture* lecture)
+{
+    lecture->entrainementXDonne = true;
+    return litReel(texte, 0.0, 1000.0, &lecture->options->entrainementX);
+}
+
+bool litEntrainementY(const char* texte, Lecture* lecture)
+{
+    lecture->entrainementYDonne = true;
+    return litReel(texte, 0.0, 1000.0, &lecture->options->entrainementY);
+}
+
+bool litPulsation(const char* texte, Lecture* lecture)
+{
+    lecture->pulsationDonnee = true;
+    return litReel(texte, 0.0, 1e6, &lecture->options->pulsationEntrainement);
+}
+
+// DEG for both axes, or DEG,DEG: x then y.
+bool litPhases(const char* texte, Lecture* lecture)
+{
+    double phases[2] = {0.0, 0.0};
+    lecture->phasesDonnees = true;
+    lecture->phases = texte;
+    if (!litListe(texte, 2, -360.0, 360.0, 0.0, 1.0, phases))
+        return false;
+    lecture->options->phasesEntrainement[0] = phases[0];
+    lecture->options->phasesEntrainement[1] = phases[1];
+    return true;
+}
+
 // A file name of the runs without a window. One that starts with - would be an option that lost
 // its value (fil --csv --masses 2): written ./-name, it is taken.
 bool estNomFichier(const char* texte)
@@ -388,8 +535,10 @@ const Option options[] = {
      "628.3185307179587 (200 pi) up to 20 masses; above, the larger of that and sqrt(4 E + 2 g N (N + 1)) rounded "
      "up to two digits, the fastest a rod can spin with the chain's starting energy E (see Long chains)",
      litSeuil, false},
-    {"--gravity", "PER_S2", "gravity divided by the rod length, in s^-2", "a number from 0.001 to 10000", "98.1",
-     litGravite, false},
+    {"--gravity", "M_PER_S2",
+     "gravity, in m/s^2 with the rod lengths in metres (with rods of 1 m, the same number as gravity divided by "
+     "the rod length, in s^-2)",
+     "a number from 0.001 to 10000", "98.1", litGravite, false},
     {"--angles", "DEG[,DEG...]",
      "starting angles in degrees from the downward vertical, counter-clockwise on screen (0: hanging, 90: "
      "horizontal to the right, as the eight programs start), one for every rod or one per rod from the pivot out",
@@ -397,6 +546,32 @@ const Option options[] = {
     {"--velocities", "DEG_PER_S[,...]", "starting angular velocities in degrees per second, counter-clockwise, one "
                                         "for every rod or one per rod",
      "one number or a list of N numbers separated by commas, each from -36000 to 36000", "0", litVitesses, false},
+    {"--lengths", "M[,M...]", "the rods' lengths in metres, one for every rod or one per rod from the pivot out",
+     "one number or a list of N numbers separated by commas, each from 0.000001 to 1000000", "1", litLongueurs,
+     false},
+    {"--mass-values", "KG[,KG...]",
+     "the masses in kilograms, one for every mass or one per mass from the pivot out; when they differ, the "
+     "window draws each mass as a dot whose area grows with it",
+     "one number or a list of N numbers separated by commas, each from 0.000001 to 1000000", "1",
+     litValeursMasses, false},
+    {"--joint-friction", "C[,C...]",
+     "viscous friction of each joint (the pivot's, then each between two rods), in N m s: a torque of -C times "
+     "the rods' relative angular velocity",
+     "one number or a list of N numbers separated by commas, each from 0 to 1000000", "0", litFrottements,
+     false},
+    {"--air-drag", "B[,B...]", "linear air drag of each mass, in kg/s: a force of -B times its velocity",
+     "one number or a list of N numbers separated by commas, each from 0 to 1000000", "0", litTrainees,
+     false},
+    {"--drive-x", "AMPLITUDE",
+     "the pivot's horizontal drive, in m: x = AMPLITUDE cos(omega t + phase x); needs --drive-omega",
+     "a number from 0 to 1000", "0", litEntrainementX, false},
+    {"--drive-y", "AMPLITUDE",
+     "the pivot's vertical drive, in m: y = AMPLITUDE cos(omega t + phase y); needs --drive-omega",
+     "a number from 0 to 1000", "0", litEntrainementY, false},
+    {"--drive-omega", "RAD_PER_S", "the drive's angular frequency omega, in rad/s", "a number from 0 to 1000000",
+     "0", litPulsation, false},
+    {"--drive-phase", "DEG[,DEG]", "the drive's phases in degrees, x then y (one number for both)",
+     "one number, or two separated by a comma, each from -360 to 360", "0", litPhases, false},
     {"--start", "FILE[@SECONDS]",
      "the start read from a file instead of --angles and --velocities: a run written by fil --csv, its last row or "
      "the row at SECONDS, whose masses, integrator, accelerations, step, threshold and gravity apply unless given "
@@ -456,36 +631,6 @@ const char* accepteesListe(bool angles, int masses, char (*texte)[200])
     return *texte;
 }
 
-// A list of one value for every rod or one per rod, each in [min, max] and scaled by `echelle`
-// after adding `decalage`. False when it has another length or a value is not accepted.
-bool litListe(const char* texte, int masses, double min, double max, double decalage, double echelle,
-              double* valeurs)
-{
-    char morceau[64];
-    int nombre = 0;
-    const char* debut = texte;
-    while (true)
-    {
-        const char* virgule = std::strchr(debut, ',');
-        const std::size_t longueur = virgule ? static_cast<std::size_t>(virgule - debut) : std::strlen(debut);
-        double v = 0.0;
-        if (longueur >= sizeof morceau || nombre >= masses)
-            return false;
-        std::memcpy(morceau, debut, longueur);
-        morceau[longueur] = '\0';
-        if (!litReel(morceau, min, max, &v))
-            return false;
-        valeurs[nombre++] = (v + decalage) * echelle;
-        if (!virgule)
-            break;
-        debut = virgule + 1;
-    }
-    if (nombre == 1)
-        for (int i = 1; i < masses; ++i)
-            valeurs[i] = valeurs[0];
-    return nombre == 1 || nombre == masses;
-}
-
 const char* acceptees(const char* nom)
 {
     for (const Option& o : options)
@@ -537,7 +682,15 @@ const struct
                    {"accelerations", "--accelerations", &Lecture::methodeChoisie},
                    {"step_s", "--step", &Lecture::pasDonne},
                    {"threshold_rad_s", "--threshold", &Lecture::seuilDonne},
-                   {"gravity_s-2", "--gravity", &Lecture::graviteDonnee}};
+                   {"gravity_s-2", "--gravity", &Lecture::graviteDonnee},
+                   {"lengths_m", "--lengths", &Lecture::longueursDonnees},
+                   {"mass_values_kg", "--mass-values", &Lecture::valeursMassesDonnees},
+                   {"joint_friction_N_m_s", "--joint-friction", &Lecture::frottementsDonnes},
+                   {"air_drag_kg_s", "--air-drag", &Lecture::traineesDonnees},
+                   {"drive_x_m", "--drive-x", &Lecture::entrainementXDonne},
+                   {"drive_y_m", "--drive-y", &Lecture::entrainementYDonne},
+                   {"drive_omega_rad_s", "--drive-omega", &Lecture::pulsationDonnee},
+                   {"drive_phase_deg", "--drive-phase", &Lecture::phasesDonnees}};
 
 // One setting of a run's first line: checked by its option's reader as if it were given on the
 // command line (a file whose step_s=0 is as wrong as --step 0), and applied where the command
@@ -621,6 +774,8 @@ bool litFichierDepart(Lecture* lecture, double* tempsDepart, std::FILE* erreurs)
     o->angles.assign(d.angles.begin(), d.angles.end());
     o->vitesses.assign(d.vitesses.begin(), d.vitesses.end());
     *tempsDepart = d.temps;
+    o->dissipeeDepart = d.dissipee;
+    o->travailDepart = d.travail;
     return true;
 }
 
@@ -629,6 +784,40 @@ bool litDebut(Lecture* lecture, double* tempsDepart, std::FILE* erreurs)
 {
     *tempsDepart = 0.0;
     return lecture->depart != nullptr ? litFichierDepart(lecture, tempsDepart, erreurs) : litListes(*lecture, erreurs);
+}
+
+// The real pendulums' lists, now that the number of masses is known, and a drive that moves.
+bool litListesReelles(const Lecture& lecture, std::FILE* erreurs)
+{
+    OptionsFil* o = lecture.options;
+    const std::size_t n = static_cast<std::size_t>(o->masses);
+    for (const ListeReelle& l : listesReelles)
+    {
+        ValeursTiges* valeurs = &(o->*l.valeurs);
+        valeurs->clear();
+        if (!(lecture.*l.donnee))
+            continue;
+        valeurs->assign(n, 0.0);
+        if (!litListe((lecture.*l.texte).c_str(), o->masses, l.min, l.max, 0.0, 1.0, valeurs->data()))
+        {
+            char texte[200];
+            if (o->masses == 1)
+                std::snprintf(texte, sizeof texte, "%s", traduit(l.seule));
+            else
+                std::snprintf(texte, sizeof texte, traduit(l.plusieurs), o->masses);
+            ecritErreur(erreurs, l.option, (lecture.*l.texte).c_str(), texte);
+            return false;
+        }
+        if (std::all_of(valeurs->begin(), valeurs->end(), [&l](double v) { return v == l.defaut; }))
+            valeurs->clear();
+    }
+    if ((o->entrainementX != 0.0 || o->entrainementY != 0.0) && o->pulsationEntrainement == 0.0)
+    {
+        std::fprintf(erreurs, traduit("fil: %s: a drive needs --drive-omega above 0.\n"),
+                     o->entrainementX != 0.0 ? "--drive-x" : "--drive-y");
+        return false;
+    }
+    return true;
 }
 
 // The method, now that the number of masses is known.
@@ -686,7 +875,8 @@ void ecritAide(std::FILE* sortie)
 {
     std::fputs(traduit("Usage: fil [OPTION]...\n"
                  "Animates a chain of N equal masses on rigid rods of equal length hinged in the middle of a\n"
-                 "500 x 500 window, with the parameters chosen here. Masses and rod lengths count as 1.\n"
+                 "500 x 500 window, with the parameters chosen here. Masses and rod lengths count as 1\n"
+                 "unless set (see Real pendulums).\n"
                  "Options (--option VALUE or --option=VALUE):\n"),
                sortie);
     for (const Option& o : options)
@@ -729,6 +919,18 @@ void ecritAide(std::FILE* sortie)
                  "--start's run) that would let that mode grow more than tenfold over the run (--duration,\n"
                  "or 10 minutes in the window) gets one warning line on the standard error stream naming a\n"
                  "step or an integrator that would not; the run goes on.\n"),
+               sortie);
+    std::fputs(traduit("Real pendulums: --lengths, --mass-values, --joint-friction, --air-drag and the drive's\n"
+                       "options make the chain a real one, in metres, kilograms and seconds, --gravity in m/s^2.\n"
+                       "The window scales it so that its whole length and the drive's reach fit as the unit chain\n"
+                       "does, draws the pivot where the drive has it and, when the masses differ, each mass as a\n"
+                       "dot whose area grows with it. Its energies are in joules, in the lab's frame. With\n"
+                       "friction, drag or a drive the readout (E) and the plot (G) add D, the energy that friction\n"
+                       "and drag have taken since the start, and Wd, the work the drive has done, and the relative\n"
+                       "change is that of E + D - Wd; the CSV has them as the columns dissipated and drive_work\n"
+                       "after the energies. The CSV's first line names these options' values when they are not\n"
+                       "their defaults, and --start takes them back, with D and Wd; the chains of --compare and\n"
+                       "--spread all have them. A drive's amplitude without --drive-omega is refused.\n"),
                sortie);
     std::fputs(traduit("Mouse, in the window: in a pause, press on a mass (or a few pixels from it) and drag it;\n"
                        "the rods from the pivot to it bend as little as they can, those beyond it follow without\n"
@@ -795,10 +997,21 @@ void metDefauts(OptionsFil* o)
     o->memoire.clear();
     o->integrateurMemoire = Integrateur::QuatreEtapes;
     o->pasDepart = 0;
+    o->dissipeeDepart = 0.0;
+    o->travailDepart = 0.0;
     o->integrateurChoisi = false;
     o->pasChoisi = false;
     o->seuilChoisi = false;
     o->memoireCsv = false;
+    o->longueurs.clear();
+    o->valeursMasses.clear();
+    o->frottements.clear();
+    o->trainees.clear();
+    o->entrainementX = 0.0;
+    o->entrainementY = 0.0;
+    o->pulsationEntrainement = 0.0;
+    o->phasesEntrainement[0] = 0.0;
+    o->phasesEntrainement[1] = 0.0;
 }
 
 // x > 0 rounded to two significant digits, down or up: m / 10^k with m from 10 to 99, a
@@ -977,6 +1190,17 @@ bool verifieSansFenetre(const Lecture& lecture, std::FILE* erreurs)
 }
 } // namespace
 
+void metPendulesReels(const OptionsFil* o, ParametresChaine* c)
+{
+    c->valeursMasses = valeursOuNul(o->valeursMasses);
+    c->longueurs = valeursOuNul(o->longueurs);
+    c->frottementsArticulations = valeursOuNul(o->frottements);
+    c->trainees = valeursOuNul(o->trainees);
+    if (o->entrainementX != 0.0 || o->entrainementY != 0.0)
+        c->pivot = MouvementPivot{o->entrainementX, o->entrainementY, o->pulsationEntrainement,
+                                  o->phasesEntrainement[0] * degre, o->phasesEntrainement[1] * degre};
+}
+
 const char* nomIntegrateur(Integrateur integrateur)
 {
     return descriptionDe(integrateur).nom;
@@ -1032,7 +1256,8 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
         }
     }
     double tempsDepart = 0.0;
-    if (!litDebut(&lecture, &tempsDepart, erreurs) || !choisitMethode(lecture, erreurs) ||
+    if (!litDebut(&lecture, &tempsDepart, erreurs) || !litListesReelles(lecture, erreurs) ||
+        !choisitMethode(lecture, erreurs) ||
         !verifieSansFenetre(lecture, erreurs) || !verifieChaines(lecture, erreurs))
         return IssueOptions::Erreur;
     choisitDefautsLongues(&lecture);

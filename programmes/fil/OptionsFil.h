@@ -43,6 +43,10 @@ struct OptionsFil
     std::vector<double> memoire;
     Integrateur integrateurMemoire; // the integrator whose memory it is
     long pasDepart;
+    // J: the energy that friction and drag had taken, and the work of the drive, by that row (its
+    // columns dissipated and drive_work; 0 otherwise), from which the run's count on.
+    double dissipeeDepart;
+    double travailDepart;
     // What fil chose itself for a chain longer than the eight programs' (the command line left it
     // open), for the CSV's first line: each true when chosen by the rule of --help.
     bool integrateurChoisi;
@@ -63,7 +67,25 @@ struct OptionsFil
     Integrateur integrateurs[comparaisonsMax]; // --compare: chain k's integrator
     double ecartEtalement;                     // rad, --spread: chain k's last angle is the start's + k times this
     bool sansSouris;                           // --no-mouse: the window ignores the mouse
+    // Real pendulums: each rod's length (m) and each mass (kg), empty when all are 1; each joint's
+    // friction (N m s) and each mass's linear air drag (kg/s), empty when all are 0 (a list whose
+    // values all equal the default is kept empty, so that the chain is the unit one, bit for bit).
+    ValeursTiges longueurs;
+    ValeursTiges valeursMasses;
+    ValeursTiges frottements;
+    ValeursTiges trainees;
+    // The pivot's drive: x (t) = amplitudeX cos(pulsation t + phase x), y likewise; all 0: fixed.
+    double entrainementX;        // m
+    double entrainementY;        // m
+    double pulsationEntrainement; // rad/s
+    double phasesEntrainement[2]; // degrees, x then y, as given: the CSV's first line keeps them so
 };
+
+// The array that ParametresChaine takes for a list that may be empty: nullptr then.
+inline const double* valeursOuNul(const ValeursTiges& valeurs)
+{
+    return valeurs.empty() ? nullptr : valeurs.data();
+}
 
 enum class IssueOptions
 {
@@ -79,6 +101,10 @@ enum class IssueOptions
 // hold the chain for the run (Stabilite.h), one warning line naming one that can.
 IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* options, std::FILE* sortie,
                         std::FILE* erreurs);
+
+// Puts the options' real pendulum in a chain's parameters (the one every chain of a run shares):
+// the lists, nullptr where they are the unit chain's, and the drive, in rad, all zero without one.
+void metPendulesReels(const OptionsFil* options, ParametresChaine* chaine);
 
 // The integrator's name as the options spell it ("four-stage", "rattle4", ...).
 const char* nomIntegrateur(Integrateur integrateur);

@@ -1,6 +1,7 @@
 #include "SansFenetre.h"
 
 #include "AffichageMasses.h"  // initAffichage, afficheFilAngles, verifieEtTemporise, filEnRouge
+#include "BilanFil.h"         // energiesFil, echelleEnergieFil, avecBilan: a real pendulum's rows
 #include "EcritureCsv.h"      // EcrivainCsv, ouvreCsv, ecritEnteteCsvChaines, ecritLigneCsvChaines, fermeCsv
 #include "EncodageVideo.h"    // EncodeurVideo, ouvreVideo, ajouteImageVideo, fermeVideo, abandonneVideo
 #include "Horloge.h"          // passeEnHorlogeVirtuelle
@@ -41,20 +42,44 @@ bool plusieursChaines()
     return faisceau.nombre > 1;
 }
 
-// g N (N + 1) / 2, the energy the chain releases falling from the horizontal to hanging at rest:
-// the scale of the energy's changes (the readout's too).
-double echelleEnergie(const ParametresChaine& c)
-{
-    return c.gravite * c.masses * (c.masses + 1) / 2;
-}
-
+// The reference of each chain's relative change: its energy at the start of the run, plus D - W
+// for a chain with an energy balance.
 void commenceBilans(const ParametresSansFenetre& p)
 {
     for (int k = 0; k < faisceau.nombre; ++k)
     {
-        const Chaine* c = &faisceau.chaines[k];
-        energiesDepart[k] = calculeEnergies(nombreMasses(c), p.chaines[k].gravite, lisPositions(c), lisVitesses(c)).totale;
+        energiesDepart[k] = energiesFil(&faisceau.chaines[k], &p.chaines[k]).totale;
+        if (avecBilan(&p.chaines[k]))
+            energiesDepart[k] += p.dissipeeDepart - p.travailDepart;
     }
+}
+
+// The real pendulum's settings of the first line, those that are not the unit chain's: *r holds
+// room for all eight. Their number.
+int reglagesReels(const ParametresSansFenetre& p, ReglageCsv* r)
+{
+    const ParametresChaine& c = p.chaines[0];
+    int n = 0;
+    const struct
+    {
+        const char* cle;
+        const double* valeurs;
+    } listes[] = {{"lengths_m", c.longueurs},
+                  {"mass_values_kg", c.valeursMasses},
+                  {"joint_friction_N_m_s", c.frottementsArticulations},
+                  {"air_drag_kg_s", c.trainees}};
+    for (const auto& l : listes)
+        if (l.valeurs != nullptr)
+            r[n++] = ReglageCsv{l.cle, l.valeurs, c.masses};
+    if (c.pivot.amplitudeX != 0.0)
+        r[n++] = ReglageCsv{"drive_x_m", &c.pivot.amplitudeX, 1};
+    if (c.pivot.amplitudeY != 0.0)
+        r[n++] = ReglageCsv{"drive_y_m", &c.pivot.amplitudeY, 1};
+    if (c.pivot.pulsation != 0.0)
+        r[n++] = ReglageCsv{"drive_omega_rad_s", &c.pivot.pulsation, 1};
+    if (p.phasesDegres != nullptr && (p.phasesDegres[0] != 0.0 || p.phasesDegres[1] != 0.0) && avecBilan(&c))
+        r[n++] = ReglageCsv{"drive_phase_deg", p.phasesDegres, 2};
+    return n;
 }
 
 // The duration in steps, to the nearest: the parameter line of the CSV gives both.
@@ -78,9 +103,17 @@ int ecritEtat(const ParametresSansFenetre& p, long image)
     {
         const Chaine* c = &faisceau.chaines[k];
         const ParametresChaine& r = p.chaines[k];
-        const Energies e = calculeEnergies(r.masses, r.gravite, lisPositions(c), lisVitesses(c));
+        const Energies e = energiesFil(c, &r);
         lignes[k] = LigneChaineCsv{lisPositions(c), lisVitesses(c), e.cinetique, e.potentielle, e.totale,
-                                   (e.totale - energiesDepart[k]) / echelleEnergie(r), estArretee(k, image)};
+                                   (e.totale - energiesDepart[k]) / echelleEnergieFil(&r), estArretee(k, image)};
+        if (avecBilan(&r))
+        {
+            lignes[k].dissipee = p.dissipeeDepart + energieDissipee(c);
+            lignes[k].travailEntrainement = p.travailDepart + travailPivot(c);
+            lignes[k].ecartRelatif =
+                (e.totale + lignes[k].dissipee - lignes[k].travailEntrainement - energiesDepart[k]) /
+                echelleEnergieFil(&r);
+        }
     }
     if (p.memoire)
     {
@@ -93,6 +126,8 @@ int ecritEtat(const ParametresSansFenetre& p, long image)
 int ouvreSortieCsv(const ParametresSansFenetre& p)
 {
     DescriptionCsv d[chainesMax];
+    ReglageCsv reels[8];
+    const int nombreReels = reglagesReels(p, reels);
     for (int k = 0; k < faisceau.nombre; ++k)
     {
         const ParametresChaine& c = p.chaines[k];
@@ -105,6 +140,9 @@ int ouvreSortieCsv(const ParametresSansFenetre& p)
                               p.duree,       nombrePas(p)};
         d[k].choisis = p.choisis;
         d[k].modeLePlusRapide = p.modeLePlusRapide;
+        d[k].reglages = reels;
+        d[k].nombreReglages = nombreReels;
+        d[k].bilan = avecBilan(&c);
     }
     const Integrateur integrateur = p.chaines[0].integrateur;
     if (p.memoire && groupesMemoire(integrateur) > 0)

@@ -3,6 +3,7 @@
 // or its animation as a video. With --compare or --spread, several chains side by side.
 
 #include "AffichageMesures.h" // Releve, activeAffichageMesures, afficheFilAnglesMesures, afficheFilsMesures
+#include "BilanFil.h"         // energiesFil, echelleEnergieFil, avecBilan: the readout of a real pendulum
 #include "Attente.h"          // evenementsEntreImages
 #include "CourbesPage.h"      // grapheDansFenetre, noteChaineCourbes, publieCourbes: the page's live plots
 #include "LanceFil.h"
@@ -17,6 +18,7 @@
 #define _SDL_main_h
 #include <SDL.h>    // SDL_Init, SDL_GetTicks, SDL_PumpEvents, SDL_PeepEvents
 #include <cerrno>   // errno, EPIPE
+#include <cmath>    // std::hypot: the drive's reach
 #include <csignal>  // std::raise, std::signal, SIGPIPE
 #include <cstdio>   // stdout, stderr, std::snprintf
 #include <cstring>  // std::strerror
@@ -32,7 +34,7 @@ char noms[chainesMax][16];                // each chain's name in the readout
 double energiesDepart[chainesMax];        // s^-2: each chain's total energy at its start
 double energiesOptions[chainesMax];       // s^-2: the same at the start the options give
 std::vector<double> anglesEtales;         // rad: the spread chains' starts, one after the other
-double echelleEnergie = 1.0;              // s^-2: g N (N + 1) / 2, never 0 since g > 0
+double echelleEnergie = 1.0;              // J: g N (N + 1) / 2 for the unit chain (echelleEnergieFil), never 0
 FilAffiche fils[chainesMax];              // what a frame of several chains shows
 static_assert(chainesMax <= chainesCourbesMax, "the page's plots take every chain");
 Releve releve;                            // the readout, trail and plot, on the display the driver opens
@@ -64,24 +66,56 @@ void souris(const SDL_Event* evenement, bool enPause)
     sourisPilote(evenement, enPause);
 }
 
+// The display of a real pendulum: its scale, the pivot's reach and the masses' dots.
+void regleAffichage()
+{
+    if (estReelle(&chaines[0]))
+        regleChaineReelle(releve.affichage, chaines[0].longueurs, std::hypot(options.entrainementX, options.entrainementY),
+                          chaines[0].valeursMasses);
+}
+
+// The display's pixels per metre, for the mouse.
+double echelleAffichage()
+{
+    return releve.affichage->longueurTige;
+}
+
+// The pivot where chain 0's drive has it now (the chains share their drive and their time).
+void placePivotChaines(const Chaine* c)
+{
+    double x = 0.0;
+    double y = 0.0;
+    positionPivot(&c[0], &x, &y);
+    placePivot(releve.affichage, x, y);
+}
+
 // The readout's keys, the mouse unless --no-mouse, and the energy plot's key where the window
 // plots (a page draws its own plots). Without the plot the window goes on as it was.
 int activeMesures()
 {
+    regleAffichage();
     const int resultat = activeAffichageMesures(&releve);
     if (resultat == 0 && !options.sansSouris)
         installeSouris(&releve, souris);
     if (resultat == 0 && grapheDansFenetre())
-        activeGraphe(&releve, options.nombreChaines);
+        activeGraphe(&releve, options.nombreChaines, avecBilan(&chaines[0]));
     return resultat;
 }
 
-// What the readout shows of chain k as it stands.
+// What the readout shows of chain k as it stands: with an energy balance, the relative change of
+// E + D - W, D and W counting on from those of --start's row.
 MesuresChaine mesure(const Chaine* chaine, int k)
 {
-    const Energies e = calculeEnergies(options.masses, options.gravite, lisPositions(chaine), lisVitesses(chaine));
+    const Energies e = energiesFil(chaine, &chaines[k]);
     MesuresChaine m{tempsSimule(chaine), e.cinetique, e.potentielle, e.totale,
                     (e.totale - energiesDepart[k]) / echelleEnergie};
+    if (avecBilan(&chaines[k]))
+    {
+        m.avecBilan = true;
+        m.dissipee = options.dissipeeDepart + energieDissipee(chaine);
+        m.travailEntrainement = options.travailDepart + travailPivot(chaine);
+        m.ecartRelatif = (e.totale + m.dissipee - m.travailEntrainement - energiesDepart[k]) / echelleEnergie;
+    }
     m.travail = travailMain(chaine);
     m.avecTravail = m.travail != 0.0 || mainPosee(chaine);
     return m;
@@ -98,9 +132,8 @@ ValeursCourbes valeursCourbes(const MesuresChaine& m)
 void departPose(const Chaine* c, int nombre, bool saisi)
 {
     for (int k = 0; k < nombre; ++k)
-        energiesDepart[k] = saisi ? calculeEnergies(options.masses, options.gravite, lisPositions(&c[k]),
-                                                    lisVitesses(&c[k]))
-                                        .totale
+        energiesDepart[k] = saisi ? energiesFil(&c[k], &chaines[k]).totale +
+                                        (avecBilan(&chaines[k]) ? options.dissipeeDepart - options.travailDepart : 0.0)
                                   : energiesOptions[k];
 }
 
@@ -108,6 +141,7 @@ void departPose(const Chaine* c, int nombre, bool saisi)
 // wire, several each in its colour.
 int dessineChaines(const Chaine* c, const IssuePas* arrets, int nombre)
 {
+    placePivotChaines(c);
     if (nombre == 1)
     {
         const MesuresChaine m = mesure(&c[0], 0);
@@ -134,6 +168,7 @@ int dessineChaines(const Chaine* c, const IssuePas* arrets, int nombre)
 // The video's readout and trail, as the keys would show them in the window.
 int prepareVideo()
 {
+    regleAffichage();
     if (!options.mesures && !options.trace)
         return 0;
     const int resultat = activeAffichageMesures(&releve);
@@ -166,6 +201,7 @@ void prepareChaines(Resolveur resolveur)
         chaines[k] = ParametresChaine{options.masses,       integrateur,     options.intervalleTemps,
                                       options.seuilVitesse, options.gravite, angles,
                                       options.vitesses,     options.methode, resolveur};
+        metPendulesReels(&options, &chaines[k]);
         // A run continued from a file (--start) counts its time on, and the chains that start
         // exactly as the file's with its integrator take its memory too.
         chaines[k].pasDepart = options.pasDepart;
@@ -178,11 +214,16 @@ void prepareChaines(Resolveur resolveur)
             std::snprintf(noms[k], sizeof noms[k], "%s", integrateurs[k]);
         fils[k].nom = noms[k];
         fils[k].couleur = options.compare ? couleurComparee(k) : couleurEtalee(k, n);
-        energiesOptions[k] = calculeEnergies(options.masses, options.gravite, angles, options.vitesses).totale;
+        energiesOptions[k] = estReelle(&chaines[k])
+                                 ? energieDepartFil(&chaines[k])
+                                 : calculeEnergies(options.masses, options.gravite, angles, options.vitesses).totale;
+        // The balance's reference, E + D - W at the start, D and W those of --start's row.
+        if (avecBilan(&chaines[k]))
+            energiesOptions[k] += options.dissipeeDepart - options.travailDepart;
         energiesDepart[k] = energiesOptions[k];
     }
     // The potential drop from the horizontal chain to the hanging one.
-    echelleEnergie = options.gravite * options.masses * (options.masses + 1) / 2.0;
+    echelleEnergie = echelleEnergieFil(&chaines[0]);
 }
 
 // What fil chose itself for a long chain, as the CSV's first line names it ("" when nothing).
@@ -211,6 +252,9 @@ int sansFenetre()
     p.memoire = options.memoireCsv;
     p.choisis = choixDeFil()[0] != '\0' ? choixDeFil() : nullptr;
     p.modeLePlusRapide = modeLePlusRapide(options.masses, options.gravite);
+    p.phasesDegres = options.phasesEntrainement;
+    p.dissipeeDepart = options.dissipeeDepart;
+    p.travailDepart = options.travailDepart;
     return options.csv != nullptr ? enregistreCsv(p) : enregistreVideo(p);
 }
 
@@ -266,6 +310,7 @@ int fenetre()
         p.clavierEntreImages = clavierEntreImages;
     p.souris = !options.sansSouris;
     p.departPose = departPose;
+    p.echelleAffichage = echelleAffichage;
     return pilote(p);
 }
 

@@ -218,6 +218,9 @@ int pilote(const ParametresPilote& parametres)
     reglages.souris = parametres.souris && prepareSouris(&faisceau, largeurFenetre, hauteurFenetre, longueurFil) == 0;
     if (parametres.completeAffichage)
         parametres.completeAffichage();
+    // A real pendulum's display has its own scale, which the mouse takes.
+    if (parametres.echelleAffichage != nullptr)
+        regleEchelleSouris(parametres.echelleAffichage());
     initResolveur(4.0, 0.0);
     // The animation chosen once: the eight programs' loop, or fil's, which listens between frames.
     Etat (*const animation)(long*) = parametres.clavierEntreImages != nullptr ? animeEnEcoutant : anime;

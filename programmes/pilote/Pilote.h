@@ -32,6 +32,9 @@ struct ParametresPilote
     // Called whenever the chains were put at their start, the one a drag set (saisi) or their own,
     // before it is drawn; or nullptr. fil's readout takes its energy reference there.
     void (*departPose)(const Chaine* chaines, int nombre, bool saisi) = nullptr;
+    // fil's, or nullptr (the unit chain's scale): the display's pixels per metre once
+    // completeAffichage has set it for a real pendulum, which the mouse maps the pointer with.
+    double (*echelleAffichage)() = nullptr;
 };
 
 // fil's mouse over the running driver's chains (ParametresPilote::souris), for the display to call

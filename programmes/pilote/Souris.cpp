@@ -17,7 +17,7 @@ constexpr double rayonPrise = 8.0;
 
 double centreX = 250.0;      // pixels: the pivot, as the display places it
 double centreY = 250.0;
-double pixelsParTige = 20.0; // the display's rod length
+double pixelsParTige = 20.0; // the display's rod length (of a metre for a real pendulum)
 int masses = 0;
 std::vector<double> angles;    // a chain's angles while a drag moves them
 std::vector<double> repos;     // N zeros: the velocities of a dragged chain
@@ -47,6 +47,31 @@ double distanceMasse(const double* a, int masse, double x, double y)
     return std::hypot(mx - x, my - y);
 }
 
+// A real pendulum's mass nearest to the point (m from the pivot's rest point) within `rayon` m,
+// its rods' own lengths from the pivot where the drive has it: its index, or -1; *distance its
+// distance.
+int masseReelleProche(const Chaine* c, double x, double y, double rayon, double* distance)
+{
+    const double* a = lisPositions(c);
+    const double* l = lisLongueurs(c);
+    double mx = 0.0;
+    double my = 0.0;
+    positionPivot(c, &mx, &my);
+    int meilleure = -1;
+    for (int i = 0; i < masses; ++i)
+    {
+        mx += l[i] * std::cos(a[i]);
+        my += l[i] * std::sin(a[i]);
+        const double d = std::hypot(mx - x, my - y);
+        if (d <= rayon && (meilleure < 0 || d < *distance))
+        {
+            meilleure = i;
+            *distance = d;
+        }
+    }
+    return meilleure;
+}
+
 // The mass of any chain nearest to the point, within the grip's reach: its index, or -1. Only
 // chains that go on count while they move.
 int masseVisee(const Faisceau* f, double x, double y, bool enPause)
@@ -58,10 +83,14 @@ int masseVisee(const Faisceau* f, double x, double y, bool enPause)
         if (!enPause && f->arrets[k] != IssuePas::Fait)
             continue;
         const double* a = lisPositions(&f->chaines[k]);
-        const int m = masseLaPlusProche(a, masses, x, y, rayonPrise / pixelsParTige);
+        double d = 0.0;
+        const int m = chaineIdeale(&f->chaines[k])
+                          ? masseLaPlusProche(a, masses, x, y, rayonPrise / pixelsParTige)
+                          : masseReelleProche(&f->chaines[k], x, y, rayonPrise / pixelsParTige, &d);
         if (m < 0)
             continue;
-        const double d = distanceMasse(a, m, x, y);
+        if (chaineIdeale(&f->chaines[k]))
+            d = distanceMasse(a, m, x, y);
         if (meilleure < 0 || d < plusPres)
         {
             meilleure = m;
@@ -154,6 +183,11 @@ int prepareSouris(const Faisceau* faisceau, int largeurFenetre, int hauteurFenet
     masseTiree = -1;
     masseTenue = -1;
     return 0;
+}
+
+void regleEchelleSouris(double pixelsParMetre)
+{
+    pixelsParTige = pixelsParMetre;
 }
 
 ReponseSouris gereSouris(Faisceau* faisceau, const SDL_Event* evenement, bool enPause)

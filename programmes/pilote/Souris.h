@@ -24,6 +24,10 @@ enum class ReponseSouris
 // is longueurFil pixels long. Allocates its scratch here, once: 0, or -1 without memory.
 int prepareSouris(const Faisceau* faisceau, int largeurFenetre, int hauteurFenetre, int longueurFil);
 
+// The display's scale once it is set for a real pendulum (regleChaineReelle): pixels per metre,
+// the chain's pivot at rest at the window's centre. The unit chain's is longueurFil / N already.
+void regleEchelleSouris(double pixelsParMetre);
+
 // A mouse event, in a pause or while the chains move. A drag's release resets the bundle to the
 // new start (initFaisceau, then that start).
 ReponseSouris gereSouris(Faisceau* faisceau, const SDL_Event* evenement, bool enPause);

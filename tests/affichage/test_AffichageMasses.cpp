@@ -384,6 +384,67 @@ TEST_F(Affichage, FilTraceAuPixelPres)
     }
 }
 
+// A chain of real rods: the scale makes the rods' lengths plus the drive's reach as long as the
+// unit chain's 200 pixels, the wire starts at the pivot where placePivot puts it, and masses that
+// differ are discs, every pixel (dx, dy) with dx^2 + dy^2 <= r^2 around the joint, r = 2 pixels for
+// the lightest and 2 sqrt(m / m_min) for the others, at most 12. Equal masses draw no disc.
+TEST_F(Affichage, PenduleReelAuPixelPres)
+{
+    struct Disque
+    {
+        int x, y, r;
+    };
+    struct Cas
+    {
+        const char* nom;
+        std::vector<double> longueurs; // empty: none given
+        std::vector<double> masses;    // empty: none given
+        double portee;                 // m
+        double pivotX, pivotY;         // m
+        std::vector<double> angles;
+        std::vector<std::vector<int>> traits;
+        std::vector<Disque> disques;
+    };
+    const double bas = -pi / 2;
+    const Cas cas[] = {
+        // 200 / (1 + 3) = 50 pixels a metre.
+        {"rods of 1 and 3 m, masses 1 and 4", {1, 3}, {1, 4}, 0, 0, 0, {0.0, bas},
+         {{250, 250, 300, 250}, {300, 250, 300, 400}}, {{300, 250, 2}, {300, 400, 4}}},
+        // 200 / (1 + 1) = 100 pixels a metre, the pivot 0.5 m right and 0.25 m down.
+        {"the drive's reach and a moved pivot", {}, {}, 1.0, 0.5, -0.25, {0.0}, {{300, 275, 400, 275}}, {}},
+        {"equal masses, no disc", {}, {3, 3}, 0, 0, 0, {0.0, 0.0}, {{250, 250, 450, 250}}, {}},
+        {"a hundred times heavier: the largest disc", {}, {1, 100}, 0, 0, 0, {0.0, 0.0}, {{250, 250, 450, 250}},
+         {{350, 250, 2}, {450, 250, 12}}},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        rouvre(500, 500, static_cast<int>(c.angles.size()), 200);
+        ASSERT_EQ(regleChaineReelle(affichageCommun(), c.longueurs.empty() ? nullptr : c.longueurs.data(), c.portee,
+                                    c.masses.empty() ? nullptr : c.masses.data()),
+                  0);
+        placePivot(affichageCommun(), c.pivotX, c.pivotY);
+        std::vector<Pixel> attendus;
+        for (const auto& t : c.traits)
+            ajouteTrait(attendus, t[0], t[1], t[2], t[3]);
+        for (const Disque& d : c.disques)
+            for (int dy = -d.r; dy <= d.r; ++dy)
+                for (int dx = -d.r; dx <= d.r; ++dx)
+                    if (dx * dx + dy * dy <= d.r * d.r)
+                        attendus.push_back({d.x + dx, d.y + dy});
+        ASSERT_EQ(afficheFilAngles(c.angles.data()), 0);
+        verifieImage(attendus, 0, 0, 0);
+    }
+    // Unit rods and no drive: the unit chain's scale, to the last bit.
+    rouvre(500, 500, 3, 200);
+    const double unite = affichageCommun()->longueurTige;
+    ASSERT_EQ(regleChaineReelle(affichageCommun(), nullptr, 0.0, nullptr), 0);
+    EXPECT_EQ(affichageCommun()->longueurTige, unite);
+    const std::vector<double> uns(3, 1.0);
+    ASSERT_EQ(regleChaineReelle(affichageCommun(), uns.data(), 0.0, uns.data()), 0);
+    EXPECT_EQ(affichageCommun()->longueurTige, unite);
+}
+
 TEST_F(Affichage, RougeApresFilEnRougeNoirApresReinit)
 {
     const std::vector<double> angles(10, 0.0);

@@ -154,6 +154,11 @@ TEST(TexteDesMesures, LignesExactes)
          {1.5, 2, -3, -1, 1e-3, true, -0.25},
          {"t     =  1.500 s", "Ec    =  2.000000e+00", "Ep    = -3.000000e+00", "E     = -1.000000e+00",
           "dE/Eg =  1.00e-03", "W     = -2.500000e-01"}},
+        // A real pendulum with friction or a drive: D and Wd, before the hand's work.
+        {"the energy balance and the hand",
+         {2.0, 1, 2, 3, -4e-9, true, 0.5, true, 0.125, -7.5},
+         {"t     =  2.000 s", "Ec    =  1.000000e+00", "Ep    =  2.000000e+00", "E     =  3.000000e+00",
+          "dE/Eg = -4.00e-09", "D     =  1.250000e-01", "Wd    = -7.500000e+00", "W     =  5.000000e-01"}},
     };
     for (const Cas& c : cas)
     {
@@ -161,7 +166,7 @@ TEST(TexteDesMesures, LignesExactes)
         TexteMesures texte;
         std::memset(&texte, 'x', sizeof texte);
         formateMesures(&c.mesures, &texte);
-        EXPECT_EQ(texte.nombre, c.mesures.avecTravail ? lignesMesuresMax : lignesMesures);
+        EXPECT_EQ(texte.nombre, static_cast<int>(c.lignes.size() >= lignesMesures ? c.lignes.size() : lignesMesures));
         for (std::size_t i = 0; i < c.lignes.size(); ++i)
             EXPECT_EQ(texte.lignes[i], c.lignes[i]) << "line " << i;
         for (int i = 0; i < texte.nombre; ++i)

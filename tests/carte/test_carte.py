@@ -19,12 +19,13 @@ CARTE = None
 FIL = None
 
 
-def bascule_selon_fil(dossier, angles, duree):
+def bascule_selon_fil(dossier, angles, duree, reelles=()):
     """The flip time of fil --csv from these starting angles (degrees, from the downward vertical):
-    the first row after the start in which theta + pi/2 of a rod leaves [-pi, pi]; +inf if none."""
+    the first row after the start in which theta + pi/2 of a rod leaves [-pi, pi]; +inf if none.
+    `reelles`: the real pendulum's options, as given to the map."""
     csv = os.path.join(dossier, "run.csv")
     r = subprocess.run([FIL, "--masses", str(len(angles)), "--integrator", "rk4", "--angles",
-                        ",".join(repr(a) for a in angles), "--csv", csv, "--duration", duree],
+                        ",".join(repr(a) for a in angles), *reelles, "--csv", csv, "--duration", duree],
                        capture_output=True, text=True, check=False)
     assert r.returncode == 0, r.stderr
     lignes = np.loadtxt(csv, delimiter=",", skiprows=2, ndmin=2)
@@ -63,6 +64,23 @@ class TestCarte(unittest.TestCase):
                 angles = [centre(60.0, 170.0, i, 3), centre(-40.0, 160.0, j, 2)]
                 self.assertEqual(carte[j, i], bascule_selon_fil(self.d, angles, "3"), (i, j, angles))
         self.assertTrue(np.isfinite(carte).any())
+
+    def test_pendule_reel_comme_fil(self):
+        """A double pendulum with a heavy lower mass, rods of their own lengths and friction: each
+        pixel is fil's single run of the same options, bit for bit; the map's line records them."""
+        reelles = ["--mass-values", "1,5", "--lengths", "1,0.5", "--joint-friction", "0,0.01", "--gravity", "9.81"]
+        r = self.carte("--size", "2x2", "--x-range", "100,170", "--y-range", "-40,170", "--duration", "2",
+                       "--npy", "m.npy", *reelles)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        carte = np.load(os.path.join(self.d, "m.npy"))
+        for j in range(2):
+            for i in range(2):
+                angles = [centre(100.0, 170.0, i, 2), centre(-40.0, 170.0, j, 2)]
+                self.assertEqual(carte[j, i], bascule_selon_fil(self.d, angles, "2", reelles), (i, j))
+        pixel = self.carte("--size", "2x2", "--pixel", "1,0", *reelles)
+        self.assertIn("--mass-values 1,5 --lengths 1,0.5 --joint-friction 0,0.01", pixel.stdout)
+        vecteur = self.carte("--mode", "vector", "--mass-values", "1,5")
+        self.assertEqual((vecteur.returncode, vecteur.stderr.count("\n")), (64, 1), vecteur.stderr)
 
     def test_image_de_la_carte(self):
         r = self.carte("--size", "8", "--duration", "1", "--png", "m.png")

@@ -194,7 +194,9 @@ const LigneRefusee lignesRefusees[] = {
     {{"--masses", "1", "--angles", "10,20"},
      "fil: --angles: '10,20' is not accepted; accepted: one number from -360 to 360.\n"},
     {{"--masse", "3"}, "fil: unknown option '--masse'; accepted: --masses, --integrator, --accelerations, --step, "
-                       "--slowdown, --threshold, --gravity, --angles, --velocities, --start, --compare, --spread, "
+                       "--slowdown, --threshold, --gravity, --angles, --velocities, --lengths, --mass-values, "
+                       "--joint-friction, --air-drag, --drive-x, --drive-y, --drive-omega, --drive-phase, --start, "
+                       "--compare, --spread, "
                        "--csv, --video, --duration, --every, --resumable, --show, --no-mouse, --help, --version.\n"},
     {{"5"}, "fil: unknown option '5'; "},
 };

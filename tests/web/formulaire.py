@@ -21,7 +21,7 @@ SANS_FENETRE = {"--csv", "--video", "--duration", "--every", "--show"}
 def options_de_l_aide(fil):
     aide = subprocess.run([fil, "--help"], check=True, capture_output=True, text=True).stdout
     return {nom: (acceptees, defaut) for nom, acceptees, defaut in re.findall(
-        r"^  (--[a-z]+) \S+\n      .*\n      Accepted: (.*?)\. Default: (.*)\.$", aide, re.M)}
+        r"^  (--[a-z-]+) \S+\n      .*\n      Accepted: (.*?)\. Default: (.*)\.$", aide, re.M)}
 
 
 def champs_de_la_page(chemin):
@@ -32,7 +32,7 @@ def champs_de_la_page(chemin):
     formulaire = re.search(r'<form id="options".*?</form>', page, re.S).group(0)
     champs = []
     for bloc in re.split(r'<div class="option">', formulaire)[1:]:
-        champ = re.search(r'<(input|select)[^>]*name="(--[a-z]+)"[^>]*data-defaut="([^"]*)"([^>]*)>', bloc)
+        champ = re.search(r'<(input|select)[^>]*name="(--[a-z-]+)"[^>]*data-defaut="([^"]*)"([^>]*)>', bloc)
         if not champ:
             continue
         balise, nom, defaut, reste = champ.groups()
@@ -54,8 +54,8 @@ class FormulaireDeFil(unittest.TestCase):
     def test_comme_l_aide(self):
         aide = options_de_l_aide(self.fil)
         champs = champs_de_la_page(self.page)
-        self.assertEqual(len(champs), 11, "masses, gravity, integrator, accelerations, step, slow-down, threshold, "
-                                          "angles, velocities, compare, spread")
+        self.assertEqual(len(champs), 19, "masses, gravity, integrator, accelerations, step, slow-down, threshold, "
+                                          "angles, velocities, the real pendulum's eight, compare, spread")
         for nom, defaut, depart, acceptees, defaut_affiche, bornes in champs:
             with self.subTest(option=nom):
                 self.assertIn(nom, aide)

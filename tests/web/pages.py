@@ -418,7 +418,12 @@ class PagesDesProgrammes(unittest.TestCase):
         attendues = ["fil --masses 2 --angles 150,120 --spread 10,0.001",
                      "fil --masses 2 --angles 150,120 --compare euler,four-stage,rk4",
                      "fil --masses 1000 --angles 30",
-                     "fil --masses 5000 --angles 0.05"]
+                     "fil --masses 5000 --angles 0.05",
+                     "fil --masses 1 --gravity 9.81 --integrator rk4 --step 0.0001 --angles 170 --drive-y 0.05 "
+                     "--drive-omega 314.159",
+                     "fil --masses 1 --gravity 9.81 --integrator rk4 --angles 2 --drive-y 0.05 --drive-omega 6.264",
+                     "fil --masses 5 --gravity 9.81 --integrator rk4 --joint-friction 0.3 --air-drag 0.1",
+                     "fil --masses 2 --gravity 9.81 --integrator rk4 --angles 120,150 --mass-values 1,10"]
         liens = "[...document.querySelectorAll('.prereglages a')].map(a => a.href)"
         index = self.navigateur.ouvre(f"{self.adresse}/index.html")
         self.addCleanup(index.ferme)
