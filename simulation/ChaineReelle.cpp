@@ -115,13 +115,12 @@ struct Sommes
 Sommes sommesDe(const Chaine* c, const Pivot& p, const double* angles, const double* vitessesAngulaires)
 {
     const double g = c->reglages.gravite;
-    double x = 0.0, y = p.y, vx = p.vx, vy = p.vy;
+    double y = p.y, vx = p.vx, vy = p.vy;
     Sommes s{0.0, 0.0, 0.0, 0.0};
     for (int k = 0; k < c->nMasses; ++k)
     {
         const SinusCosinus a = sinusCosinusFil(angles[k]);
         const double l = c->longueurs[k], m = c->valeursMasses[k];
-        x += l * a.cosinus;
         y += l * a.sinus;
         vx -= l * vitessesAngulaires[k] * a.sinus;
         vy += l * vitessesAngulaires[k] * a.cosinus;
