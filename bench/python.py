@@ -47,7 +47,7 @@ def runs(build, fois, dossier):
           "run() / fil | run() / fil less 0 s |")
     print("|---|---:|---:|---:|---:|---:|")
     fil = os.path.join(build, "programmes", "fil")
-    for options in [dict(masses=1, integrator="euler"), dict(masses=2, integrator="rk4"), dict(masses=10),
+    for options in [dict(masses=2, integrator="rk4"), dict(masses=3, integrator="four-stage"), dict(masses=10),
                     dict(masses=20), dict(masses=200, integrator="rattle")]:
         commande = [fil, "--csv", os.path.join(dossier, "run.csv"), *en_ligne(options)]
         t_fil, t_zero, t_py = [], [], []
@@ -66,10 +66,11 @@ def appels(fois):
     for options in [dict(masses=2, integrator="rk4"), dict(masses=10)]:
         c = fp.Chain(**options)
         n = 200000
-        gros = meilleur(lambda: [c.step(10000) for _ in range(n // 10000)], fois) / n * 1e9
-        c.reset()
+        # Each timing from the start: 200 s of a chain, not 1000 s, which a four-stage one may not hold.
+        gros = meilleur(lambda: [c.reset()] + [c.step(10000) for _ in range(n // 10000)], fois) / n * 1e9
 
         def boucle():
+            c.reset()
             pas = c.step
             for _ in range(n):
                 pas(1)
