@@ -178,6 +178,26 @@ void avertit(const std::string& lignes)
         throw py::error_already_set();
 }
 
+namespace
+{
+// `texte` in lines of at most `largeur` characters, each after `retrait`, cut between words.
+std::string coupeLignes(const std::string& texte, const std::string& retrait, std::size_t largeur)
+{
+    std::istringstream mots(texte);
+    std::string mot, resultat, ligne;
+    while (mots >> mot)
+    {
+        if (!ligne.empty() && retrait.size() + ligne.size() + 1 + mot.size() > largeur)
+        {
+            resultat += retrait + ligne + "\n";
+            ligne.clear();
+        }
+        ligne += (ligne.empty() ? "" : " ") + mot;
+    }
+    return resultat + retrait + ligne + "\n";
+}
+} // namespace
+
 std::string decritMotsCles(const std::vector<OptionAide>& table, const std::vector<std::string>& exclues)
 {
     std::string texte;
@@ -185,8 +205,8 @@ std::string decritMotsCles(const std::vector<OptionAide>& table, const std::vect
     {
         if (o.valeur.empty() || std::find(exclues.begin(), exclues.end(), o.nom) != exclues.end())
             continue;
-        texte += motCle(o.nom) + " (" + o.nom + " " + o.valeur + ")\n    " + o.role + ".\n    Accepted: " +
-                 o.acceptees + ". Default: " + o.defaut + ".\n";
+        texte += motCle(o.nom) + " (" + o.nom + " " + o.valeur + ")\n" + coupeLignes(o.role + ".", "    ", 76) +
+                 coupeLignes("Accepted: " + o.acceptees + ". Default: " + o.defaut + ".", "    ", 76);
     }
     return texte;
 }

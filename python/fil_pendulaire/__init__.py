@@ -45,6 +45,11 @@ from ._noyau import (
     spread,
 )
 
+# The package's names are its own: help() and the error messages say fil_pendulaire.Chain.
+for _nom in ("Chain", "Run", "run", "compare", "spread", "flip_map"):
+    globals()[_nom].__module__ = __name__
+del _nom
+
 __all__ = [
     "Chain",
     "Run",

@@ -100,3 +100,8 @@ def test_flip_map_donne_la_carte_de_fil_carte(carte, dossier):
     r = subprocess.run(ligne, capture_output=True, text=True, check=False)
     assert r.returncode == 0, r.stderr
     assert memes_bits(m, np.load(dossier / "m.npy"))
+
+
+def test_l_exemple_de_la_documentation_du_paquet_dit_vrai():
+    import doctest
+    assert doctest.testmod(fp, raise_on_error=True).attempted >= 4
