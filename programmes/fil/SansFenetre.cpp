@@ -120,6 +120,8 @@ int ecritEtat(const ParametresSansFenetre& p, long image)
         lisMemoire(&faisceau.chaines[0], memoireLigne.data());
         lignes[0].memoire = memoireLigne.data();
     }
+    if (p.recueil != nullptr)
+        return p.recueil->recueille(p.recueil->contexte, tempsFaisceau(&faisceau), lignes, faisceau.nombre);
     return ecritLigneCsvChaines(&ecrivain, tempsFaisceau(&faisceau), lignes, faisceau.nombre);
 }
 
@@ -190,7 +192,7 @@ void ecritTempsDuPas(const ParametresSansFenetre& p, long image, char (*texte)[3
 // Of several chains, one line for each that stopped at this step.
 void signaleArrets(const ParametresSansFenetre& p, long image)
 {
-    if (!plusieursChaines())
+    if (!plusieursChaines() || p.recueil != nullptr)
         return;
     char temps[32];
     ecritTempsDuPas(p, image, &temps);
@@ -246,11 +248,12 @@ int ouvreAffichageVirtuel(const ParametresSansFenetre& p)
     return 0;
 }
 
-// The chains set up from their start, the signals that stop a run caught. The options were
-// checked: only memory can fail here.
+// The chains set up from their start, the signals that stop a run caught (a collector's caller
+// keeps its own). The options were checked: only memory can fail here.
 int prepareRun(const ParametresSansFenetre& p)
 {
-    installeInterruption();
+    if (p.recueil == nullptr)
+        installeInterruption();
     if (prepareFaisceau(&faisceau, p.chaines, p.nombreChaines) != 0)
     {
         std::fprintf(stderr, "%s", traduit("fil: not enough memory for the chains.\n"));
@@ -362,6 +365,20 @@ int enregistreCsv(const ParametresSansFenetre& p)
     if (fermeture != 0 || ecriture != 0)
         return statutSortie;
     return termine(p, resultat, image);
+}
+
+int recueilleRun(const ParametresSansFenetre& p)
+{
+    if (prepareRun(p) != 0 || ecritEtat(p, 0) != 0)
+        return statutSortie;
+    long image = 1;
+    int ecriture = 0;
+    bool interrompu = false;
+    const IssuePas resultat = calculeRangees(p, &image, &ecriture, &interrompu);
+    if (ecriture != 0)
+        return statutSortie;
+    return resultat == IssuePas::Echec ? statutNonResolu
+                                       : (resultat == IssuePas::Emballement ? statutEmballement : statutTermine);
 }
 
 int enregistreVideo(const ParametresSansFenetre& p)

@@ -7,6 +7,8 @@
 #include "Chaine.h"   // ParametresChaine
 #include "Faisceau.h" // chainesMax
 
+struct LigneChaineCsv; // one chain's part of a row (sortie/EcritureCsv.h)
+
 // Exit statuses of a run without a window.
 constexpr int statutTermine = 0;     // the whole duration was simulated and written
 constexpr int statutNonResolu = 1;   // a linear system was not solved: the rows end at the step before
@@ -16,6 +18,14 @@ constexpr int statutSortie = 74;     // the output could not be written, or the 
 // the next step, frame or row with status 128 + the signal, after one line: a CSV then ends on
 // the row of the state reached, a video is not made. A CSV whose pipe's reader has gone ends the
 // program quietly by SIGPIPE, as the tools of a pipeline do.
+
+// Where a run's rows go in place of a CSV file (the Python module's arrays): each row as the CSV
+// would write it, row after row. 0, or -1 to end the run there.
+struct RecueilLignes
+{
+    int (*recueille)(void* contexte, double temps, const LigneChaineCsv* lignes, int nombre);
+    void* contexte;
+};
 
 struct ParametresSansFenetre
 {
@@ -42,6 +52,8 @@ struct ParametresSansFenetre
     const double* phasesDegres = nullptr;
     double dissipeeDepart = 0.0;
     double travailDepart = 0.0;
+    // recueilleRun only: where the rows go.
+    const RecueilLignes* recueil = nullptr;
 };
 
 // With several chains, one that fails or runs away stops alone, with one line on the standard
@@ -54,6 +66,11 @@ struct ParametresSansFenetre
 // the last row. Returns one of the statuses above, after a one-line message on the standard
 // error stream when it is not statutTermine.
 int enregistreCsv(const ParametresSansFenetre& parametres);
+
+// The rows of enregistreCsv, the same numbers from the same steps, handed to p.recueil instead of
+// being written: no file, no progress bar, no signal caught, no message. Returns the status
+// enregistreCsv would (statutSortie when the chains cannot be set up or the collector stopped).
+int recueilleRun(const ParametresSansFenetre& parametres);
 
 // Writes the frames that the window would show at 25 frames per second of wall-clock time with
 // this slow-down: the start frame, then every frame that the pacing lets through until duree.

@@ -177,12 +177,12 @@ int prepareVideo()
 }
 
 // Chain k of --spread starts as the command line says, its last angle k times the spread further.
-const double* anglesEtale(int k)
+const double* anglesEtale(const OptionsFil& o, int k, std::vector<double>* etales)
 {
-    double* angles = anglesEtales.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(options.masses);
-    for (int i = 0; i < options.masses; ++i)
-        angles[i] = options.angles[static_cast<std::size_t>(i)];
-    angles[options.masses - 1] += k * options.ecartEtalement;
+    double* angles = etales->data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(o.masses);
+    for (int i = 0; i < o.masses; ++i)
+        angles[i] = o.angles[static_cast<std::size_t>(i)];
+    angles[o.masses - 1] += k * o.ecartEtalement;
     return angles;
 }
 
@@ -192,21 +192,11 @@ void prepareChaines(Resolveur resolveur)
 {
     const int n = options.nombreChaines;
     const bool etale = n > 1 && !options.compare;
-    if (etale)
-        anglesEtales.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(options.masses));
+    parametresChainesFil(options, resolveur, &anglesEtales, chaines);
     for (int k = 0; k < n; ++k)
     {
-        const Integrateur integrateur = options.compare ? options.integrateurs[k] : options.integrateur;
-        const double* angles = etale ? anglesEtale(k) : options.angles;
-        chaines[k] = ParametresChaine{options.masses,       integrateur,     options.intervalleTemps,
-                                      options.seuilVitesse, options.gravite, angles,
-                                      options.vitesses,     options.methode, resolveur};
-        metPendulesReels(&options, &chaines[k]);
-        // A run continued from a file (--start) counts its time on, and the chains that start
-        // exactly as the file's with its integrator take its memory too.
-        chaines[k].pasDepart = options.pasDepart;
-        if (!options.memoire.empty() && integrateur == options.integrateurMemoire && (!etale || k == 0))
-            chaines[k].memoireDepart = options.memoire.data();
+        const Integrateur integrateur = chaines[k].integrateur;
+        const double* angles = chaines[k].anglesDepart;
         integrateurs[k] = nomIntegrateur(integrateur);
         if (etale)
             std::snprintf(noms[k], sizeof noms[k], "%d", k + 1);
@@ -330,6 +320,28 @@ int termineTexte()
     return statutSortie;
 }
 } // namespace
+
+void parametresChainesFil(const OptionsFil& o, Resolveur resolveur, std::vector<double>* etales,
+                          ParametresChaine* parametres)
+{
+    const int n = o.nombreChaines;
+    const bool etale = n > 1 && !o.compare;
+    if (etale)
+        etales->resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(o.masses));
+    for (int k = 0; k < n; ++k)
+    {
+        const Integrateur integrateur = o.compare ? o.integrateurs[k] : o.integrateur;
+        const double* angles = etale ? anglesEtale(o, k, etales) : o.angles;
+        parametres[k] = ParametresChaine{o.masses,    integrateur, o.intervalleTemps, o.seuilVitesse, o.gravite,
+                                         angles,      o.vitesses,  o.methode,         resolveur};
+        metPendulesReels(&o, &parametres[k]);
+        // A run continued from a file (--start) counts its time on, and the chains that start
+        // exactly as the file's with its integrator take its memory too.
+        parametres[k].pasDepart = o.pasDepart;
+        if (!o.memoire.empty() && integrateur == o.integrateurMemoire && (!etale || k == 0))
+            parametres[k].memoireDepart = o.memoire.data();
+    }
+}
 
 int lanceFil(int argc, char* argv[], Resolveur resolveur)
 {

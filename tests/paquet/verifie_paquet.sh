@@ -9,6 +9,8 @@
 #   verifie_paquet.sh contenu <dossier> <changelog> <expected list>...
 #                                                                files, modes, links, control
 #   verifie_paquet.sh mpi <dossier> <changelog>                  fil-pendulaire-mpi's control
+#   verifie_paquet.sh python <dossier> <changelog> <python3>     python3-fil-pendulaire's control, and
+#                                                                its module imported and run
 #   verifie_paquet.sh bureau <dossier>                           the menu entries
 #   verifie_paquet.sh manuels <dossier>                          the manual pages
 #   verifie_paquet.sh documentation <dossier>                    the installed README's links
@@ -107,6 +109,39 @@ mpi() {
   fi
 }
 
+# The Python package: its name and version, its dependence on Debian's Python and NumPy (and on
+# no program of the main package: the module holds what it runs), and its module imported from
+# the unpacked files by Debian's Python in an empty environment, where a run gives the same rows
+# as the unpacked fil --csv.
+paquetPython() {
+  local dossier=$1 changelog=$2 python3=$3 paquet_ version depends racine=$1/racine
+  paquet_=$(paquet "$dossier" python3-fil-pendulaire)
+  version=$(sed -n '1s/^fil-pendulaire (\([^)]*\)).*/\1/p' "$changelog")
+  [ "$(dpkg-deb -f "$paquet_" Package)" = python3-fil-pendulaire ] || echoue "wrong package name"
+  [ "$(dpkg-deb -f "$paquet_" Version)" = "$version" ] || echoue "python3-fil-pendulaire is not at version $version"
+  depends=$(dpkg-deb -f "$paquet_" Depends)
+  for exigence in 'python3 \(>= 3\.[0-9]+~\)' 'python3 \(<< 3\.[0-9]+\)' 'python3-numpy' 'libc6 \(>= [^)]+\)'; do
+    grep -Eq "(^|, )$exigence(,|$)" <<<"$depends" || echoue "Depends lacks $exigence: $depends"
+  done
+  if grep -Eq '(^|, )fil-pendulaire( |,|$)' <<<"$depends"; then
+    echoue "python3-fil-pendulaire depends on the programs' package"
+  fi
+  env -i PATH=/usr/bin:/bin PYTHONPATH="$racine/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+    "$python3" - "$racine" <<'FIN' || echoue "the module from the package does not run as fil does"
+import subprocess, sys
+import numpy as np
+import fil_pendulaire as fp
+racine = sys.argv[1]
+assert fp.__file__.startswith(racine + "/usr/lib/python3/dist-packages/"), fp.__file__
+options = ["--masses=3", "--integrator=rattle", "--angles=120,90,60", "--duration=0.5"]
+csv = subprocess.run([racine + "/usr/bin/fil", "--csv=-", *options], capture_output=True, text=True, check=True)
+lignes = np.array([[float(x) for x in l.split(",")] for l in csv.stdout.splitlines()[2:]])
+r = fp.run(masses=3, integrator="rattle", angles=[120, 90, 60], duration=0.5)
+assert np.array_equal(np.column_stack([r.time, r.angles, r.velocities, r.kinetic, r.potential, r.total,
+                                       r.relative_change]).view(np.uint64), lignes.view(np.uint64))
+FIN
+}
+
 # Every entry valid (desktop-file-validate's hints allowed: see below), its programs and its
 # icon in the package.
 bureau() {
@@ -185,8 +220,9 @@ case "$commande" in
   lintian) verifieLintian "$@" ;;
   contenu) contenu "$@" ;;
   mpi) mpi "$@" ;;
+  python) paquetPython "$@" ;;
   bureau) bureau "$@" ;;
   manuels) manuels "$@" ;;
   documentation) documentation "$@" ;;
-  *) sed -n '2,15p' "$0" >&2; exit 64 ;;
+  *) sed -n '2,17p' "$0" >&2; exit 64 ;;
 esac

@@ -10,6 +10,7 @@ The rule. The layers, from the lowest up (one row, one layer; the folders of a r
     programmes/pilote/                      the driver
     programmes/huit/, programmes/fil/       the eight programs, fil
     programmes/carte/                       the flip maps
+    python/                                 the Python package's module, over fil's and the maps'
 
 A file of a layer may include the headers of its own layer and of the layers below it. The
 platform's implementations (plateformes/bureau/, plateformes/web/) fill the interface: each may
@@ -37,6 +38,7 @@ COUCHES = [
     ["programmes/pilote/"],
     ["programmes/huit/", "programmes/fil/"],
     ["programmes/carte/"],
+    ["python/"],
 ]
 PLATEFORMES = ["plateformes/bureau/", "plateformes/web/"]
 # The highest layer a platform's implementation may include: the floors below the programs.
