@@ -32,7 +32,7 @@ for entete in "$entetes"/*.h; do
     echoue "$(basename "$entete") does not compile alone from the installed headers"
 done
 
-"$cmake" -S "$exemples" -B "$dossier/cmake" -DCMAKE_CXX_COMPILER="$compilateur" -DCMAKE_PREFIX_PATH="$usr" \
+"$cmake" -S "$exemples" -B "$dossier/cmake" -G Ninja -DCMAKE_CXX_COMPILER="$compilateur" -DCMAKE_PREFIX_PATH="$usr" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 trouve=$(sed -n 's/^FilPendulaire_DIR:PATH=//p' "$dossier/cmake/CMakeCache.txt")
 [ "$trouve" = "$bibliotheques/cmake/FilPendulaire" ] || echoue "find_package found FilPendulaire in $trouve"
