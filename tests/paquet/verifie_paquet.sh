@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks of the Debian packages, one per command; CTest runs each as a test. <dossier> holds the
-# packages (fil-pendulaire, and fil-pendulaire-mpi where fil_carte_mpi is built) and, once built,
-# their files unpacked under <dossier>/racine as dpkg would install them together.
+# packages (fil-pendulaire, the model's libfil-pendulaire1 and libfil-pendulaire-dev, and
+# fil-pendulaire-mpi where fil_carte_mpi is built) and, once built, their files unpacked under
+# <dossier>/racine as dpkg would install them together.
 #
 #   verifie_paquet.sh construit <CPackConfig.cmake> <dossier>   builds the package, unpacks it
 #   verifie_paquet.sh lintian <dossier> [durci]                  no error, no warning (durci: and no
@@ -11,6 +12,9 @@
 #   verifie_paquet.sh mpi <dossier> <changelog>                  fil-pendulaire-mpi's control
 #   verifie_paquet.sh python <dossier> <changelog> <python3>     python3-fil-pendulaire's control, and
 #                                                                its module imported and run
+#   verifie_paquet.sh bibliotheque <dossier> <changelog> <symbols>
+#                                                                the library's packages' controls,
+#                                                                its soname and exported symbols
 #   verifie_paquet.sh bureau <dossier>                           the menu entries
 #   verifie_paquet.sh manuels <dossier>                          the manual pages
 #   verifie_paquet.sh documentation <dossier>                    the installed README's links
@@ -142,6 +146,38 @@ assert np.array_equal(np.column_stack([r.time, r.angles, r.velocities, r.kinetic
 FIN
 }
 
+# The model's library: its package named after its soname as Debian names library packages
+# (libfil-pendulaire.so.1: libfil-pendulaire1), with the shlibs file that dpkg-shlibdeps reads for
+# the programs built on it and a Depends on the C and C++ libraries from dpkg-shlibdeps; the -dev
+# package depending on it at the very same version; and the symbols that the library exports,
+# exactly the list's (its ABI).
+bibliotheque() {
+  local dossier=$1 changelog=$2 symboles=$3 version so soname nom bib dev exigence paquet_
+  version=$(sed -n '1s/^fil-pendulaire (\([^)]*\)).*/\1/p' "$changelog")
+  so=$(find "$dossier/racine/usr/lib" -name 'libfil-pendulaire.so.*.*' -type f)
+  [ -n "$so" ] && [ "$(wc -l <<<"$so")" -eq 1 ] || echoue "not exactly one libfil-pendulaire.so.*.*: $so"
+  soname=$(readelf -d "$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')
+  [[ "$soname" =~ ^libfil-pendulaire\.so\.([0-9]+)$ ]] || echoue "$so: soname '$soname'"
+  nom=libfil-pendulaire${BASH_REMATCH[1]}
+  bib=$(paquet "$dossier" "$nom")
+  dev=$(paquet "$dossier" libfil-pendulaire-dev)
+  for paquet_ in "$bib" "$dev"; do
+    [ "$(dpkg-deb -f "$paquet_" Version)" = "$version" ] || echoue "$paquet_ is not at version $version"
+  done
+  [ "$(dpkg-deb -f "$bib" Section)" = libs ] && [ "$(dpkg-deb -f "$dev" Section)" = libdevel ] ||
+    echoue "the sections are not libs and libdevel"
+  [ "$(dpkg-deb --info "$bib" shlibs)" = "libfil-pendulaire ${BASH_REMATCH[1]} $nom (>= ${version%%-*})" ] ||
+    echoue "$nom's shlibs: $(dpkg-deb --info "$bib" shlibs)"
+  for exigence in 'libc6 \([^)]+\)' 'libstdc\+\+6 \([^)]+\)'; do
+    grep -Eq "(^|, )$exigence(,|$)" <<<"$(dpkg-deb -f "$bib" Depends)" || echoue "$nom's Depends lacks $exigence"
+  done
+  grep -Eq "(^|, )$nom \(= $version\)(,|$)" <<<"$(dpkg-deb -f "$dev" Depends)" ||
+    echoue "libfil-pendulaire-dev does not depend on $nom (= $version)"
+  diff -u <(grep -v '^#' "$symboles" | LC_ALL=C sort) \
+    <(nm -D --defined-only -C "$so" | grep -v ' A ' | cut -d' ' -f2- | LC_ALL=C sort) ||
+    echoue "the exported symbols differ from $symboles (- listed, + exported)"
+}
+
 # Every entry valid (desktop-file-validate's hints allowed: see below), its programs and its
 # icon in the package.
 bureau() {
@@ -224,5 +260,6 @@ case "$commande" in
   bureau) bureau "$@" ;;
   manuels) manuels "$@" ;;
   documentation) documentation "$@" ;;
-  *) sed -n '2,17p' "$0" >&2; exit 64 ;;
+  bibliotheque) bibliotheque "$@" ;;
+  *) sed -n '2,20p' "$0" >&2; exit 64 ;;
 esac
