@@ -3,7 +3,8 @@
 
 #include "ModulePython.h"
 
-#include "Chaine.h"       // Chaine, prepareChaine, avancePas, lisPositions, calculeEnergies
+#include "BilanFil.h"     // energiesFil, avecBilan: a chain's energy and balance as fil shows them
+#include "Chaine.h"       // Chaine, prepareChaine, avancePas, lisPositions, energieDissipee, travailPivot
 #include "LanceFil.h"     // parametresChainesFil: the chain as fil sets it up
 #include "OptionsFil.h"   // OptionsFil, lisOptions, nomIntegrateur
 #include "OptionsPython.h"
@@ -19,6 +20,11 @@ namespace
 {
 constexpr const char* docChaine = R"(A chain of N masses on rigid rods, set up from fil's options.
 
+The unit chain by default; lengths=, mass_values=, joint_friction=, air_drag=
+and the drive_ keywords make it a real pendulum, in m, kg and s (gravity= in
+m/s^2), whose energies are fil's in J in the lab frame, with dissipated and
+drive_work for its balance, and pivot, lengths and mass_values to draw it.
+
 Chain(**options) takes fil's options as keywords, named as fil names them with
 underscores for dashes (masses=2 is --masses 2), with fil's defaults, and refuses
 what fil refuses: a ValueError whose text is fil's line. A value is a number, a
@@ -29,6 +35,10 @@ lends are the model's own: rad from the horizontal, rad/s.
     c = Chain(masses=2, integrator="rk4", angles=[120, 90])
     c.step(1000)             # 1 s at the default step of 1 ms
     print(c.time, c.angles, c.total_energy)
+
+    k = Chain(masses=1, gravity=9.81, angles=170, drive_y=0.05, drive_omega=314.159)
+    k.step(1000)             # Kapitza's pendulum stands upside down
+    print(k.pivot, k.angles, k.total_energy + k.dissipated - k.drive_work)
 
 step(n) releases the interpreter's lock: two threads stepping two chains run
 side by side.
@@ -51,6 +61,19 @@ without a copy (copy it to keep a state). The RATTLE integrators (rattle,
 rattle4) step the masses' positions, not the angles: their angles are computed
 from the positions at the end of each step() call.)";
 
+constexpr const char* docCinetique = R"(Kinetic energy (fil's 'kinetic').
+
+fil's energies: per unit mass and squared rod length, s^-2, for the unit chain;
+in J, in the lab frame (the pivot's velocity counted), for a chain of masses,
+lengths, friction, drag or a drive of its own.)";
+
+constexpr const char* docDissipee = R"(J: the energy that joint friction and air drag have taken (fil's 'dissipated').
+
+With the drive's work, drive_work, total_energy + dissipated - drive_work stays at
+its start within the integrator's error. Both count from the start (from a start=
+file's row on), back to it at reset(); both are 0 for a chain without friction,
+drag or a drive.)";
+
 constexpr const char* docEtat =
     R"("running", "runaway" (an angular velocity passed the threshold) or "unsolved" (a linear system was not solved).)";
 
@@ -61,6 +84,7 @@ const std::vector<std::string> exclues{"--slowdown", "--compare", "--spread", "-
 struct ChainePython
 {
     OptionsFil options;                // as fil read them
+    ParametresChaine parametres{};     // the chain's, pointing into `options`: what fil's energies read
     Chaine chaine{};                   // set up once: its arrays stay where they are
     long image = 0;                    // steps since the start, as fil counts its images
     IssuePas arret = IssuePas::Fait;   // what stopped the chain, Fait while it goes on
@@ -80,10 +104,9 @@ std::unique_ptr<ChainePython> creeChaine(const py::kwargs& arguments)
 {
     auto c = std::make_unique<ChainePython>();
     lisOptionsPython(ligneDeCommande(arguments, optionsFil(), exclues, "Chain"), &c->options);
-    ParametresChaine parametres;
     std::vector<double> etales;
-    parametresChainesFil(c->options, nullptr, &etales, &parametres);
-    if (prepareChaine(&c->chaine, &parametres) != 0)
+    parametresChainesFil(c->options, nullptr, &etales, &c->parametres);
+    if (prepareChaine(&c->chaine, &c->parametres) != 0)
         throw std::bad_alloc();
     return c;
 }
@@ -149,19 +172,62 @@ void reinitialise(ChainePython* c)
     c->arret = IssuePas::Fait;
 }
 
-// N doubles of the chain lent to NumPy, read-only, kept alive by the chain's Python object.
-py::array vue(py::object soi, double* Chaine::*tableau)
+// N doubles of the chain lent to NumPy, read-only, kept alive by the chain's Python object. The
+// state's arrays are taken as they lie, not through lisPositions, which may write them while
+// another thread steps the chain.
+py::array vue(py::object soi, const double* (*tableau)(const ChainePython&))
 {
     const ChainePython& c = soi.cast<const ChainePython&>();
     py::array a(py::dtype::of<double>(), {static_cast<py::ssize_t>(c.chaine.nMasses)},
-                {static_cast<py::ssize_t>(sizeof(double))}, c.chaine.*tableau, soi);
+                {static_cast<py::ssize_t>(sizeof(double))}, tableau(c), soi);
     py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     return a;
 }
 
+// fil's energies of the chain: the unit chain's per unit mass and squared rod length, a real one's
+// in the lab frame, in J.
 Energies energies(const ChainePython& c)
 {
-    return calculeEnergies(c.chaine.nMasses, c.options.gravite, lisPositions(&c.chaine), lisVitesses(&c.chaine));
+    return energiesFil(&c.chaine, &c.parametres);
+}
+
+// D and W as fil's readout and CSV count them: on from those of a --start row, and none for a
+// chain without friction, drag or a drive.
+double dissipee(const ChainePython& c)
+{
+    return avecBilan(&c.parametres) ? c.options.dissipeeDepart + energieDissipee(&c.chaine) : 0.0;
+}
+
+double travail(const ChainePython& c)
+{
+    return avecBilan(&c.parametres) ? c.options.travailDepart + travailPivot(&c.chaine) : 0.0;
+}
+
+py::tuple pivot(const ChainePython& c)
+{
+    double x = 0.0, y = 0.0;
+    positionPivot(&c.chaine, &x, &y);
+    return py::make_tuple(x, y);
+}
+
+const double* etatAngles(const ChainePython& c)
+{
+    return c.chaine.positions;
+}
+
+const double* etatVitesses(const ChainePython& c)
+{
+    return c.chaine.vitesses;
+}
+
+const double* longueurs(const ChainePython& c)
+{
+    return lisLongueurs(&c.chaine);
+}
+
+const double* valeursMasses(const ChainePython& c)
+{
+    return lisValeursMasses(&c.chaine);
 }
 
 std::string represente(const ChainePython& c)
@@ -198,15 +264,25 @@ void declareChaine(py::module_& m)
         .def(py::init(&creeChaine))
         .def("step", &pas, py::arg("n") = 1, docPas)
         .def("reset", &reinitialise, "Puts the chain back at its start, at time 0, going on again.")
-        .def_property_readonly("angles", [](py::object soi) { return vue(soi, &Chaine::positions); }, docAngles)
-        .def_property_readonly("velocities", [](py::object soi) { return vue(soi, &Chaine::vitesses); },
+        .def_property_readonly("angles", [](py::object soi) { return vue(soi, etatAngles); }, docAngles)
+        .def_property_readonly("velocities", [](py::object soi) { return vue(soi, etatVitesses); },
                                "The N angular velocities in rad/s: a read-only view on the chain's own array.")
+        .def_property_readonly("lengths", [](py::object soi) { return vue(soi, longueurs); },
+                               "The N rod lengths in m (ones for the unit chain): a read-only view.")
+        .def_property_readonly("mass_values", [](py::object soi) { return vue(soi, valeursMasses); },
+                               "The N masses in kg (ones for the unit chain): a read-only view.")
+        .def_property_readonly("pivot", &pivot,
+                               "(x, y) in m: where the pivot is now, (0, 0) at rest or without a drive.")
         .def_property_readonly("kinetic_energy", [](const ChainePython& c) { return energies(c).cinetique; },
-                               "Kinetic energy per unit mass and squared rod length, s^-2 (fil's 'kinetic').")
+                               docCinetique)
         .def_property_readonly("potential_energy", [](const ChainePython& c) { return energies(c).potentielle; },
-                               "Potential energy, s^-2, zero with every rod horizontal (fil's 'potential').")
+                               "Potential energy, zero with every rod horizontal and the pivot at rest "
+                               "(fil's 'potential').")
         .def_property_readonly("total_energy", [](const ChainePython& c) { return energies(c).totale; },
-                               "Kinetic plus potential energy, s^-2 (fil's 'total').")
+                               "Kinetic plus potential energy (fil's 'total').")
+        .def_property_readonly("dissipated", &dissipee, docDissipee)
+        .def_property_readonly("drive_work", &travail,
+                               "J: the work the pivot's drive has done on the chain (fil's 'drive_work'); 0 without.")
         .def_property_readonly("time", [](const ChainePython& c) { return tempsSimule(&c.chaine); },
                                "Simulated time in s: the steps done times the step, as fil's CSV counts it.")
         .def_property_readonly("steps", [](const ChainePython& c) { return c.image; },
@@ -220,6 +296,6 @@ void declareChaine(py::module_& m)
         .def_property_readonly("threshold", [](const ChainePython& c) { return c.options.seuilVitesse; },
                                "The runaway threshold in rad/s (given, or fil's choice).")
         .def_property_readonly("gravity", [](const ChainePython& c) { return c.options.gravite; },
-                               "Gravity over the rod length, s^-2.")
+                               "Gravity over the rod length, s^-2 (for a real chain: gravity, m/s^2).")
         .def("__repr__", &represente);
 }

@@ -56,11 +56,16 @@ them. The keywords are run()'s.)";
 
 constexpr const char* docClasseRun = R"(A run's rows: fil --csv's columns as arrays.
 
-time (R,), angles and velocities (R, N), kinetic, potential, total and
-relative_change (R,), in fil's units (s, rad from the horizontal, rad/s,
-energies per unit mass and squared rod length in s^-2). status: "done", "runaway",
-"unsolved" (one chain), or "stopped" (a chain of compare() or spread() that
-stopped before the others; its rows read NaN from then on).)";
+time (R,), angles and velocities (R, N), kinetic, potential, total,
+relative_change, dissipated and drive_work (R,), in fil's units (s, rad from the
+horizontal, rad/s; energies per unit mass and squared rod length in s^-2 for the
+unit chain, in J in the lab frame for a chain of masses, lengths, friction, drag
+or a drive of its own). With friction, drag or a drive, dissipated (D) and
+drive_work (W) are fil's two columns of those names and total + D - W is the
+quantity that holds; without, fil writes no such columns and they are zeros,
+which is what they are. status: "done", "runaway", "unsolved" (one chain), or
+"stopped" (a chain of compare() or spread() that stopped before the others; its
+rows read NaN from then on).)";
 
 // One chain's columns, written row after row, with the interpreter's lock released.
 struct Colonnes
@@ -71,6 +76,8 @@ struct Colonnes
     double* potentielle;
     double* totale;
     double* ecart;
+    double* dissipee;
+    double* travail;
 };
 
 struct Recueil
@@ -105,13 +112,16 @@ int recueille(void* contexte, double temps, const LigneChaineCsv* lignes, int no
         c.potentielle[i] = l.arretee ? nan : l.potentielle;
         c.totale[i] = l.arretee ? nan : l.totale;
         c.ecart[i] = l.arretee ? nan : l.ecartRelatif;
+        // Without friction, drag or a drive these are the zeros of a chain that loses and gains none.
+        c.dissipee[i] = l.arretee ? nan : l.dissipee;
+        c.travail[i] = l.arretee ? nan : l.travailEntrainement;
     }
     return 0;
 }
 
 struct RunPython
 {
-    py::array temps, angles, vitesses, cinetique, potentielle, totale, ecart;
+    py::array temps, angles, vitesses, cinetique, potentielle, totale, ecart, dissipee, travail;
     std::string integrateur;
     std::string etat;
 };
@@ -140,6 +150,8 @@ RunPython prepareColonnes(long lignes, int masses, Colonnes* c)
     r.potentielle = tableau(lignes, 0, &c->potentielle);
     r.totale = tableau(lignes, 0, &c->totale);
     r.ecart = tableau(lignes, 0, &c->ecart);
+    r.dissipee = tableau(lignes, 0, &c->dissipee);
+    r.travail = tableau(lignes, 0, &c->travail);
     return r;
 }
 
@@ -185,6 +197,9 @@ std::vector<RunPython> executeRun(std::vector<std::string> arguments)
     ParametresSansFenetre p{chaines.data(), o.nombreChaines, noms, o.ralenti, o.duree, o.intervalleLignes, "-",
                             nullptr,        nullptr};
     p.recueil = &r;
+    // D and W count on from those of a --start row, as fil's do.
+    p.dissipeeDepart = o.dissipeeDepart;
+    p.travailDepart = o.travailDepart;
     int statut = 0;
     {
         py::gil_scoped_release sansVerrou;
@@ -196,7 +211,8 @@ std::vector<RunPython> executeRun(std::vector<std::string> arguments)
     for (RunPython& run : runs)
     {
         run.temps = premieres(temps, recueil.lignes);
-        for (py::array* a : {&run.angles, &run.vitesses, &run.cinetique, &run.potentielle, &run.totale, &run.ecart})
+        for (py::array* a : {&run.angles, &run.vitesses, &run.cinetique, &run.potentielle, &run.totale, &run.ecart,
+                             &run.dissipee, &run.travail})
             *a = premieres(*a, recueil.lignes);
         run.etat = etatDe(run, recueil.lignes, statut, o.nombreChaines);
     }
@@ -220,7 +236,14 @@ void declareRuns(py::module_& m)
         .def_readonly("potential", &RunPython::potentielle, "s^-2")
         .def_readonly("total", &RunPython::totale, "s^-2")
         .def_readonly("relative_change", &RunPython::ecart,
-                      "the total's change since the start over g N (N + 1) / 2")
+                      "the change of the total (of total + dissipated - drive_work with friction, drag or a drive) "
+                      "since the start, over the potential energy the chain gives up from horizontal to hanging")
+        .def_readonly("dissipated", &RunPython::dissipee,
+                      "J: the energy that joint friction and air drag have taken since the start (fil's 'dissipated'); "
+                      "zeros without them")
+        .def_readonly("drive_work", &RunPython::travail,
+                      "J: the work that the pivot's drive has done on the chain since the start (fil's 'drive_work'); "
+                      "zeros without a drive")
         .def_readonly("integrator", &RunPython::integrateur, "the chain's integrator, as fil names it")
         .def_readonly("status", &RunPython::etat, "done, runaway, unsolved, or stopped")
         .def("__repr__", &represente);

@@ -1,7 +1,9 @@
 """fil's N-link pendulum from Python, with NumPy.
 
-The chain of fil, the program: N equal point masses on rigid, massless rods of
-equal length, hinged at a fixed pivot, swinging under gravity. Everything here is
+The chain of fil, the program: N point masses on rigid, massless rods, hinged at
+a pivot, swinging under gravity; equal masses on rods of equal length at a fixed
+pivot by default, or a real pendulum with masses, lengths, joint friction, air
+drag and a driven pivot of its own (fil's options). Everything here is
 made from fil's own options, by fil's own parser, and stepped by fil's own
 library, so the numbers are fil's, bit for bit:
 
@@ -21,7 +23,10 @@ defaults; a value the program refuses raises ValueError with the program's own
 line. fil_options and map_options list them: keyword -> (option, value, role,
 accepted, default). Angles given are in degrees from the downward vertical, as
 fil's --angles; angles returned are the model's, in rad from the horizontal.
-Energies are per unit mass and squared rod length, in s^-2.
+Energies are per unit mass and squared rod length, in s^-2, for the unit chain,
+and in J in the lab frame for a real one; with friction, drag or a drive, D
+(dissipated) and W (drive_work) count what these took and gave, and
+E + D - W holds within the integrator's error.
 
     >>> import fil_pendulaire as fp
     >>> c = fp.Chain(masses=2, integrator="rk4")

@@ -27,17 +27,24 @@ def fil(*arguments, **options):
 
 
 def csv_de_fil(**options):
-    """fil --csv of these options: its rows as an array (t, then each chain's 2N + 4 columns)."""
+    """fil --csv of these options: its rows as an array (t, then each chain's 2N + 4 columns, 2N + 6
+    with the energy balance's)."""
     r = fil("--csv=-", **options)
     assert r.returncode in (0, 1, 3), r.stderr
     lignes = r.stdout.splitlines()[2:]
     return np.array([[float(x) for x in ligne.split(",")] for ligne in lignes]), r.returncode
 
 
-def colonnes_de_run(run):
-    """A Run's arrays side by side in the CSV's order."""
-    return np.column_stack([run.angles, run.velocities, run.kinetic, run.potential, run.total,
-                            run.relative_change])
+def colonnes_de_run(run, bilan=False):
+    """A Run's arrays side by side in the CSV's order, with D and W last for a chain that has the
+    energy balance's columns (friction, drag or a drive)."""
+    colonnes = [run.angles, run.velocities, run.kinetic, run.potential, run.total, run.relative_change]
+    return np.column_stack(colonnes + ([run.dissipated, run.drive_work] if bilan else []))
+
+
+def avec_bilan(options):
+    """Options whose chain has friction, drag or a drive: fil's CSV then has D and W."""
+    return any(cle in options for cle in ("joint_friction", "air_drag", "drive_x", "drive_y"))
 
 
 def memes_bits(a, b):
