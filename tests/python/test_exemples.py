@@ -1,7 +1,8 @@
-"""The README's three example scripts (examples/python/), run as a user runs them with Matplotlib
+"""The README's four example scripts (examples/python/), run as a user runs them with Matplotlib
 drawing into files, their printed numbers checked against the programs: the sweep's flip times
 against the diagonal of fil_carte's map of the same starts, the energy drifts against fil --csv
---compare, the zoom against fil_carte's map of the ranges it printed."""
+--compare, the zoom against fil_carte's map of the ranges it printed, the damped chain's budget
+against fil --csv's columns."""
 
 import os
 import subprocess
@@ -67,3 +68,20 @@ def test_le_zoom_est_la_carte_de_fil_carte_de_ses_bornes(dossier):
     x = [float(v) for v in bornes["x_range"].split(",")]
     assert x[1] - x[0] == 45.0
     assert (dossier / "z.png").stat().st_size > 0
+
+
+def test_le_bilan_de_la_chaine_amortie_est_celui_de_fil(dossier):
+    lignes = dict(exemple(dossier, "chaine_amortie.py", "--masses", "4", "--duration", "20", "--png", "a.png"))
+    attendu, statut = csv_de_fil(masses=4, gravity=9.81, joint_friction=0.3, air_drag=0.1, integrator="rk4",
+                                 duration=20, every=10)
+    assert statut == 0
+    # t, 4 angles, 4 velocities, kinetic, potential, total, relative_change, dissipated, drive_work
+    total, ecart, dissipee = attendu[:, 11], attendu[:, 12], attendu[:, 13]
+    assert memes_bits([float(lignes["dissipated"]), float(lignes["balance"])],
+                      [dissipee[-1], np.max(np.abs(ecart))])
+    hauteur = 9.81 * 4 * 5 / 2  # J: from the horizontal start to hanging at rest
+    assert float(lignes["above_rest"]) == total[-1] + hauteur
+    # Friction took most of the energy, never gave any back, and E + D held.
+    assert float(lignes["above_rest"]) < 0.2 * hauteur and np.all(np.diff(dissipee) >= 0)
+    assert float(lignes["balance"]) < 1e-9
+    assert (dossier / "a.png").stat().st_size > 0
