@@ -1199,6 +1199,8 @@ void metPendulesReels(const OptionsFil* o, ParametresChaine* c)
     if (o->entrainementX != 0.0 || o->entrainementY != 0.0)
         c->pivot = MouvementPivot{o->entrainementX, o->entrainementY, o->pulsationEntrainement,
                                   o->phasesEntrainement[0] * degre, o->phasesEntrainement[1] * degre};
+    c->dissipeeDepart = o->dissipeeDepart;
+    c->travailPivotDepart = o->travailDepart;
 }
 
 const char* nomIntegrateur(Integrateur integrateur)

@@ -103,7 +103,8 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* options,
                         std::FILE* erreurs);
 
 // Puts the options' real pendulum in a chain's parameters (the one every chain of a run shares):
-// the lists, nullptr where they are the unit chain's, and the drive, in rad, all zero without one.
+// the lists, nullptr where they are the unit chain's, the drive, in rad, all zero without one, and
+// the balance's D and W from --start's row.
 void metPendulesReels(const OptionsFil* options, ParametresChaine* chaine);
 
 // The integrator's name as the options spell it ("four-stage", "rattle4", ...).

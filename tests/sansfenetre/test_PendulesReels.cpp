@@ -79,24 +79,15 @@ TEST(PendulesReels, AuxDefautsLaChaineUnite)
     EXPECT_EQ(litFichier(d.chemin / "a.csv"), litFichier(d.chemin / "b.csv"));
 }
 
-// A run of a real pendulum with everything set, continued by --start from its last row: the first
-// line keeps every setting as written, the columns are the same (D and W after the energies), and
-// the continued run's first row is the file's last, bit for bit, D and W included (the relative
-// change alone counts from the continued run's start).
+// A run of a real pendulum with everything set, continued by --start from the row at half its
+// time, for every integrator (--resumable yes: the memory of those that have one): the first line
+// keeps every setting as written, the columns are the same (D and W after the energies), and every
+// row of the continued run is the uninterrupted run's from that row on, bit for bit, D and W
+// included (the relative change alone counts from the continued run's start).
 TEST(PendulesReels, LaReprisePrendReglagesEtBilan)
 {
-    DossierTemporaire d;
-    std::string e;
     const std::string reels = "--masses 2 --lengths 1,0.5 --mass-values 1,3 --joint-friction 0.02 --air-drag 0.01,0 "
                               "--drive-x 0.02 --drive-y 0.01 --drive-omega 20 --drive-phase 10,-30 --gravity 9.81";
-    ASSERT_EQ(lance(d.chemin, reels + " --integrator rk4 --angles 60,120 --duration 0.5 --every 50 --csv a.csv", &e),
-              0)
-        << e;
-    ASSERT_EQ(lance(d.chemin, "--start a.csv --duration 0.1 --every 50 --csv b.csv", &e), 0) << e;
-    const std::vector<std::string> a = lignes(d.chemin / "a.csv");
-    const std::vector<std::string> b = lignes(d.chemin / "b.csv");
-    ASSERT_GE(a.size(), 3u);
-    ASSERT_GE(b.size(), 3u);
     const struct
     {
         const char* cle;
@@ -104,30 +95,43 @@ TEST(PendulesReels, LaReprisePrendReglagesEtBilan)
     } attendus[] = {{"gravity_s-2", "9.81"},          {"lengths_m", "1,0.5"},       {"mass_values_kg", "1,3"},
                     {"joint_friction_N_m_s", "0.02,0.02"}, {"air_drag_kg_s", "0.01,0"},  {"drive_x_m", "0.02"},
                     {"drive_y_m", "0.01"},            {"drive_omega_rad_s", "20"}, {"drive_phase_deg", "10,-30"}};
-    for (const auto& c : attendus)
+    for (const char* integrateur : {"euler", "four-stage", "rk4", "rattle", "rattle4"})
     {
-        SCOPED_TRACE(c.cle);
-        EXPECT_EQ(reglage(a[0], c.cle), c.valeur);
-        EXPECT_EQ(reglage(b[0], c.cle), c.valeur);
+        SCOPED_TRACE(integrateur);
+        DossierTemporaire d;
+        std::string e;
+        const std::string run = reels + " --integrator " + integrateur + " --angles 60,120 --resumable yes";
+        ASSERT_EQ(lance(d.chemin, run + " --duration 0.4 --every 50 --csv entier.csv", &e), 0) << e;
+        ASSERT_EQ(lance(d.chemin, "--start entier.csv@0.2 --duration 0.2 --every 50 --resumable yes --csv b.csv", &e),
+                  0)
+            << e;
+        const std::vector<std::string> a = lignes(d.chemin / "entier.csv");
+        const std::vector<std::string> b = lignes(d.chemin / "b.csv");
+        ASSERT_GE(a.size(), 3u);
+        ASSERT_GE(b.size(), 3u);
+        for (const auto& c : attendus)
+        {
+            SCOPED_TRACE(c.cle);
+            EXPECT_EQ(reglage(a[0], c.cle), c.valeur);
+            EXPECT_EQ(reglage(b[0], c.cle), c.valeur);
+        }
+        ASSERT_EQ(a[1], b[1]);
+        const int dissipee = colonne(a[1], "dissipated");
+        const int travail = colonne(a[1], "drive_work");
+        const int ecart = colonne(a[1], "relative_change");
+        ASSERT_EQ(dissipee, ecart + 1);
+        ASSERT_EQ(travail, ecart + 2);
+        const std::vector<std::vector<double>> entier = litRangees(d.chemin / "entier.csv");
+        const std::vector<std::vector<double>> suite = litRangees(d.chemin / "b.csv");
+        ASSERT_EQ(entier.size(), 9u);
+        ASSERT_EQ(suite.size(), 5u);
+        for (std::size_t r = 0; r < suite.size(); ++r)
+            for (std::size_t k = 0; k < suite[r].size(); ++k)
+                ASSERT_TRUE(static_cast<int>(k) == ecart || memesBits(entier[4 + r][k], suite[r][k]))
+                    << "row " << r << ", column " << k << ": " << entier[4 + r][k] << " " << suite[r][k];
+        EXPECT_GT(entier.back()[static_cast<std::size_t>(dissipee)], 0.0);
+        EXPECT_NE(entier.back()[static_cast<std::size_t>(travail)], 0.0);
     }
-    EXPECT_EQ(a[1], b[1]);
-    const int dissipee = colonne(a[1], "dissipated");
-    const int travail = colonne(a[1], "drive_work");
-    const int ecart = colonne(a[1], "relative_change");
-    ASSERT_EQ(dissipee, ecart + 1);
-    ASSERT_EQ(travail, ecart + 2);
-    const std::vector<std::vector<double>> rangeesA = litRangees(d.chemin / "a.csv");
-    const std::vector<std::vector<double>> rangeesB = litRangees(d.chemin / "b.csv");
-    const std::vector<double>& fin = rangeesA.back();
-    const std::vector<double>& depart = rangeesB.front();
-    ASSERT_EQ(fin.size(), depart.size());
-    for (std::size_t k = 0; k < fin.size(); ++k)
-    {
-        EXPECT_TRUE(static_cast<int>(k) == ecart || memesBits(fin[k], depart[k]))
-            << a[1] << " column " << k << ": " << fin[k] << " " << depart[k];
-    }
-    EXPECT_GT(fin[static_cast<std::size_t>(dissipee)], 0.0);
-    EXPECT_NE(fin[static_cast<std::size_t>(travail)], 0.0);
 }
 
 // The real program on a refused line: its one line and status 64, nothing written.
