@@ -251,7 +251,7 @@ int sansFenetre()
                                   dessineChaines};
     p.memoire = options.memoireCsv;
     p.choisis = choixDeFil()[0] != '\0' ? choixDeFil() : nullptr;
-    p.modeLePlusRapide = modeLePlusRapide(options.masses, options.gravite);
+    p.modeLePlusRapide = modeLePlusRapide(options.masses, graviteEquivalente(&options));
     p.phasesDegres = options.phasesEntrainement;
     return options.csv != nullptr ? enregistreCsv(p) : enregistreVideo(p);
 }

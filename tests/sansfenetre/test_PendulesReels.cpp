@@ -1,6 +1,7 @@
 // fil's real pendulums without a window, run as a user runs it: the options at their defaults give
 // the unit chain's bytes; a run's first line and its balance columns come back through --start bit
-// for bit; a refused line gets its one line and status 64; and a damped chain comes to rest while
+// for bit, with every later row; a refused line gets its one line and status 64; a long real
+// chain's defaults follow its own rods, masses and drive; and a damped chain comes to rest while
 // E + D - W holds.
 
 #include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
@@ -155,6 +156,46 @@ TEST(PendulesReels, RefusEtStatut64)
         EXPECT_EQ(lance(d.chemin, c.arguments, &e), 64);
         EXPECT_EQ(e, c.message);
         EXPECT_FALSE(fs::exists(d.chemin / "x.csv"));
+    }
+}
+
+// Above 20 masses a real chain's defaults come from its own rods, masses and drive: the fastest
+// mode sqrt(4 N g') with g' = (g + A Omega^2) (mean mass / lightest) / shortest rod, the step
+// 1.9 / that when below 1 ms and the threshold (2 sqrt((E + V) / m_min) + A Omega) / l_min, each
+// rounded to two digits (down, up), here worked out by hand from the horizontal start (E = 0, V the
+// drop g sum_k m_k (k + 1) l to the hanging chain). Unit rods' defaults would be 1 ms and 200 pi.
+TEST(PendulesReels, LesDefautsDesLonguesChainesReelles)
+{
+    std::string masses = "--mass-values ";
+    for (int k = 0; k < 99; ++k)
+        masses += "2,";
+    masses += "0.5";
+    const struct
+    {
+        std::string options;
+        double mode;
+        const char* pas;
+        const char* seuil;
+    } cas[] = {
+        {"--lengths 0.001", std::sqrt(400 * 9.81 / 0.001), "0.00095", "15000"}, // 2 sqrt(49.54) / 0.001
+        {"--lengths 0.01 --drive-y 0.01 --drive-omega 100", std::sqrt(400 * (9.81 + 100.0) / 0.01), "9e-04",
+         "4600"}, // (2 sqrt(495.4) + 1) / 0.01
+        {"--lengths 0.01 " + masses, std::sqrt(400 * 9.81 * (198.5 / 50) / 0.01), "0.001",
+         "8900"}, // 2 sqrt(976.1 / 0.5) / 0.01
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.options.substr(0, 60));
+        DossierTemporaire d;
+        std::string e;
+        ASSERT_EQ(lance(d.chemin, "--masses 100 --gravity 9.81 --angles 90 --duration 0.002 --csv a.csv " + c.options,
+                        &e),
+                  0)
+            << e;
+        const std::string premiere = lignes(d.chemin / "a.csv")[0];
+        EXPECT_NEAR(std::stod(reglage(premiere, "fastest_mode_rad_s")), c.mode, 1e-12 * c.mode);
+        EXPECT_EQ(reglage(premiere, "step_s"), c.pas);
+        EXPECT_EQ(reglage(premiere, "threshold_rad_s"), c.seuil);
     }
 }
 
