@@ -195,12 +195,12 @@ Energies energies(const ChainePython& c)
 // chain without friction, drag or a drive.
 double dissipee(const ChainePython& c)
 {
-    return avecBilan(&c.parametres) ? c.options.dissipeeDepart + energieDissipee(&c.chaine) : 0.0;
+    return avecBilan(&c.parametres) ? energieDissipee(&c.chaine) : 0.0;
 }
 
 double travail(const ChainePython& c)
 {
-    return avecBilan(&c.parametres) ? c.options.travailDepart + travailPivot(&c.chaine) : 0.0;
+    return avecBilan(&c.parametres) ? travailPivot(&c.chaine) : 0.0;
 }
 
 py::tuple pivot(const ChainePython& c)

@@ -197,9 +197,6 @@ std::vector<RunPython> executeRun(std::vector<std::string> arguments)
     ParametresSansFenetre p{chaines.data(), o.nombreChaines, noms, o.ralenti, o.duree, o.intervalleLignes, "-",
                             nullptr,        nullptr};
     p.recueil = &r;
-    // D and W count on from those of a --start row, as fil's do.
-    p.dissipeeDepart = o.dissipeeDepart;
-    p.travailDepart = o.travailDepart;
     int statut = 0;
     {
         py::gil_scoped_release sansVerrou;

@@ -397,7 +397,10 @@ template <Integrateur I> IssuePas pasReel(Chaine* c, long image)
 {
     const IssuePas resultat = PasDense<I>::template pas<0, Arithmetique::Fil, Mode::Reel>(c, image);
     if (resultat != IssuePas::Echec)
+    {
         ++c->pasDepuisDepart;
+        replieTravailPivot(c);
+    }
     return resultat;
 }
 

@@ -85,8 +85,8 @@ void repartitReelle(Chaine* c, const ParametresChaine* p, double* debut)
     copie(c->frottements, p->frottementsArticulations, n, 0.0);
     copie(c->trainees, p->trainees, n, 0.0);
     c->dissipation = 0.0;
-    c->integralePivot = 0.0;
-    c->impulsionPivotDepart = 0.0;
+    c->travailPivot = 0.0;
+    c->impulsionPivot = 0.0;
 }
 
 Pivot pivotA(const Chaine* c, double t)
@@ -133,22 +133,51 @@ Sommes sommesDe(const Chaine* c, const Pivot& p, const double* angles, const dou
 }
 } // namespace
 
+namespace
+{
+// p' . P at the chain's state and time, P the momentum: from the rods' Cartesian velocities for
+// RATTLE's state, which its steps advance, else from the angles and angular velocities. The same
+// state gives the same bits at a step's end and at a continued run's start.
+double impulsionPivotDe(const Chaine* c)
+{
+    const Pivot p = pivotA(c, tempsSimule(c));
+    if (c->cartesien.vx == nullptr)
+    {
+        const Sommes s = sommesDe(c, p, c->positions, c->vitesses);
+        return p.vx * s.px + p.vy * s.py;
+    }
+    double vx = p.vx, vy = p.vy, px = 0.0, py = 0.0;
+    for (int k = 0; k < c->nMasses; ++k)
+    {
+        vx += c->cartesien.vx[k];
+        vy += c->cartesien.vy[k];
+        px += c->valeursMasses[k] * vx;
+        py += c->valeursMasses[k] * vy;
+    }
+    return p.vx * px + p.vy * py;
+}
+} // namespace
+
 void remetBilan(Chaine* c)
 {
-    c->dissipation = 0.0;
-    c->integralePivot = 0.0;
-    c->impulsionPivotDepart = 0.0;
-    if (c->ideale)
+    c->dissipation = c->reglages.dissipeeDepart;
+    c->travailPivot = c->reglages.travailPivotDepart;
+    c->impulsionPivot = c->ideale ? 0.0 : impulsionPivotDe(c);
+}
+
+void replieTravailPivot(Chaine* c)
+{
+    if (pivotFixe(c->reglages.pivot))
         return;
-    const Pivot p = pivotA(c, tempsSimule(c));
-    const Sommes s = sommesDe(c, p, c->positions, c->vitesses);
-    c->impulsionPivotDepart = p.vx * s.px + p.vy * s.py;
+    const double impulsion = impulsionPivotDe(c);
+    c->travailPivot = c->travailPivot + (impulsion - c->impulsionPivot);
+    c->impulsionPivot = impulsion;
 }
 
 void cumuleBilan(Chaine* c, double h, const Puissances& p)
 {
     c->dissipation = c->dissipation + h * p.dissipation;
-    c->integralePivot = c->integralePivot + h * p.pivot;
+    c->travailPivot = c->travailPivot + h * p.pivot;
     c->ressortMain.travail = c->ressortMain.travail + h * p.main;
 }
 
@@ -190,11 +219,7 @@ double energieDissipee(const Chaine* c)
 
 double travailPivot(const Chaine* c)
 {
-    if (c->ideale)
-        return 0.0;
-    const Pivot p = pivotA(c, tempsSimule(c));
-    const Sommes s = sommesDe(c, p, lisPositions(c), c->vitesses);
-    return c->integralePivot + (p.vx * s.px + p.vy * s.py) - c->impulsionPivotDepart;
+    return c->travailPivot;
 }
 
 FonctionPas choisitPasReel(const Chaine* c)

@@ -20,7 +20,10 @@
 // by parts
 //     W = [p' . P] - integral (p'' . P + p' . F) dt:
 // the integrand is a function of the state and the time, which each integrator integrates with
-// its own weights as it does the hand's power, with no accelerations needed.
+// its own weights as it does the hand's power, with no accelerations needed. W is kept as one
+// running sum: each completed step adds its share of the integral and the change of p' . P over
+// the step (replieTravailPivot), so that D and W of a step are all that a run continued from it
+// needs of the balance.
 
 #include "Chaine.h"
 
@@ -43,8 +46,10 @@ bool parametresReelsValides(const ParametresChaine* p);
 long tailleReelle(const ParametresChaine* p);
 // Lays them out from `debut` and copies the values (ones and zeros where the pointers are null).
 void repartitReelle(Chaine* chaine, const ParametresChaine* p, double* debut);
-// The balance back to zero at the current state (initMasses, imposeEtat).
+// The balance back to its starting values at the current state (initMasses, imposeEtat).
 void remetBilan(Chaine* chaine);
+// After a completed step of a driven chain: W takes the change of p' . P over the step.
+void replieTravailPivot(Chaine* chaine);
 
 // The step of a chain that is not ideal, held or not, for its integrator.
 FonctionPas choisitPasReel(const Chaine* chaine);
@@ -68,7 +73,7 @@ int accelerationsReelles(Chaine* chaine, double t, const double* angles, const d
 void tensionsReelles(const Chaine* chaine, double t, const double* angles, const double* vitessesAngulaires,
                      double* tensions);
 
-// The balance's quantities: the hand's work, D and W's integral, each plus h times its power.
+// The balance's quantities: the hand's work, D and W, each plus h times its power.
 void cumuleBilan(Chaine* chaine, double h, const Puissances& p);
 
 // RATTLE on the real pendulum (RattleReel.cpp): the Cartesian state holds the rod vectors

@@ -374,19 +374,19 @@ bool partie(Chaine* c, const EtatCartesien& debut, const EtatCartesien& fin, dou
 struct Bilan
 {
     double dissipation;
-    double integralePivot;
+    double travailPivot;
     double travail;
 };
 
 Bilan bilanDe(const Chaine* c)
 {
-    return Bilan{c->dissipation, c->integralePivot, c->ressortMain.travail};
+    return Bilan{c->dissipation, c->travailPivot, c->ressortMain.travail};
 }
 
 void restaure(Chaine* c, const Bilan& b)
 {
     c->dissipation = b.dissipation;
-    c->integralePivot = b.integralePivot;
+    c->travailPivot = b.travailPivot;
     c->ressortMain.travail = b.travail;
 }
 
@@ -466,7 +466,10 @@ IssuePas pasCompose(Chaine* c, const double* fractions, int nombre, double stabi
 IssuePas pasRattleReel(Chaine* c, long /*image*/)
 {
     static const double un[] = {1.0};
-    return pasCompose(c, un, 1, stabiliteRattle);
+    const IssuePas issue = pasCompose(c, un, 1, stabiliteRattle);
+    if (issue != IssuePas::Echec)
+        replieTravailPivot(c);
+    return issue;
 }
 
 // Yoshida's triple jump of the part (H. Yoshida, Phys. Lett. A 150, 1990): gamma_1 h, gamma_2 h,
@@ -474,7 +477,10 @@ IssuePas pasRattleReel(Chaine* c, long /*image*/)
 IssuePas pasRattle4Reel(Chaine* c, long /*image*/)
 {
     static const double triple[] = {gamma1, gamma2, gamma1};
-    return pasCompose(c, triple, 3, stabiliteRattle4);
+    const IssuePas issue = pasCompose(c, triple, 3, stabiliteRattle4);
+    if (issue != IssuePas::Echec)
+        replieTravailPivot(c);
+    return issue;
 }
 
 // The multipliers lambda_i = T_i / l_i of the tensions that the general kernels give the state's

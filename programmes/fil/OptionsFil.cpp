@@ -3,6 +3,7 @@
 #include "OptionsFil.h"
 
 #include "ArithmetiqueFil.h"  // pi
+#include "BilanFil.h"         // energieDepartFil, echelleEnergieFil: a real chain's threshold
 #include "LectureOptions.h"   // litReelOption, litEntierOption, ecritAideOptionFil
 #include "CourbesPage.h"      // grapheDansFenetre: the window's energy plot, key G
 #include "DepartFichier.h"    // litDepartFichier: --start
@@ -12,7 +13,7 @@
 #include "Stabilite.h"        // croissanceSur, modeLePlusRapide: the long chains' defaults and the warning
 #include "Traduction.h"       // traduit: the table's texts and the messages in the user's language
 
-#include <algorithm> // std::all_of: a real list of default values only
+#include <algorithm> // std::all_of: a real list of default values only; std::min_element
 #include <cerrno>  // errno, ERANGE
 #include <cmath>   // std::isfinite, std::floor, std::log10, std::pow, std::sqrt, std::exp, std::llround
 #include <cstdlib> // std::strtod, std::strtol
@@ -930,7 +931,11 @@ void ecritAide(std::FILE* sortie)
                        "change is that of E + D - Wd; the CSV has them as the columns dissipated and drive_work\n"
                        "after the energies. The CSV's first line names these options' values when they are not\n"
                        "their defaults, and --start takes them back, with D and Wd; the chains of --compare and\n"
-                       "--spread all have them. A drive's amplitude without --drive-omega is refused.\n"),
+                       "--spread all have them. A drive's amplitude without --drive-omega is refused. Above 20\n"
+                       "masses the default step takes for g a real chain's (g + A Omega^2) times its mean mass over\n"
+                       "its lightest, over its shortest rod (A the drive's amplitude), and the default threshold is\n"
+                       "(2 sqrt((E + V) / m_min) + A Omega) / l_min, V the potential drop from the horizontal chain\n"
+                       "to the hanging one.\n"),
                sortie);
     std::fputs(traduit("Mouse, in the window: in a pause, press on a mass (or a few pixels from it) and drag it;\n"
                        "the rods from the pivot to it bend as little as they can, those beyond it follow without\n"
@@ -1025,10 +1030,40 @@ double arrondiDeuxChiffres(double x, bool versLeHaut)
     return k >= 0 ? arrondi / echelle : arrondi * echelle;
 }
 
+// The smallest of a list, 1 for an empty one (the unit chain's).
+double plusPetite(const ValeursTiges& valeurs)
+{
+    return valeurs.empty() ? 1.0 : *std::min_element(valeurs.begin(), valeurs.end());
+}
+
+bool optionsReelles(const OptionsFil* o)
+{
+    return !o->longueurs.empty() || !o->valeursMasses.empty() || !o->frottements.empty() || !o->trainees.empty() ||
+           o->entrainementX != 0.0 || o->entrainementY != 0.0;
+}
+
+// The fastest a real chain's rod can spin with its starting energy: in the pivot's frame rod i
+// spins at |om_i| = |u_i - u_(i-1)| / l_i (u_k mass k's velocity there, u_(-1) = 0), at most
+// 2 sqrt(T / m_min) / l_min for a kinetic energy T <= E - V_min, V_min = -g sum_k m_k (l_0 + ...
+// + l_k) the hanging chain's potential; the drive, whose pumping no bound of the start holds,
+// adds its velocity's amplitude A Omega over the shortest rod.
+double plusRapideReel(const OptionsFil* o)
+{
+    ParametresChaine p{o->masses,       Integrateur::Euler, o->intervalleTemps, parDefaut.seuilVitesse,
+                       o->gravite,      o->angles.data(),   o->vitesses.data(), o->methode};
+    metPendulesReels(o, &p);
+    p.pivot = MouvementPivot{};
+    const double cinetiqueMax = std::fmax(0.0, energieDepartFil(&p) + echelleEnergieFil(&p));
+    const double vitessePivot = o->pulsationEntrainement * std::hypot(o->entrainementX, o->entrainementY);
+    return (2 * std::sqrt(cinetiqueMax / plusPetite(o->valeursMasses)) + vitessePivot) /
+           plusPetite(o->longueurs);
+}
+
 // Chains longer than the eight programs': rattle, a step at which it holds the fastest mode with
 // a margin, and a threshold above anything the chain's energy allows, so that only a numerical
 // runaway ends a run (--help's Long chains). A rod i > 0 spins at |om_i| = |v_i - v_(i-1)| <=
-// 2 sqrt(T) for a kinetic energy T, and T <= E - V_min = E + g N (N + 1) / 2.
+// 2 sqrt(T) for a kinetic energy T, and T <= E - V_min = E + g N (N + 1) / 2; a real chain's
+// mode and rods are plusRapideReel's and graviteEquivalente's.
 void choisitDefautsLongues(Lecture* lecture)
 {
     OptionsFil* o = lecture->options;
@@ -1042,14 +1077,15 @@ void choisitDefautsLongues(Lecture* lecture)
     }
     if (!lecture->pasDonne)
     {
-        const double pas = omegaHParDefaut / modeLePlusRapide(n, o->gravite);
+        const double pas = omegaHParDefaut / modeLePlusRapide(n, graviteEquivalente(o));
         o->intervalleTemps = pas < intervalleTempsProgrammes ? arrondiDeuxChiffres(pas, false) : intervalleTempsProgrammes;
         o->pasChoisi = true;
     }
     if (!lecture->seuilDonne)
     {
         const double energie = calculeEnergies(n, o->gravite, o->angles.data(), o->vitesses.data()).totale;
-        const double plusRapide = std::sqrt(std::fmax(0.0, 4 * energie + 2 * o->gravite * n * (n + 1.0)));
+        const double plusRapide = optionsReelles(o) ? plusRapideReel(o)
+                                               : std::sqrt(std::fmax(0.0, 4 * energie + 2 * o->gravite * n * (n + 1.0)));
         o->seuilVitesse =
             plusRapide > parDefaut.seuilVitesse ? arrondiDeuxChiffres(plusRapide, true) : parDefaut.seuilVitesse;
         o->seuilChoisi = true;
@@ -1065,7 +1101,7 @@ void comptePasDepart(double tempsDepart, OptionsFil* o)
 bool tientTous(const Integrateur* integrateurs, int nombre, const OptionsFil& o, double pas, double duree)
 {
     for (int k = 0; k < nombre; ++k)
-        if (!(croissanceSur(integrateurs[k], o.masses, o.gravite, pas, duree) <= croissanceTolere))
+        if (!(croissanceSur(integrateurs[k], o.masses, graviteEquivalente(&o), pas, duree) <= croissanceTolere))
             return false;
     return true;
 }
@@ -1103,7 +1139,7 @@ void avertit(const Lecture& lecture, std::FILE* erreurs)
     std::string noms;
     for (int k = 0; k < nombre; ++k)
     {
-        const double croissance = croissanceSur(choisis[k], o.masses, o.gravite, o.intervalleTemps, duree);
+        const double croissance = croissanceSur(choisis[k], o.masses, graviteEquivalente(&o), o.intervalleTemps, duree);
         bool deja = false;
         for (int j = 0; j < nombreFaibles; ++j)
             deja = deja || faibles[j] == choisis[k];
@@ -1148,7 +1184,7 @@ void avertit(const Lecture& lecture, std::FILE* erreurs)
                                    : traduit("fil: warning: %s at a step of %g s cannot hold a chain of %d masses for "
                                              "%g s: its fastest mode, sqrt(4 N g) = %.4g rad/s, would grow by a "
                                              "factor of %s%s.\n"),
-                 noms.c_str(), o.intervalleTemps, o.masses, duree, modeLePlusRapide(o.masses, o.gravite), facteur,
+                 noms.c_str(), o.intervalleTemps, o.masses, duree, modeLePlusRapide(o.masses, graviteEquivalente(&o)), facteur,
                  remede);
 }
 
@@ -1190,6 +1226,20 @@ bool verifieSansFenetre(const Lecture& lecture, std::FILE* erreurs)
 }
 } // namespace
 
+double graviteEquivalente(const OptionsFil* o)
+{
+    const double a = o->pulsationEntrainement * o->pulsationEntrainement * std::hypot(o->entrainementX, o->entrainementY);
+    double g = a != 0.0 ? o->gravite + a : o->gravite;
+    if (!o->valeursMasses.empty())
+    {
+        double somme = 0.0;
+        for (double m : o->valeursMasses)
+            somme += m;
+        g = g * (somme / (o->masses * plusPetite(o->valeursMasses)));
+    }
+    return o->longueurs.empty() ? g : g / plusPetite(o->longueurs);
+}
+
 void metPendulesReels(const OptionsFil* o, ParametresChaine* c)
 {
     c->valeursMasses = valeursOuNul(o->valeursMasses);
@@ -1199,6 +1249,8 @@ void metPendulesReels(const OptionsFil* o, ParametresChaine* c)
     if (o->entrainementX != 0.0 || o->entrainementY != 0.0)
         c->pivot = MouvementPivot{o->entrainementX, o->entrainementY, o->pulsationEntrainement,
                                   o->phasesEntrainement[0] * degre, o->phasesEntrainement[1] * degre};
+    c->dissipeeDepart = o->dissipeeDepart;
+    c->travailPivotDepart = o->travailDepart;
 }
 
 const char* nomIntegrateur(Integrateur integrateur)

@@ -103,8 +103,16 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* options,
                         std::FILE* erreurs);
 
 // Puts the options' real pendulum in a chain's parameters (the one every chain of a run shares):
-// the lists, nullptr where they are the unit chain's, and the drive, in rad, all zero without one.
+// the lists, nullptr where they are the unit chain's, the drive, in rad, all zero without one, and
+// the balance's D and W from --start's row.
 void metPendulesReels(const OptionsFil* options, ParametresChaine* chaine);
+
+// s^-2: the g that puts a real chain's fastest mode in the unit chain's sqrt(4 N g) (Stabilite.h),
+// a stand-in for the long chains' defaults and warning: the tension at the pivot, the drive's
+// acceleration amplitude A Omega^2 added to gravity, over the lightest mass and the shortest rod,
+//     (g + A Omega^2) (sum m_k / (N m_min)) / l_min;
+// the options' gravity itself for the unit chain.
+double graviteEquivalente(const OptionsFil* options);
 
 // The integrator's name as the options spell it ("four-stage", "rattle4", ...).
 const char* nomIntegrateur(Integrateur integrateur);

@@ -50,7 +50,7 @@ void commenceBilans(const ParametresSansFenetre& p)
     {
         energiesDepart[k] = energiesFil(&faisceau.chaines[k], &p.chaines[k]).totale;
         if (avecBilan(&p.chaines[k]))
-            energiesDepart[k] += p.dissipeeDepart - p.travailDepart;
+            energiesDepart[k] += p.chaines[k].dissipeeDepart - p.chaines[k].travailPivotDepart;
     }
 }
 
@@ -108,8 +108,8 @@ int ecritEtat(const ParametresSansFenetre& p, long image)
                                    (e.totale - energiesDepart[k]) / echelleEnergieFil(&r), estArretee(k, image)};
         if (avecBilan(&r))
         {
-            lignes[k].dissipee = p.dissipeeDepart + energieDissipee(c);
-            lignes[k].travailEntrainement = p.travailDepart + travailPivot(c);
+            lignes[k].dissipee = energieDissipee(c);
+            lignes[k].travailEntrainement = travailPivot(c);
             lignes[k].ecartRelatif =
                 (e.totale + lignes[k].dissipee - lignes[k].travailEntrainement - energiesDepart[k]) /
                 echelleEnergieFil(&r);

@@ -47,11 +47,8 @@ struct ParametresSansFenetre
     const char* choisis = nullptr;
     double modeLePlusRapide = 0.0;
     // A real pendulum (the chains' own parameters, which the first line records where they are not
-    // the unit chain's): the drive's phases as given, in degrees, x then y; and the energy balance's
-    // D and W at the start (J, those of --start's row), from which the rows' count on.
+    // the unit chain's): the drive's phases as given, in degrees, x then y.
     const double* phasesDegres = nullptr;
-    double dissipeeDepart = 0.0;
-    double travailDepart = 0.0;
     // recueilleRun only: where the rows go.
     const RecueilLignes* recueil = nullptr;
 };

@@ -103,7 +103,7 @@ int activeMesures()
 }
 
 // What the readout shows of chain k as it stands: with an energy balance, the relative change of
-// E + D - W, D and W counting on from those of --start's row.
+// E + D - W, D and W counting on from those of --start's row (the chain's own).
 MesuresChaine mesure(const Chaine* chaine, int k)
 {
     const Energies e = energiesFil(chaine, &chaines[k]);
@@ -112,8 +112,8 @@ MesuresChaine mesure(const Chaine* chaine, int k)
     if (avecBilan(&chaines[k]))
     {
         m.avecBilan = true;
-        m.dissipee = options.dissipeeDepart + energieDissipee(chaine);
-        m.travailEntrainement = options.travailDepart + travailPivot(chaine);
+        m.dissipee = energieDissipee(chaine);
+        m.travailEntrainement = travailPivot(chaine);
         m.ecartRelatif = (e.totale + m.dissipee - m.travailEntrainement - energiesDepart[k]) / echelleEnergie;
     }
     m.travail = travailMain(chaine);
@@ -241,10 +241,8 @@ int sansFenetre()
                                   dessineChaines};
     p.memoire = options.memoireCsv;
     p.choisis = choixDeFil()[0] != '\0' ? choixDeFil() : nullptr;
-    p.modeLePlusRapide = modeLePlusRapide(options.masses, options.gravite);
+    p.modeLePlusRapide = modeLePlusRapide(options.masses, graviteEquivalente(&options));
     p.phasesDegres = options.phasesEntrainement;
-    p.dissipeeDepart = options.dissipeeDepart;
-    p.travailDepart = options.travailDepart;
     return options.csv != nullptr ? enregistreCsv(p) : enregistreVideo(p);
 }
 

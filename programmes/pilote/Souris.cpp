@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 #include <algorithm> // std::copy
-#include <cmath>     // std::cos, std::sin, std::hypot
 #include <new>       // std::bad_alloc
 #include <vector>
 
@@ -35,41 +34,12 @@ void versChaine(int px, int py, double* x, double* y)
     *y = (centreY - static_cast<double>(py)) / pixelsParTige;
 }
 
-double distanceMasse(const double* a, int masse, double x, double y)
+// The chain's rods and where its pivot is now: unit rods from the origin for the ideal chain.
+FormeChaine formeDe(const Chaine* c)
 {
-    double mx = 0.0;
-    double my = 0.0;
-    for (int i = 0; i <= masse; ++i)
-    {
-        mx += std::cos(a[i]);
-        my += std::sin(a[i]);
-    }
-    return std::hypot(mx - x, my - y);
-}
-
-// A real pendulum's mass nearest to the point (m from the pivot's rest point) within `rayon` m,
-// its rods' own lengths from the pivot where the drive has it: its index, or -1; *distance its
-// distance.
-int masseReelleProche(const Chaine* c, double x, double y, double rayon, double* distance)
-{
-    const double* a = lisPositions(c);
-    const double* l = lisLongueurs(c);
-    double mx = 0.0;
-    double my = 0.0;
-    positionPivot(c, &mx, &my);
-    int meilleure = -1;
-    for (int i = 0; i < masses; ++i)
-    {
-        mx += l[i] * std::cos(a[i]);
-        my += l[i] * std::sin(a[i]);
-        const double d = std::hypot(mx - x, my - y);
-        if (d <= rayon && (meilleure < 0 || d < *distance))
-        {
-            meilleure = i;
-            *distance = d;
-        }
-    }
-    return meilleure;
+    FormeChaine f{lisLongueurs(c), 0.0, 0.0};
+    positionPivot(c, &f.pivotX, &f.pivotY);
+    return f;
 }
 
 // The mass of any chain nearest to the point, within the grip's reach: its index, or -1. Only
@@ -82,15 +52,12 @@ int masseVisee(const Faisceau* f, double x, double y, bool enPause)
     {
         if (!enPause && f->arrets[k] != IssuePas::Fait)
             continue;
-        const double* a = lisPositions(&f->chaines[k]);
+        const FormeChaine forme = formeDe(&f->chaines[k]);
         double d = 0.0;
-        const int m = chaineIdeale(&f->chaines[k])
-                          ? masseLaPlusProche(a, masses, x, y, rayonPrise / pixelsParTige)
-                          : masseReelleProche(&f->chaines[k], x, y, rayonPrise / pixelsParTige, &d);
+        const int m = masseLaPlusProche(lisPositions(&f->chaines[k]), masses, x, y, rayonPrise / pixelsParTige,
+                                        &forme, &d);
         if (m < 0)
             continue;
-        if (chaineIdeale(&f->chaines[k]))
-            d = distanceMasse(a, m, x, y);
         if (meilleure < 0 || d < plusPres)
         {
             meilleure = m;
@@ -107,7 +74,8 @@ ReponseSouris tire(Faisceau* f, double x, double y)
         Chaine* c = &f->chaines[k];
         const double* a = lisPositions(c);
         angles.assign(a, a + masses);
-        tireMasse(angles.data(), masses, masseTiree, x, y, brouillon.data());
+        const FormeChaine forme = formeDe(c);
+        tireMasse(angles.data(), masses, masseTiree, x, y, brouillon.data(), &forme);
         imposeEtat(c, angles.data(), repos.data());
     }
     tireeAvance = true;

@@ -112,6 +112,10 @@ struct ParametresChaine
     const double* frottementsArticulations = nullptr; // N N m s: joint i's viscous coefficient; nullptr: none
     const double* trainees = nullptr;                 // N kg/s: mass i's linear air drag; nullptr: none
     MouvementPivot pivot = {};                        // the drive; all zero: a fixed pivot
+    // J: the energy balance's D and W at the start (energieDissipee, travailPivot), from which a
+    // run that continues another counts on, as the other run would have.
+    double dissipeeDepart = 0.0;
+    double travailPivotDepart = 0.0;
 };
 
 // The longest chains. Every integrator's step costs a time linear in N with the linear method
@@ -211,11 +215,12 @@ struct Chaine
     double* trainees;      // N kg/s: the masses' linear drag
     double* brouillonReel; // the general steps' scratch (ChaineReelle.h), null for the ideal chain
     bool ideale;           // chaineIdeale: the steps are the ideal chain's own
-    // The energy balance (ChaineReelle.h), since the last initMasses or imposeEtat: D, and the
-    // drive's work W as its integral part plus v_p . P now less v_p . P then (P the momentum).
-    double dissipation;          // J: D
-    double integralePivot;       // J
-    double impulsionPivotDepart; // J: v_p . P at the start
+    // The energy balance (ChaineReelle.h), from its starting values at the last initMasses or
+    // imposeEtat: D, and the drive's work W, each step adding its integral's part and the change
+    // of v_p . P over the step (P the momentum).
+    double dissipation;    // J: D
+    double travailPivot;   // J: W
+    double impulsionPivot; // J: v_p . P at the end of the last step
 };
 
 // Sizes the chain for these parameters and puts it in its starting state, with no remembered
@@ -333,10 +338,14 @@ void positionPivot(const Chaine* chaine, double* x, double* y);
 // masses' heights, zero with every rod horizontal and the pivot at its rest point; J (the numbers
 // of calculeEnergies for the ideal chain).
 Energies energiesChaine(const Chaine* chaine);
-// J, since the last initMasses or imposeEtat: the energy that the joints' friction and the drag
-// have taken (D >= 0), and the work that the drive has done on the chain (W). Each integrator
-// integrates them alongside the state with its own weights, so that
+// J, since the last initMasses or imposeEtat, from ParametresChaine's dissipeeDepart and
+// travailPivotDepart: the energy that the joints' friction and the drag have taken (D, growing),
+// and the work that the drive has done on the chain (W). Each integrator integrates them
+// alongside the state with its own weights, so that
 //     E + D - W - travailMain
-// stays at its start within the integrator's own error (0 for the ideal chain).
+// stays at its start within the integrator's own error (D and W stay at their starting values
+// for the ideal chain). A run continued from a state and these two values of another at some
+// step gives that run's values at every later step, bit for bit, when its state and memory are
+// that run's too.
 double energieDissipee(const Chaine* chaine);
 double travailPivot(const Chaine* chaine);

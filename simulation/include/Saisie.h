@@ -2,8 +2,19 @@
 
 // A hand on the chain: the geometry of dragging one mass of a chain held still, and of picking the
 // mass under the pointer. Pure geometry on the angles, with the chain's conventions (Chaine.h):
-// unit rods hung from the pivot at the origin, rod i along (cos theta_i, sin theta_i) with the
-// vertical axis up, mass k at the end of rod k. Lengths are in rod lengths. Nothing is allocated.
+// rod i of length l_i along (cos theta_i, sin theta_i) with the vertical axis up, hung from the
+// pivot, mass k at the end of rod k. The shape (FormeChaine) gives the lengths and the pivot's
+// place; without one the rods are of unit length and the pivot at the origin, and lengths are in
+// rod lengths. Nothing is allocated.
+
+// A chain's rods and pivot: the N lengths (nullptr: every rod 1) and where the pivot is, in the
+// lengths' unit (a real pendulum's lisLongueurs and positionPivot).
+struct FormeChaine
+{
+    const double* longueurs;
+    double pivotX;
+    double pivotY;
+};
 
 // Moves mass `masse` (0-based) of a chain of n rods toward the point (x, y), as a hand dragging it
 // would, and returns the distance left between the mass and the point.
@@ -23,13 +34,16 @@
 //
 // angles     the n angles (rad), read and rewritten in place; only angles[0 .. masse] change
 // brouillon  scratch of at least 2 (n + 1) doubles
-// Returns the distance (rod lengths) between the mass, rebuilt from the new angles, and the
-// point: about 1e-12 or less once the point is reached, the shortfall when it is out of reach.
-// With n < 1, masse outside [0, n - 1] or a point that is not finite (NaN, infinite), the angles
-// are left as they were and the result is NaN.
-double tireMasse(double* angles, int n, int masse, double x, double y, double* brouillon);
+// forme       the rods' lengths and the pivot (nullptr: unit rods from the origin)
+// Returns the distance between the mass, rebuilt from the new angles, and the point: about 1e-12
+// of the rods' mean length or less once the point is reached, the shortfall when it is out of
+// reach. With n < 1, masse outside [0, n - 1] or a point that is not finite (NaN, infinite), the
+// angles are left as they were and the result is NaN.
+double tireMasse(double* angles, int n, int masse, double x, double y, double* brouillon,
+                 const FormeChaine* forme = nullptr);
 
-// The mass (0-based) nearest to the point (x, y) among those at most `rayon` (rod lengths) from
-// it; of two at the same distance, the one of the smaller index. -1 when none is that close (and
-// for n < 1 or a point or radius that is NaN).
-int masseLaPlusProche(const double* angles, int n, double x, double y, double rayon);
+// The mass (0-based) nearest to the point (x, y) among those at most `rayon` from it; of two at
+// the same distance, the one of the smaller index. -1 when none is that close (and for n < 1 or a
+// point or radius that is NaN). *distance, when asked, gets the picked mass's distance.
+int masseLaPlusProche(const double* angles, int n, double x, double y, double rayon,
+                      const FormeChaine* forme = nullptr, double* distance = nullptr);

@@ -1,6 +1,7 @@
 // fil's real pendulums without a window, run as a user runs it: the options at their defaults give
 // the unit chain's bytes; a run's first line and its balance columns come back through --start bit
-// for bit; a refused line gets its one line and status 64; and a damped chain comes to rest while
+// for bit, with every later row; a refused line gets its one line and status 64; a long real
+// chain's defaults follow its own rods, masses and drive; and a damped chain comes to rest while
 // E + D - W holds.
 
 #include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
@@ -79,24 +80,15 @@ TEST(PendulesReels, AuxDefautsLaChaineUnite)
     EXPECT_EQ(litFichier(d.chemin / "a.csv"), litFichier(d.chemin / "b.csv"));
 }
 
-// A run of a real pendulum with everything set, continued by --start from its last row: the first
-// line keeps every setting as written, the columns are the same (D and W after the energies), and
-// the continued run's first row is the file's last, bit for bit, D and W included (the relative
-// change alone counts from the continued run's start).
+// A run of a real pendulum with everything set, continued by --start from the row at half its
+// time, for every integrator (--resumable yes: the memory of those that have one): the first line
+// keeps every setting as written, the columns are the same (D and W after the energies), and every
+// row of the continued run is the uninterrupted run's from that row on, bit for bit, D and W
+// included (the relative change alone counts from the continued run's start).
 TEST(PendulesReels, LaReprisePrendReglagesEtBilan)
 {
-    DossierTemporaire d;
-    std::string e;
     const std::string reels = "--masses 2 --lengths 1,0.5 --mass-values 1,3 --joint-friction 0.02 --air-drag 0.01,0 "
                               "--drive-x 0.02 --drive-y 0.01 --drive-omega 20 --drive-phase 10,-30 --gravity 9.81";
-    ASSERT_EQ(lance(d.chemin, reels + " --integrator rk4 --angles 60,120 --duration 0.5 --every 50 --csv a.csv", &e),
-              0)
-        << e;
-    ASSERT_EQ(lance(d.chemin, "--start a.csv --duration 0.1 --every 50 --csv b.csv", &e), 0) << e;
-    const std::vector<std::string> a = lignes(d.chemin / "a.csv");
-    const std::vector<std::string> b = lignes(d.chemin / "b.csv");
-    ASSERT_GE(a.size(), 3u);
-    ASSERT_GE(b.size(), 3u);
     const struct
     {
         const char* cle;
@@ -104,30 +96,43 @@ TEST(PendulesReels, LaReprisePrendReglagesEtBilan)
     } attendus[] = {{"gravity_s-2", "9.81"},          {"lengths_m", "1,0.5"},       {"mass_values_kg", "1,3"},
                     {"joint_friction_N_m_s", "0.02,0.02"}, {"air_drag_kg_s", "0.01,0"},  {"drive_x_m", "0.02"},
                     {"drive_y_m", "0.01"},            {"drive_omega_rad_s", "20"}, {"drive_phase_deg", "10,-30"}};
-    for (const auto& c : attendus)
+    for (const char* integrateur : {"euler", "four-stage", "rk4", "rattle", "rattle4"})
     {
-        SCOPED_TRACE(c.cle);
-        EXPECT_EQ(reglage(a[0], c.cle), c.valeur);
-        EXPECT_EQ(reglage(b[0], c.cle), c.valeur);
+        SCOPED_TRACE(integrateur);
+        DossierTemporaire d;
+        std::string e;
+        const std::string run = reels + " --integrator " + integrateur + " --angles 60,120 --resumable yes";
+        ASSERT_EQ(lance(d.chemin, run + " --duration 0.4 --every 50 --csv entier.csv", &e), 0) << e;
+        ASSERT_EQ(lance(d.chemin, "--start entier.csv@0.2 --duration 0.2 --every 50 --resumable yes --csv b.csv", &e),
+                  0)
+            << e;
+        const std::vector<std::string> a = lignes(d.chemin / "entier.csv");
+        const std::vector<std::string> b = lignes(d.chemin / "b.csv");
+        ASSERT_GE(a.size(), 3u);
+        ASSERT_GE(b.size(), 3u);
+        for (const auto& c : attendus)
+        {
+            SCOPED_TRACE(c.cle);
+            EXPECT_EQ(reglage(a[0], c.cle), c.valeur);
+            EXPECT_EQ(reglage(b[0], c.cle), c.valeur);
+        }
+        ASSERT_EQ(a[1], b[1]);
+        const int dissipee = colonne(a[1], "dissipated");
+        const int travail = colonne(a[1], "drive_work");
+        const int ecart = colonne(a[1], "relative_change");
+        ASSERT_EQ(dissipee, ecart + 1);
+        ASSERT_EQ(travail, ecart + 2);
+        const std::vector<std::vector<double>> entier = litRangees(d.chemin / "entier.csv");
+        const std::vector<std::vector<double>> suite = litRangees(d.chemin / "b.csv");
+        ASSERT_EQ(entier.size(), 9u);
+        ASSERT_EQ(suite.size(), 5u);
+        for (std::size_t r = 0; r < suite.size(); ++r)
+            for (std::size_t k = 0; k < suite[r].size(); ++k)
+                ASSERT_TRUE(static_cast<int>(k) == ecart || memesBits(entier[4 + r][k], suite[r][k]))
+                    << "row " << r << ", column " << k << ": " << entier[4 + r][k] << " " << suite[r][k];
+        EXPECT_GT(entier.back()[static_cast<std::size_t>(dissipee)], 0.0);
+        EXPECT_NE(entier.back()[static_cast<std::size_t>(travail)], 0.0);
     }
-    EXPECT_EQ(a[1], b[1]);
-    const int dissipee = colonne(a[1], "dissipated");
-    const int travail = colonne(a[1], "drive_work");
-    const int ecart = colonne(a[1], "relative_change");
-    ASSERT_EQ(dissipee, ecart + 1);
-    ASSERT_EQ(travail, ecart + 2);
-    const std::vector<std::vector<double>> rangeesA = litRangees(d.chemin / "a.csv");
-    const std::vector<std::vector<double>> rangeesB = litRangees(d.chemin / "b.csv");
-    const std::vector<double>& fin = rangeesA.back();
-    const std::vector<double>& depart = rangeesB.front();
-    ASSERT_EQ(fin.size(), depart.size());
-    for (std::size_t k = 0; k < fin.size(); ++k)
-    {
-        EXPECT_TRUE(static_cast<int>(k) == ecart || memesBits(fin[k], depart[k]))
-            << a[1] << " column " << k << ": " << fin[k] << " " << depart[k];
-    }
-    EXPECT_GT(fin[static_cast<std::size_t>(dissipee)], 0.0);
-    EXPECT_NE(fin[static_cast<std::size_t>(travail)], 0.0);
 }
 
 // The real program on a refused line: its one line and status 64, nothing written.
@@ -151,6 +156,46 @@ TEST(PendulesReels, RefusEtStatut64)
         EXPECT_EQ(lance(d.chemin, c.arguments, &e), 64);
         EXPECT_EQ(e, c.message);
         EXPECT_FALSE(fs::exists(d.chemin / "x.csv"));
+    }
+}
+
+// Above 20 masses a real chain's defaults come from its own rods, masses and drive: the fastest
+// mode sqrt(4 N g') with g' = (g + A Omega^2) (mean mass / lightest) / shortest rod, the step
+// 1.9 / that when below 1 ms and the threshold (2 sqrt((E + V) / m_min) + A Omega) / l_min, each
+// rounded to two digits (down, up), here worked out by hand from the horizontal start (E = 0, V the
+// drop g sum_k m_k (k + 1) l to the hanging chain). Unit rods' defaults would be 1 ms and 200 pi.
+TEST(PendulesReels, LesDefautsDesLonguesChainesReelles)
+{
+    std::string masses = "--mass-values ";
+    for (int k = 0; k < 99; ++k)
+        masses += "2,";
+    masses += "0.5";
+    const struct
+    {
+        std::string options;
+        double mode;
+        const char* pas;
+        const char* seuil;
+    } cas[] = {
+        {"--lengths 0.001", std::sqrt(400 * 9.81 / 0.001), "0.00095", "15000"}, // 2 sqrt(49.54) / 0.001
+        {"--lengths 0.01 --drive-y 0.01 --drive-omega 100", std::sqrt(400 * (9.81 + 100.0) / 0.01), "9e-04",
+         "4600"}, // (2 sqrt(495.4) + 1) / 0.01
+        {"--lengths 0.01 " + masses, std::sqrt(400 * 9.81 * (198.5 / 50) / 0.01), "0.001",
+         "8900"}, // 2 sqrt(976.1 / 0.5) / 0.01
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.options.substr(0, 60));
+        DossierTemporaire d;
+        std::string e;
+        ASSERT_EQ(lance(d.chemin, "--masses 100 --gravity 9.81 --angles 90 --duration 0.002 --csv a.csv " + c.options,
+                        &e),
+                  0)
+            << e;
+        const std::string premiere = lignes(d.chemin / "a.csv")[0];
+        EXPECT_NEAR(std::stod(reglage(premiere, "fastest_mode_rad_s")), c.mode, 1e-12 * c.mode);
+        EXPECT_EQ(reglage(premiere, "step_s"), c.pas);
+        EXPECT_EQ(reglage(premiere, "threshold_rad_s"), c.seuil);
     }
 }
 

@@ -128,22 +128,22 @@ struct Passages
 // M_ij = l_i l_j mu_max(i,j), K = diag(g mu_i l_i), mu_i the masses from i on.
 struct Lineaire
 {
-    int n;
+    std::size_t n;
     std::vector<double> m;
     std::vector<double> k;
 };
 
 Lineaire linearise(const std::vector<double>& masses, const std::vector<double>& longueurs)
 {
-    const int n = static_cast<int>(masses.size());
+    const std::size_t n = masses.size();
     std::vector<double> mu(n);
     double s = 0.0;
-    for (int i = n - 1; i >= 0; --i)
+    for (std::size_t i = n; i-- > 0;)
         mu[i] = s += masses[i];
     Lineaire l{n, std::vector<double>(n * n), std::vector<double>(n * n, 0.0)};
-    for (int i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
     {
-        for (int j = 0; j < n; ++j)
+        for (std::size_t j = 0; j < n; ++j)
             l.m[i * n + j] = longueurs[i] * longueurs[j] * mu[i > j ? i : j];
         l.k[i * n + i] = g * mu[i] * longueurs[i];
     }
@@ -153,28 +153,28 @@ Lineaire linearise(const std::vector<double>& masses, const std::vector<double>&
 // det(K - lambda M) by elimination with partial pivoting.
 double determinant(const Lineaire& l, double lambda)
 {
-    const int n = l.n;
+    const std::size_t n = l.n;
     std::vector<double> a(n * n);
-    for (int i = 0; i < n * n; ++i)
+    for (std::size_t i = 0; i < n * n; ++i)
         a[i] = l.k[i] - lambda * l.m[i];
     double d = 1.0;
-    for (int c = 0; c < n; ++c)
+    for (std::size_t c = 0; c < n; ++c)
     {
-        int p = c;
-        for (int r = c + 1; r < n; ++r)
+        std::size_t p = c;
+        for (std::size_t r = c + 1; r < n; ++r)
             if (std::fabs(a[r * n + c]) > std::fabs(a[p * n + c]))
                 p = r;
         if (p != c)
         {
-            for (int j = 0; j < n; ++j)
+            for (std::size_t j = 0; j < n; ++j)
                 std::swap(a[p * n + j], a[c * n + j]);
             d = -d;
         }
         d *= a[c * n + c];
-        for (int r = c + 1; r < n; ++r)
+        for (std::size_t r = c + 1; r < n; ++r)
         {
             const double f = a[r * n + c] / a[c * n + c];
-            for (int j = c; j < n; ++j)
+            for (std::size_t j = c; j < n; ++j)
                 a[r * n + j] -= f * a[c * n + j];
         }
     }
@@ -212,29 +212,29 @@ std::vector<double> valeursPropres(const Lineaire& l, double lambdaMax)
 // The mode shape of eigenvalue lambda: phi_0 = 1, the other rows of (K - lambda M) phi = 0 solved.
 std::vector<double> formePropre(const Lineaire& l, double lambda)
 {
-    const int n = l.n, r = n - 1;
+    const std::size_t n = l.n, r = n - 1;
     std::vector<double> phi(n, 1.0);
     if (r == 0)
         return phi;
     // Rows 1 .. n-1, unknowns phi_1 .. phi_(n-1), phi_0 = 1 to the right.
     std::vector<double> a(r * (r + 1));
-    for (int i = 0; i < r; ++i)
+    for (std::size_t i = 0; i < r; ++i)
     {
-        for (int j = 0; j < r; ++j)
+        for (std::size_t j = 0; j < r; ++j)
             a[i * (r + 1) + j] = l.k[(i + 1) * n + j + 1] - lambda * l.m[(i + 1) * n + j + 1];
         a[i * (r + 1) + r] = -(l.k[(i + 1) * n] - lambda * l.m[(i + 1) * n]);
     }
-    for (int c = 0; c < r; ++c)
-        for (int i = c + 1; i < r; ++i)
+    for (std::size_t c = 0; c < r; ++c)
+        for (std::size_t i = c + 1; i < r; ++i)
         {
             const double f = a[i * (r + 1) + c] / a[c * (r + 1) + c];
-            for (int j = c; j <= r; ++j)
+            for (std::size_t j = c; j <= r; ++j)
                 a[i * (r + 1) + j] -= f * a[c * (r + 1) + j];
         }
-    for (int i = r - 1; i >= 0; --i)
+    for (std::size_t i = r; i-- > 0;)
     {
         double s = a[i * (r + 1) + r];
-        for (int j = i + 1; j < r; ++j)
+        for (std::size_t j = i + 1; j < r; ++j)
             s -= a[i * (r + 1) + j] * phi[j + 1];
         phi[i + 1] = s / a[i * (r + 1) + i];
     }
@@ -246,13 +246,13 @@ std::vector<double> formePropre(const Lineaire& l, double lambda)
 double frequenceMesuree(const Schema& s, const Pendule& p, std::vector<double> phi, double amplitude, double h,
                         double duree)
 {
-    const int n = static_cast<int>(phi.size());
-    int grand = 0;
-    for (int i = 0; i < n; ++i)
+    const std::size_t n = phi.size();
+    std::size_t grand = 0;
+    for (std::size_t i = 0; i < n; ++i)
         if (std::fabs(phi[i]) > std::fabs(phi[grand]))
             grand = i;
     std::vector<double> angles(n), vitesses(n, 0.0);
-    for (int i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
         angles[i] = -pi / 2 + amplitude * phi[i] / std::fabs(phi[grand]);
     ChaineReelle c(s, p, angles, vitesses, h);
     Passages passages;
@@ -262,7 +262,7 @@ double frequenceMesuree(const Schema& s, const Pendule& p, std::vector<double> p
         if (avancePas(&c.chaine, k) != IssuePas::Fait)
             return NAN;
         // A quarter period after a turning point the angle crosses -pi/2.
-        passages.ajoute(static_cast<double>(k) * h, h, c.angle(grand) + pi / 2);
+        passages.ajoute(static_cast<double>(k) * h, h, c.angle(static_cast<int>(grand)) + pi / 2);
     }
     return passages.pulsation();
 }

@@ -2,7 +2,8 @@
 // rods against the closed-form two-link solution, a point out of reach against its straight line,
 // a ten-rod chain reaching its targets with the tail carried along and a small gesture bending it
 // little, the coincidences where FABRIK's line between two joints is undefined, the mass picked
-// under the pointer, and the inputs that must leave the angles alone.
+// under the pointer, a real pendulum's rods of their own lengths from a moved pivot, and the
+// inputs that must leave the angles alone.
 
 #include "ArithmetiqueFil.h" // pi
 #include "Saisie.h"
@@ -299,6 +300,81 @@ TEST(Saisie, MasseLaPlusProche)
                                     c.rayon),
                   c.attendue);
     }
+}
+
+// A real pendulum's shape: rods of lengths 0.3, 1.2, 0.5 and 0.8 m hung from a pivot moved to
+// (0.4, -0.25). Its masses rebuilt from the angles with those lengths, independently of the code.
+const std::vector<double> longueursReelles = {0.3, 1.2, 0.5, 0.8};
+const FormeChaine formeReelle = {longueursReelles.data(), 0.4, -0.25};
+
+Point masseReelle(const std::vector<double>& angles, int k)
+{
+    Point p{formeReelle.pivotX, formeReelle.pivotY};
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(k); ++i)
+    {
+        p.x += longueursReelles[i] * std::cos(angles[i]);
+        p.y += longueursReelles[i] * std::sin(angles[i]);
+    }
+    return p;
+}
+
+double tireReelle(std::vector<double>& angles, int k, Point cible)
+{
+    std::vector<double> brouillon(2 * (angles.size() + 1));
+    return tireMasse(angles.data(), static_cast<int>(angles.size()), k, cible.x, cible.y, brouillon.data(),
+                     &formeReelle);
+}
+
+// Mass 1 dragged: the two rods from the pivot make a triangle of sides 0.3, 1.2 and d, whose
+// angle at the pivot is acos((0.3^2 + d^2 - 1.2^2) / (2 0.3 d)) (law of cosines), on the elbow's
+// side as before; out of reach (d > 1.5) both rods point straight at the target from the pivot.
+// Mass 3 reaches a target inside its 2.8 m, the rods keeping their lengths as the masses rebuilt
+// with them show. The pick takes the nearest real mass, where unit rods would put another.
+TEST(Saisie, ChaineReelleSesLongueursEtSonPivot)
+{
+    const std::vector<double> avant = {-pi / 2 - 0.4, -pi / 2 + 0.3, -pi / 2 + 0.2, -pi / 2 - 0.1};
+    const Point cibles[] = {{0.9, -1.1}, {-0.3, -0.9}, {1.4, -0.5}};
+    for (const Point& cible : cibles)
+    {
+        SCOPED_TRACE(testing::Message() << "mass 1 to (" << cible.x << ", " << cible.y << ")");
+        const Point coude = masseReelle(avant, 0);
+        const double dx = cible.x - formeReelle.pivotX, dy = cible.y - formeReelle.pivotY;
+        const double d = std::hypot(dx, dy);
+        const double cote = dx * (coude.y - formeReelle.pivotY) - dy * (coude.x - formeReelle.pivotX);
+        const double beta = std::acos((0.09 + d * d - 1.44) / (2 * 0.3 * d));
+        std::vector<double> angles = avant;
+        EXPECT_LE(tireReelle(angles, 1, cible), 1e-12);
+        EXPECT_LE(distance(masseReelle(angles, 1), cible), 1e-11);
+        attendsAngle(angles[0], std::atan2(dy, dx) + (cote > 0 ? beta : -beta), avant[0], 1e-9);
+        attendsQueueIntacte(angles, avant, 1);
+    }
+    {
+        SCOPED_TRACE("mass 1 out of reach");
+        const Point cible{-1.0, -1.5};
+        const double direction = std::atan2(cible.y - formeReelle.pivotY, cible.x - formeReelle.pivotX);
+        std::vector<double> angles = avant;
+        const double manque = std::hypot(cible.x - formeReelle.pivotX, cible.y - formeReelle.pivotY) - 1.5;
+        EXPECT_NEAR(tireReelle(angles, 1, cible), manque, 1e-12);
+        attendsAngle(angles[0], direction, avant[0], 1e-13);
+        attendsAngle(angles[1], direction, avant[1], 1e-13);
+    }
+    {
+        SCOPED_TRACE("mass 3 within reach");
+        const Point cible{1.5, -1.2};
+        std::vector<double> angles = avant;
+        EXPECT_LE(tireReelle(angles, 3, cible), 1e-9);
+        EXPECT_LE(distance(masseReelle(angles, 3), cible), 1e-9);
+    }
+    // The real masses 0 and 1 (near (0.28, -0.53) and (0.64, -1.67)) are picked at their places;
+    // where unit rods from the origin would put mass 0 (near (-0.39, -0.92)) there is none.
+    const Point m0 = masseReelle(avant, 0), m1 = masseReelle(avant, 1), unite = masse(avant, 0);
+    const int n = static_cast<int>(avant.size());
+    double d = -1.0;
+    EXPECT_EQ(masseLaPlusProche(avant.data(), n, m1.x + 0.02, m1.y, 0.1, &formeReelle, &d), 1);
+    EXPECT_NEAR(d, 0.02, 1e-12);
+    EXPECT_EQ(masseLaPlusProche(avant.data(), n, m0.x, m0.y - 0.03, 0.1, &formeReelle), 0);
+    EXPECT_EQ(masseLaPlusProche(avant.data(), n, unite.x, unite.y, 0.1, &formeReelle), -1);
+    EXPECT_EQ(masseLaPlusProche(avant.data(), n, unite.x, unite.y, 0.1), 0);
 }
 
 // Inputs that name no mass or no point leave the angles alone and answer NaN.

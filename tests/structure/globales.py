@@ -19,7 +19,8 @@ CLASSES = set("BbDd")
 SECTIONS_LECTURE_SEULE = (".rodata", ".data.rel.ro")
 DU_COMPILATEUR = re.compile(r"^(guard variable for |typeinfo |vtable for |construction vtable |VTT for |__asan|"
                             r"__odr_asan|__ubsan|__gcov|__llvm|__sancov|\.L|_GLOBAL__)")
-ENTETE = re.compile(r"^Symbols from .*\[(.+)\]:$")
+# GNU nm names a member "lib.a[member.o]", llvm-nm the member alone.
+ENTETE = re.compile(r"^Symbols from (?:.*\[(.+)\]|(.+)):$")
 
 
 def lis_liste(chemin):
@@ -41,7 +42,7 @@ def globales(nm, bibliotheque):
     for ligne in sortie.splitlines():
         entete = ENTETE.match(ligne.strip())
         if entete:
-            objet = entete.group(1)
+            objet = entete.group(1) or entete.group(2)
             continue
         champs = [c.strip() for c in ligne.split("|")]
         if len(champs) < 7 or champs[2] not in CLASSES:

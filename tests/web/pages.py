@@ -678,6 +678,32 @@ class PagesDesProgrammes(unittest.TestCase):
         self.assertEqual(page.evalue(f"{graphique}.data[1]"), seconde["chaines"][0]["ecart"])
         self.assertEqual(page.evalue("fil.erreurs"), [])
 
+    def test_fil_kapitza(self):
+        """The Kapitza pendulum's preset, a real pendulum on a driven pivot, runs in the page as on the
+        desktop: its plots are the desktop fil --csv of the command the page shows, to the last bits."""
+        if "fil" not in self.programmes:
+            self.skipTest("fil not selected")
+        if not FIL_BUREAU:
+            self.skipTest("FIL_BUREAU does not name the desktop fil")
+        index = self.ouvre_fil()
+        adresse = index.evalue("[...document.querySelectorAll('.prereglages a')].map(a => a.href)"
+                               ".find(h => h.includes('314.159'))")
+        self.assertTrue(adresse, "a preset of the Kapitza pendulum")
+        page = self.navigateur.ouvre(adresse)
+        self.addCleanup(page.ferme)
+        attends(lambda: page.evalue("document.readyState === 'complete' && !!window.fil"),
+                DELAI_CHARGEMENT, quoi="fil's page from the preset")
+        page.evalue("document.getElementById('demarre').click()")
+        attends(lambda: page.evalue("fil.images") >= 1, DELAI_CHARGEMENT, quoi="the preset's start frame")
+        commande = page.evalue("document.getElementById('commande').textContent").split()
+        self.assertEqual(commande[0], "fil")
+        self.assertIn("--drive-omega", commande)
+        self.anime_puis_pause(page)
+        courbes = page.evalue(self.COURBES)
+        lignes = self.lignes_csv_bureau(commande[1:], courbes["temps"][-1] + 0.001)
+        self.verifie_courbes_csv(courbes, lignes, [""])
+        self.assertEqual(page.evalue("fil.erreurs"), [])
+
     def test_fil_courbes_comparees(self):
         """Two integrators compared: one total-energy trace and one change trace per chain, named as the
         readout names them, in their wires' colours; the data are the desktop's CSV of the same run."""
