@@ -9,6 +9,7 @@
 #include "LanceFil.h"
 #include "OptionsFil.h"
 #include "Pilote.h"
+#include "MesuresChaos.h"     // ouvreMesuresChaos, suitChaineChaos, plusGrandExposantChaos, fermeMesuresChaos
 #include "SansFenetre.h"      // enregistreCsv, enregistreVideo, statutSortie
 #include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
 #include "Traduction.h"       // choisitLangue, traduit
@@ -118,6 +119,7 @@ MesuresChaine mesure(const Chaine* chaine, int k)
     }
     m.travail = travailMain(chaine);
     m.avecTravail = m.travail != 0.0 || mainPosee(chaine);
+    m.avecLyapunov = k == 0 && plusGrandExposantChaos(&m.lyapunov);
     return m;
 }
 
@@ -227,6 +229,21 @@ const char* choixDeFil()
     return choix;
 }
 
+// A CSV run with its measures of chaos beside it (--lyapunov, --section): their files, and the
+// exponents' final values once the run has ended, however it ended.
+int mesureChaos(ParametresSansFenetre* p)
+{
+    if (ouvreMesuresChaos(&options.chaos) != 0)
+    {
+        fermeMesuresChaos();
+        return statutSortie;
+    }
+    p->suitChaine = suitChaineChaos;
+    const int statut = enregistreCsv(*p);
+    const int fermeture = fermeMesuresChaos();
+    return statut == statutTermine && fermeture != 0 ? statutSortie : statut;
+}
+
 int sansFenetre()
 {
     prepareReleve(&releve, affichageCommun());
@@ -243,6 +260,8 @@ int sansFenetre()
     p.choisis = choixDeFil()[0] != '\0' ? choixDeFil() : nullptr;
     p.modeLePlusRapide = modeLePlusRapide(options.masses, graviteEquivalente(&options));
     p.phasesDegres = options.phasesEntrainement;
+    if (options.chaos.exposants > 0 || options.chaos.section)
+        return mesureChaos(&p);
     return options.csv != nullptr ? enregistreCsv(p) : enregistreVideo(p);
 }
 
@@ -299,7 +318,14 @@ int fenetre()
     p.souris = !options.sansSouris;
     p.departPose = departPose;
     p.echelleAffichage = echelleAffichage;
-    return pilote(p);
+    if (options.chaos.exposants == 0)
+        return pilote(p);
+    // --lyapunov in the window: the readout's estimate, and the final values once the user quits.
+    ouvreMesuresChaos(&options.chaos);
+    p.suitChaine = suitChaineChaos;
+    const int statut = pilote(p);
+    fermeMesuresChaos();
+    return statut;
 }
 
 // --help or --version went to the standard output: it must have reached it. A pipe whose reader

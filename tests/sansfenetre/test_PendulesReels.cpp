@@ -4,15 +4,13 @@
 // chain's defaults follow its own rods, masses and drive; and a damped chain comes to rest while
 // E + D - W holds.
 
-#include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
+#include "Fichiers.h" // DossierTemporaire, litFichier, litRangees, lanceDans
 
 #include <cmath>
-#include <cstdlib> // std::system
 #include <cstring> // std::memcmp
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h> // WEXITSTATUS
 #include <vector>
 
 namespace
@@ -22,11 +20,7 @@ namespace fs = std::filesystem;
 // fil in the folder with these arguments, its status and its error stream.
 int lance(const fs::path& dossier, const std::string& arguments, std::string* erreurs)
 {
-    const std::string commande = "cd '" + dossier.string() + "' && '" FIL_EXECUTABLE "' " + arguments +
-                                 " >/dev/null 2>erreurs.txt";
-    const int statut = std::system(commande.c_str());
-    *erreurs = litFichier(dossier / "erreurs.txt");
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    return lanceDans(FIL_EXECUTABLE, dossier, arguments, erreurs);
 }
 
 // The CSV's lines.
