@@ -64,7 +64,12 @@ def image_png(a, carte):
     bas = finis.min() if finis.size else a.step
     haut = max(a.duration, bas * 10)
     norme = matplotlib.colors.LogNorm(vmin=bas, vmax=haut)
-    couleurs = matplotlib.colormaps["viridis"](norme(np.where(np.isfinite(carte), carte, bas)))
+    palette = matplotlib.colormaps["viridis"]
+    if a.measure == "lyapunov":
+        bas, haut = trace_carte.echelle_lyapunov(carte)
+        norme = matplotlib.colors.Normalize(vmin=bas, vmax=haut, clip=True)
+        palette = matplotlib.colormaps["magma"]
+    couleurs = palette(norme(np.where(np.isfinite(carte), carte, bas)))
     couleurs[np.isposinf(carte)] = (1.0, 1.0, 1.0, 1.0)
     couleurs[np.isnan(carte)] = (0.5, 0.5, 0.5, 1.0)
     tampon = io.BytesIO()

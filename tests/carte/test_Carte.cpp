@@ -421,14 +421,10 @@ std::size_t tailleEntete(const std::string& octets)
     const std::size_t seconde = premiere == std::string::npos ? premiere : octets.find('\n', premiere + 1);
     return seconde == std::string::npos ? 0 : seconde + 1;
 }
-} // namespace
 
-// A run killed (SIGKILL) once tiles are in its resume file, started again with the same command,
-// gives the bytes of a run never interrupted, and removes its resume file. So does one whose
-// last record was cut short by the kill.
-TEST(Carte, UnCalculTueReprendEtDonneLaMemeCarte)
+// UnCalculTueReprendEtDonneLaMemeCarte on the map of these options.
+void verifieReprise(const std::vector<std::string>& options)
 {
-    const std::vector<std::string> options{"--size", "64x40", "--duration", "3"};
     DossierTemporaire reference;
     const Execution r = carte(plus(options, {"--threads", "2"}), reference.chemin);
     ASSERT_EQ(r.statut, 0) << r.erreurs;
@@ -465,16 +461,33 @@ TEST(Carte, UnCalculTueReprendEtDonneLaMemeCarte)
         EXPECT_FALSE(fs::exists(reprise));
     }
 }
+} // namespace
+
+// A run killed (SIGKILL) once tiles are in its resume file, started again with the same command,
+// gives the bytes of a run never interrupted, and removes its resume file. So does one whose
+// last record was cut short by the kill. A flip map and a Lyapunov map.
+TEST(Carte, UnCalculTueReprendEtDonneLaMemeCarte)
+{
+    const std::vector<std::string> cartes[] = {
+        {"--size", "64x40", "--duration", "3"},
+        {"--measure", "lyapunov", "--size", "48x40", "--duration", "2"}};
+    for (const std::vector<std::string>& options : cartes)
+    {
+        SCOPED_TRACE(options[1]);
+        verifieReprise(options);
+    }
+}
 
 // The same map, byte for byte, from one thread, every core, three threads, and two MPI processes
 // started by mpirun on this machine: on a map whose tiles are cut by its edges, for the double
-// pendulum and the four-stage triple pendulum.
+// pendulum and the four-stage triple pendulum, and a Lyapunov map.
 TEST(Carte, MemesOctetsQuelsQueSoientLesFilsEtLesProcessus)
 {
     const std::vector<std::vector<std::string>> cartes{
         {"--size", "40x20", "--duration", "2"},
         {"--masses", "3", "--integrator", "four-stage", "--rods", "2,3", "--angles", "30", "--size", "20x36",
          "--duration", "1"},
+        {"--measure", "lyapunov", "--size", "20x18", "--duration", "1"},
     };
     for (const auto& options : cartes)
     {

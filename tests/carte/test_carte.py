@@ -112,6 +112,35 @@ class TestCarte(unittest.TestCase):
 
 
 
+BALAYAGE = os.path.join(os.path.dirname(TRACE), "balayage_energie.py")
+
+
+class TestBalayageEnergie(unittest.TestCase):
+    def test_basse_et_haute_energie(self):
+        """Just above the hanging chain the motion is nearly linear, regular: every start's
+        finite-time exponent stays under the threshold. Well above, part of the section is
+        chaotic. The table's rows say so; the plot is drawn."""
+        with tempfile.TemporaryDirectory() as d:
+            table, image = os.path.join(d, "t.csv"), os.path.join(d, "t.png")
+            r = subprocess.run([sys.executable, BALAYAGE, FIL, "--energies", "0.05,4", "--grid", "4",
+                                "--duration", "5", "--jobs", "2", "--csv", table, "--png", image],
+                               capture_output=True, text=True, check=False,
+                               env=dict(os.environ, MPLBACKEND="Agg"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(table, encoding="ascii") as f:
+                lignes = [l.split(",") for l in f.read().splitlines()]
+            self.assertEqual(lignes[0][0], "energy_mgl")
+            basse, haute = ([float(v) for v in l] for l in lignes[1:])
+            self.assertEqual([basse[0], haute[0]], [0.05, 4.0])
+            self.assertGreater(basse[1], 0)
+            self.assertEqual(basse[5], 0.0)
+            self.assertLess(abs(basse[2]), 0.5)
+            self.assertGreater(haute[4], 1.0)
+            self.assertGreater(haute[5], 0.0)
+            with open(image, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+
 def monte_tmpfs(dossier, options):
     """A small tmpfs at dossier (root only): True when mounted."""
     os.makedirs(dossier, exist_ok=True)
