@@ -3,32 +3,13 @@
 
 #include "Lyapunov.h"
 
+#include "CopieChaine.h" // parametresCopie
+
 #include <cmath>  // std::log, std::sqrt, std::sin
 #include <new>    // std::nothrow
 
 namespace
 {
-// The chain's parameters for a copy that continues its run from its current step: its masses,
-// lengths, friction and drag (the copied arrays of a real pendulum; none for the ideal chain,
-// whose steps are then the same kernels), its drive and its integrator's memory.
-ParametresChaine parametresCopie(const Chaine* chaine, const double* etat, const double* memoire)
-{
-    ParametresChaine p = chaine->reglages;
-    const int n = chaine->nMasses;
-    p.anglesDepart = etat;
-    p.vitessesDepart = etat + n;
-    p.memoireDepart = memoireIntegrateur(p.integrateur, n) > 0 ? memoire : nullptr;
-    p.pasDepart = chaine->pasDepart + chaine->pasDepuisDepart;
-    if (!chaine->ideale)
-    {
-        p.valeursMasses = chaine->valeursMasses;
-        p.longueurs = chaine->longueurs;
-        p.frottementsArticulations = chaine->frottements;
-        p.trainees = chaine->trainees;
-    }
-    return p;
-}
-
 void lisEtat(const Chaine* chaine, double* etat)
 {
     const int n = chaine->nMasses;
@@ -126,6 +107,24 @@ bool parametresValides(const Chaine* chaine, const ParametresLyapunov* p)
 }
 } // namespace
 
+ParametresChaine parametresCopie(const Chaine* chaine, const double* angles, const double* vitesses,
+                                 const double* memoire)
+{
+    ParametresChaine p = chaine->reglages;
+    p.anglesDepart = angles;
+    p.vitessesDepart = vitesses;
+    p.memoireDepart = memoire;
+    p.pasDepart = chaine->pasDepart + chaine->pasDepuisDepart;
+    if (!chaine->ideale)
+    {
+        p.valeursMasses = chaine->valeursMasses;
+        p.longueurs = chaine->longueurs;
+        p.frottementsArticulations = chaine->frottements;
+        p.trainees = chaine->trainees;
+    }
+    return p;
+}
+
 int prepareLyapunov(SuiviLyapunov* s, const Chaine* chaine, const ParametresLyapunov* p)
 {
     if (!parametresValides(chaine, p))
@@ -156,7 +155,7 @@ int prepareLyapunov(SuiviLyapunov* s, const Chaine* chaine, const ParametresLyap
     double* brouillon = s->exposants + k;
     lisEtat(chaine, s->etat);
     lisMemoire(chaine, brouillon + d);
-    const ParametresChaine pc = parametresCopie(chaine, s->etat, brouillon + d);
+    const ParametresChaine pc = parametresCopie(chaine, s->etat, s->etat + n, memoire > 0 ? brouillon + d : nullptr);
     for (int j = 0; j < k; ++j)
         if (prepareChaine(&s->copies[j], &pc) != 0)
         {

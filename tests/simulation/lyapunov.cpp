@@ -6,6 +6,7 @@
 #include "ArithmetiqueFil.h" // pi
 #include "Chaine.h"
 #include "Lyapunov.h"
+#include "Poincare.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -165,6 +166,71 @@ TEST(Lyapunov, ParametresRefuses)
         const ParametresLyapunov pl{k.exposants, k.intervalle, k.ecart};
         EXPECT_EQ(prepareLyapunov(&suivi, &chaine, &pl), k.attendu);
         libereLyapunov(&suivi);
+        libereChaine(&chaine);
+    }
+}
+} // namespace
+
+namespace
+{
+// A section's crossings lie on the run's energy shell: the interpolated state (every angle and
+// velocity, at the interpolated instant) has the energy of the start within the integrator's own
+// drift over the run (rk4 at h = 1 ms: below 1e-9 of g for these runs) plus the interpolation's
+// h^4 error; 1e-6 (J per unit mass) leaves room for both. The single pendulum's swing and
+// rotation, and the chaotic double pendulum, in both directions and one.
+TEST(Poincare, PointsSurLaCourbeDEnergie)
+{
+    const struct
+    {
+        const char* nom;
+        std::vector<double> angles, vitesses;
+        SectionPoincare section;
+        int traverseesMin;
+    } cas[] = {
+        {"swing, both ways", {0.3}, {0.0}, {0, -pi / 2, 0}, 10},
+        {"rotation, increasing", {-pi / 2}, {8.0}, {0, 0.25, 1}, 10},
+        {"double, rod 0 decreasing", {pi / 2 - 0.2, pi / 2 + 0.4}, {0.0, 0.0}, {0, -pi / 2, -1}, 5},
+        {"double, rod 1 both", {pi / 2 - 0.2, pi / 2 + 0.4}, {0.0, 0.0}, {1, -1.0, 0}, 5},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        const int n = static_cast<int>(c.angles.size());
+        ParametresChaine p{};
+        p.masses = n;
+        p.integrateur = Integrateur::RK4Classique;
+        p.intervalleTemps = 1e-3;
+        p.seuilVitesse = 1e6;
+        p.gravite = g;
+        p.anglesDepart = c.angles.data();
+        p.vitessesDepart = c.vitesses.data();
+        p.methode = MethodeAccelerations::Lineaire;
+        Chaine chaine{};
+        ASSERT_EQ(prepareChaine(&chaine, &p), 0);
+        const double e0 = calculeEnergies(n, g, c.angles.data(), c.vitesses.data()).totale;
+        SuiviSection suivi{};
+        ASSERT_EQ(prepareSection(&suivi, &chaine, &c.section), 0);
+        int traversees = 0;
+        double tempsPrecedent = 0.0;
+        for (long k = 1; k <= 20000; ++k)
+        {
+            avancePas(&chaine, k);
+            if (!avanceSection(&suivi, &chaine))
+                continue;
+            ++traversees;
+            const double* x = lisPointSection(&suivi);
+            const double t = tempsPointSection(&suivi);
+            EXPECT_NEAR(calculeEnergies(n, g, x, x + n).totale, e0, 1e-6);
+            const double tour = std::remainder(x[c.section.tige] - c.section.angle, 2 * pi);
+            EXPECT_NEAR(tour, 0.0, 1e-12);
+            EXPECT_GE(c.section.sens * x[n + c.section.tige], 0.0);
+            EXPECT_GT(t, tempsSimule(&chaine) - 1e-3 - 1e-12);
+            EXPECT_LE(t, tempsSimule(&chaine) + 1e-12);
+            EXPECT_GT(t, tempsPrecedent);
+            tempsPrecedent = t;
+        }
+        EXPECT_GE(traversees, c.traverseesMin);
+        libereSection(&suivi);
         libereChaine(&chaine);
     }
 }
