@@ -440,6 +440,28 @@ bool litIntervalle(const char* texte, Lecture* lecture)
     return litEntier(texte, 1, 1000000000, &lecture->options->intervalleLignes);
 }
 
+// The measures of chaos (OptionsChaos.cpp).
+bool litLyapunov(const char* texte, Lecture* lecture)
+{
+    return litExposantsChaos(texte, &lecture->options->chaos);
+}
+bool litIntervalleLyapunov(const char* texte, Lecture* lecture)
+{
+    return litIntervalleChaos(texte, &lecture->options->chaos);
+}
+bool litCsvLyapunov(const char* texte, Lecture* lecture)
+{
+    return litCsvExposantsChaos(texte, &lecture->options->chaos);
+}
+bool litSection(const char* texte, Lecture* lecture)
+{
+    return litSectionChaos(texte, &lecture->options->chaos);
+}
+bool litCsvSection(const char* texte, Lecture* lecture)
+{
+    return litCsvSectionChaos(texte, &lecture->options->chaos);
+}
+
 // "readout", "trail", both separated by a comma (in either order), or "none".
 bool litMontre(const char* texte, Lecture* lecture)
 {
@@ -607,6 +629,23 @@ const Option options[] = {
      "yes or no", "no", litMemoire, true},
     {"--show", "WHAT", "what the video draws besides the wire: the energy readout, the trail of the last mass",
      "none, readout, trail or readout,trail", "none", litMontre, true},
+    {"--lyapunov", "K",
+     "with --csv, the K largest Lyapunov exponents of the run (1/s), by tangent copies of the chain "
+     "re-orthonormalised every --lyapunov-every steps; their final values go to the standard error stream",
+     "an integer from 1 to 2 N, only 1 above 20 masses", "none", litLyapunov, true},
+    {"--lyapunov-every", "STEPS", "steps between two re-orthonormalisations of the Lyapunov vectors",
+     "an integer from 1 to 1000000", "10", litIntervalleLyapunov, true},
+    {"--lyapunov-csv", "FILE",
+     "the running Lyapunov estimates written to FILE, one row per re-orthonormalisation: t, lyap_1 ... lyap_K",
+     "a file name, or -", "none", litCsvLyapunov, true},
+    {"--section", "ROD,DEG,DIRECTION",
+     "with --section-csv, a Poincare section: the states where rod ROD (1 at the pivot) crosses the angle DEG "
+     "(as --angles, modulo 360) with its angle increasing, decreasing or either",
+     "an integer from 1 to N, a number from -360 to 360 and increasing, decreasing or both, separated by commas",
+     "none", litSection, true},
+    {"--section-csv", "FILE",
+     "the section's crossings written to FILE: t, theta_1 ... theta_N (rad), omega_1 ... omega_N (rad/s)",
+     "a file name, or -", "none", litCsvSection, true},
 };
 
 void ecritErreur(std::FILE* erreurs, const char* option, const char* valeur, const char* acceptees)
@@ -1003,6 +1042,7 @@ void metDefauts(OptionsFil* o)
     o->pasChoisi = false;
     o->seuilChoisi = false;
     o->memoireCsv = false;
+    metDefautsChaos(&o->chaos);
     o->longueurs.clear();
     o->valeursMasses.clear();
     o->frottements.clear();
@@ -1258,7 +1298,8 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
     double tempsDepart = 0.0;
     if (!litDebut(&lecture, &tempsDepart, erreurs) || !litListesReelles(lecture, erreurs) ||
         !choisitMethode(lecture, erreurs) ||
-        !verifieSansFenetre(lecture, erreurs) || !verifieChaines(lecture, erreurs))
+        !verifieSansFenetre(lecture, erreurs) || !verifieChaines(lecture, erreurs) ||
+        !verifieChaos(&resultat->chaos, resultat->masses, resultat->nombreChaines, resultat->csv != nullptr, erreurs))
         return IssueOptions::Erreur;
     choisitDefautsLongues(&lecture);
     comptePasDepart(tempsDepart, resultat);

@@ -4,6 +4,7 @@
 // and default, from which both the parsing and --help are made.
 
 #include "Chaine.h" // Integrateur, massesMax
+#include "OptionsChaos.h" // OptionsChaos
 #include "Pilote.h" // chainesMax
 
 #include <cstdio> // std::FILE
@@ -79,6 +80,8 @@ struct OptionsFil
     double entrainementY;        // m
     double pulsationEntrainement; // rad/s
     double phasesEntrainement[2]; // degrees, x then y, as given: the CSV's first line keeps them so
+    // Lyapunov exponents and a Poincare section of a run without a window (OptionsChaos.h).
+    OptionsChaos chaos;
 };
 
 // The array that ParametresChaine takes for a list that may be empty: nullptr then.

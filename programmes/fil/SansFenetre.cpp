@@ -319,6 +319,8 @@ IssuePas calculeRangees(const ParametresSansFenetre& p, long* image, int* ecritu
             break;
         }
         resultat = avanceFaisceau(&faisceau, *image);
+        if (p.suitChaine != nullptr && faisceau.arrets[0] == IssuePas::Fait)
+            p.suitChaine(&faisceau.chaines[0], *image);
         signaleArrets(p, *image);
         if (resultat == IssuePas::Echec)
             break;
@@ -344,6 +346,8 @@ int enregistreCsv(const ParametresSansFenetre& p)
 {
     if (prepareRun(p) != 0)
         return statutSortie;
+    if (p.suitChaine != nullptr)
+        p.suitChaine(&faisceau.chaines[0], 0);
     if (ouvreSortieCsv(p) != 0 || ecritEtat(p, 0) != 0)
     {
         fermeCsv(&ecrivain);

@@ -54,6 +54,9 @@ struct ParametresSansFenetre
     double travailDepart = 0.0;
     // recueilleRun only: where the rows go.
     const RecueilLignes* recueil = nullptr;
+    // enregistreCsv only, or nullptr: shown the first chain at the start (image 0) and after each
+    // of its steps done (fil's measures of chaos, MesuresChaos.h); it only reads the chain.
+    void (*suitChaine)(const Chaine* chaine, long image) = nullptr;
 };
 
 // With several chains, one that fails or runs away stops alone, with one line on the standard

@@ -9,6 +9,7 @@
 #include "LanceFil.h"
 #include "OptionsFil.h"
 #include "Pilote.h"
+#include "MesuresChaos.h"     // ouvreMesuresChaos, suitChaineChaos, fermeMesuresChaos
 #include "SansFenetre.h"      // enregistreCsv, enregistreVideo, statutSortie
 #include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
 #include "Traduction.h"       // choisitLangue, traduit
@@ -227,6 +228,21 @@ const char* choixDeFil()
     return choix;
 }
 
+// A CSV run with its measures of chaos beside it (--lyapunov, --section): their files, and the
+// exponents' final values once the run has ended, however it ended.
+int mesureChaos(ParametresSansFenetre* p)
+{
+    if (ouvreMesuresChaos(&options.chaos) != 0)
+    {
+        fermeMesuresChaos();
+        return statutSortie;
+    }
+    p->suitChaine = suitChaineChaos;
+    const int statut = enregistreCsv(*p);
+    const int fermeture = fermeMesuresChaos();
+    return statut == statutTermine && fermeture != 0 ? statutSortie : statut;
+}
+
 int sansFenetre()
 {
     prepareReleve(&releve, affichageCommun());
@@ -245,6 +261,8 @@ int sansFenetre()
     p.phasesDegres = options.phasesEntrainement;
     p.dissipeeDepart = options.dissipeeDepart;
     p.travailDepart = options.travailDepart;
+    if (options.chaos.exposants > 0 || options.chaos.section)
+        return mesureChaos(&p);
     return options.csv != nullptr ? enregistreCsv(p) : enregistreVideo(p);
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/wait.h> // WEXITSTATUS
 
 namespace fs = std::filesystem;
 
@@ -56,4 +57,13 @@ std::vector<std::vector<double>> litRangees(const fs::path& chemin)
         rangees.push_back(champs);
     }
     return rangees;
+}
+
+int lanceDans(const char* executable, const fs::path& dossier, const std::string& arguments, std::string* erreurs)
+{
+    const std::string commande = "cd '" + dossier.string() + "' && '" + executable + "' " + arguments +
+                                 " >/dev/null 2>erreurs.txt";
+    const int statut = std::system(commande.c_str());
+    *erreurs = litFichier(dossier / "erreurs.txt");
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
 }

@@ -3,15 +3,13 @@
 // for bit; a refused line gets its one line and status 64; and a damped chain comes to rest while
 // E + D - W holds.
 
-#include "Fichiers.h" // DossierTemporaire, litFichier, litRangees
+#include "Fichiers.h" // DossierTemporaire, litFichier, litRangees, lanceDans
 
 #include <cmath>
-#include <cstdlib> // std::system
 #include <cstring> // std::memcmp
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h> // WEXITSTATUS
 #include <vector>
 
 namespace
@@ -21,11 +19,7 @@ namespace fs = std::filesystem;
 // fil in the folder with these arguments, its status and its error stream.
 int lance(const fs::path& dossier, const std::string& arguments, std::string* erreurs)
 {
-    const std::string commande = "cd '" + dossier.string() + "' && '" FIL_EXECUTABLE "' " + arguments +
-                                 " >/dev/null 2>erreurs.txt";
-    const int statut = std::system(commande.c_str());
-    *erreurs = litFichier(dossier / "erreurs.txt");
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    return lanceDans(FIL_EXECUTABLE, dossier, arguments, erreurs);
 }
 
 // The CSV's lines.

@@ -197,7 +197,8 @@ const LigneRefusee lignesRefusees[] = {
                        "--slowdown, --threshold, --gravity, --angles, --velocities, --lengths, --mass-values, "
                        "--joint-friction, --air-drag, --drive-x, --drive-y, --drive-omega, --drive-phase, --start, "
                        "--compare, --spread, "
-                       "--csv, --video, --duration, --every, --resumable, --show, --no-mouse, --help, --version.\n"},
+                       "--csv, --video, --duration, --every, --resumable, --show, --lyapunov, --lyapunov-every, "
+                       "--lyapunov-csv, --section, --section-csv, --no-mouse, --help, --version.\n"},
     {{"5"}, "fil: unknown option '5'; "},
 };
 
