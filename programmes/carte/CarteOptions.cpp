@@ -229,9 +229,9 @@ const OptionCarte optionsCarte[] = {
      litMode},
     {"--measure", "WHAT",
      "what each pixel holds: flip, the time to the first flip; lyapunov, the largest Lyapunov exponent "
-     "(1/s) over --duration, bit for bit the value of fil's single run with --lyapunov 1 from the same "
-     "start (the exact mode only, one start at a time: a few times slower than a flip map, whose "
-     "starts mostly end at their flip)",
+     "(1/s) over --duration, re-orthonormalised every --lyapunov-every steps, bit for bit the last value "
+     "of fil's single run with --lyapunov 1 from the same start (the exact mode only, one start at a time: "
+     "twenty to forty times slower than a flip map)",
      "flip or lyapunov", "flip", litMesure},
     {"--overwrite", nullptr,
      "replace the finished map at the --npy path, or start over from a resume file left by another "
@@ -248,7 +248,8 @@ const OptionCarte optionsCarte[] = {
 const char* const optionsChaine[] = {"--masses",      "--integrator",     "--accelerations", "--step",
                                      "--threshold",   "--gravity",        "--angles",        "--velocities",
                                      "--lengths",     "--mass-values",    "--joint-friction", "--air-drag",
-                                     "--drive-x",     "--drive-y",        "--drive-omega",   "--drive-phase"};
+                                     "--drive-x",     "--drive-y",        "--drive-omega",   "--drive-phase",
+                                     "--lyapunov-every"};
 // The real pendulum's options among them, which a pixel's fil commands repeat as given.
 const char* const optionsReelles[] = {"--lengths", "--mass-values", "--joint-friction", "--air-drag",
                                       "--drive-x", "--drive-y",     "--drive-omega",    "--drive-phase"};
@@ -362,6 +363,7 @@ void metDefauts(OptionsCarte* o)
     o->anglesTexte.clear();
     o->vitessesTexte.clear();
     o->reellesTexte.clear();
+    o->intervalleLyapunovTexte.clear();
 }
 
 // One of the map's options at argv[*i]: 1 read, 0 not one of them, -1 not accepted (line written).
@@ -418,6 +420,8 @@ int gardeOptionChaine(int argc, const char* const argv[], int* i, LectureCarte* 
             l->vitesses = valeur;
         if (std::strcmp(nom, "--integrator") == 0)
             l->integrateur = valeur;
+        if (std::strcmp(nom, "--lyapunov-every") == 0)
+            l->options->intervalleLyapunovTexte = valeur;
         for (const char* reelle : optionsReelles)
             if (std::strcmp(nom, reelle) == 0)
                 l->options->reellesTexte.insert(l->options->reellesTexte.end(), {nom, valeur});
@@ -436,6 +440,9 @@ bool lisChaine(LectureCarte* l, std::FILE* erreurs)
     for (const std::string& a : l->pourFil)
         arguments.push_back(a.c_str());
     arguments.insert(arguments.end(), {"--csv", "/dev/null", "--duration", duree.c_str()});
+    // fil's table takes --lyapunov-every with --lyapunov only: the map's measure is fil's --lyapunov 1.
+    if (l->options->mesure == MesureCarte::Lyapunov)
+        arguments.insert(arguments.end(), {"--lyapunov", "1"});
     char* texte = nullptr;
     std::size_t taille = 0;
     std::FILE* tampon = open_memstream(&texte, &taille);
@@ -613,6 +620,11 @@ IssueOptions lisOptionsCarte(int argc, const char* const argv[], OptionsCarte* o
             ecritInconnue(erreurs, argument);
         return IssueOptions::Erreur;
     }
+    if (o->mesure != MesureCarte::Lyapunov && !o->intervalleLyapunovTexte.empty())
+    {
+        std::fprintf(erreurs, "%s: --lyapunov-every: only with --measure lyapunov.\n", programme);
+        return IssueOptions::Erreur;
+    }
     if (!lisChaine(&l, erreurs))
         return IssueOptions::Erreur;
     o->integrateurTexte = l.integrateur;
@@ -643,7 +655,9 @@ ParametresCarte parametresCarte(const OptionsCarte* o)
     p.pasMax = static_cast<long>(std::llround(o->duree / f.intervalleTemps));
     p.mode = o->mode;
     p.mesure = o->mesure;
-    p.lyapunov = ParametresLyapunov{1, 10, ecartLyapunov};
+    // As fil sets its measure up (its --lyapunov 1): the largest exponent, the interval given or its default.
+    const long intervalle = f.chaos.intervalle != 0 ? f.chaos.intervalle : intervalleLyapunovParDefaut;
+    p.lyapunov = ParametresLyapunov{1, static_cast<int>(intervalle), ecartLyapunov};
     return p;
 }
 
@@ -666,7 +680,9 @@ std::string decritCarte(const OptionsCarte* o, const ParametresCarte* p)
            enTexte(o->yMax) + " size=" + std::to_string(o->largeur) + "x" + std::to_string(o->hauteur) +
            " steps=" + std::to_string(p->pasMax) + " tile=" + std::to_string(coteTuile) +
            " mode=" + (o->mode == ModeCarte::Vecteur ? "vector" : "exact") +
-           (o->mesure == MesureCarte::Lyapunov ? " measure=lyapunov" : "");
+           (o->mesure == MesureCarte::Lyapunov
+                ? " measure=lyapunov lyapunov_every_steps=" + std::to_string(p->lyapunov.intervalle)
+                : "");
 }
 
 std::vector<std::string> optionsTrace(const OptionsCarte* o)
@@ -705,11 +721,14 @@ std::vector<std::string> commandeFil(const OptionsCarte* o, const ParametresCart
                                "--angles",        joint(angles),
                                "--velocities",    joint(o->vitessesTexte)};
     c.insert(c.end(), o->reellesTexte.begin(), o->reellesTexte.end());
+    const std::string nom = "pixel_" + std::to_string(colonne) + "_" + std::to_string(rangee);
+    if (avecCsv)
+        c.insert(c.end(), {"--csv", nom + ".csv", "--duration", enTexte(o->duree)});
     if (avecCsv && o->mesure == MesureCarte::Lyapunov)
-        c.insert(c.end(), {"--lyapunov", "1", "--duration", enTexte(o->duree)});
-    else if (avecCsv)
-        c.insert(c.end(),
-                 {"--csv", "pixel_" + std::to_string(colonne) + "_" + std::to_string(rangee) + ".csv",
-                  "--duration", enTexte(o->duree)});
+    {
+        c.insert(c.end(), {"--lyapunov", "1", "--lyapunov-csv", nom + "_lyapunov.csv"});
+        if (!o->intervalleLyapunovTexte.empty())
+            c.insert(c.end(), {"--lyapunov-every", o->intervalleLyapunovTexte});
+    }
     return c;
 }

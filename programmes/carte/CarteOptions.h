@@ -35,6 +35,7 @@ struct OptionsCarte
     std::vector<std::string> anglesTexte;
     std::vector<std::string> vitessesTexte;
     std::vector<std::string> reellesTexte; // the real pendulum's options given, name then value
+    std::string intervalleLyapunovTexte;   // --lyapunov-every's text, or empty
 };
 
 // Reads argv[1] ... argv[argc - 1], writing --help and --version on `sortie` and the one line of a

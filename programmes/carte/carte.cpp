@@ -182,7 +182,8 @@ int ecritPixel()
         csv.push_back(m);
     std::printf("# In the window:\n%s\n", ligneCommande(fenetre).c_str());
     if (options.mesure == MesureCarte::Lyapunov)
-        std::printf("# The single run whose largest Lyapunov exponent is the pixel:\n%s\n",
+        std::printf("# The single run whose largest Lyapunov exponent is the pixel (lyap_1 of the last row of its "
+                    "--lyapunov-csv):\n%s\n",
                     ligneCommande(csv).c_str());
     else
         std::printf(

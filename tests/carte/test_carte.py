@@ -134,9 +134,10 @@ class TestBalayageEnergie(unittest.TestCase):
             self.assertEqual([basse[0], haute[0]], [0.05, 4.0])
             self.assertGreater(basse[1], 0)
             self.assertEqual(basse[5], 0.0)
-            self.assertLess(abs(basse[2]), 0.5)
-            self.assertGreater(haute[4], 1.0)
-            self.assertGreater(haute[5], 0.0)
+            self.assertLess(basse[4], 1.0)
+            self.assertGreater(haute[2], 4 * basse[2])
+            self.assertGreater(haute[5], 0.5)
+            self.assertEqual(basse[6] + haute[6], 0)  # no run stopped
             with open(image, "rb") as f:
                 self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
