@@ -256,7 +256,9 @@ double exposantPixel(Calculateur* c, int colonne, int rangee)
 {
     // As fil's run: the chain set up at the start, the copies beside it (Benettin's method,
     // Lyapunov.h), one step of each per step of the chain, the first exponent at the end. The
-    // copies are set up per start, from its state: one allocation beside thousands of steps.
+    // copies are set up per start, from its state: one allocation beside thousands of steps. A
+    // copy's runaway or failed step ends the pixel as NaN, the estimates meaning nothing after
+    // it (fil goes on and prints them: only a start near the threshold meets this).
     placeDepart(c, colonne, rangee);
     if (prepareChaine(&c->etat, &c->chaine) != 0)
         return nonBasculee;

@@ -8,6 +8,9 @@
 // theta being the chain's angle from the horizontal), leaves [-pi, pi]: the rod has passed
 // straight up. The test is made on the state after each step, as fil --csv writes it, and the
 // flip time is that state's time, tempsSimule: the number of steps times the step.
+//
+// A Lyapunov map (MesureCarte::Lyapunov) holds instead each start's largest Lyapunov exponent
+// over the duration, on the same grid and tiles.
 
 #include "Chaine.h"      // ParametresChaine, Chaine
 #include "ChaineVoies.h" // VoiesChaine, ReglagesVoies: the exact mode's lanes
