@@ -1,5 +1,5 @@
 """fil_carte's map read back by numpy.load against fil --csv runs of the same starts, and its
-picture drawn by outils/trace_carte.py.
+picture drawn by outils/trace_carte.py; the energy scan of outils/balayage_energie.py.
 
   test_carte.py FIL_CARTE FIL
 """
@@ -96,6 +96,11 @@ class TestCarte(unittest.TestCase):
         t = subprocess.run(commande, cwd=self.d, capture_output=True, text=True, check=False)
         self.assertEqual(t.returncode, 0, t.stderr)
         self.assertTrue(os.path.getsize(os.path.join(self.d, "n.png")) > 1000)
+        # A Lyapunov map's picture, on its own scale.
+        r = self.carte("--size", "4", "--duration", "0.5", "--measure", "lyapunov", "--npy", "l.npy", "--png", "l.png")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(self.d, "l.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
     def test_refus_du_trace(self):
         with open(os.path.join(self.d, "faux.npy"), "w", encoding="ascii") as f:
