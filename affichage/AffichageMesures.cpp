@@ -565,6 +565,8 @@ void formateMesures(const MesuresChaine* mesures, TexteMesures* sortie)
     }
     if (mesures->avecTravail)
         std::snprintf(sortie->lignes[sortie->nombre++], taille, "W     = % .6e", mesures->travail);
+    if (mesures->avecLyapunov)
+        std::snprintf(sortie->lignes[sortie->nombre++], taille, "lyap  = % .3e /s", mesures->lyapunov);
 }
 
 void prepareReleve(Releve* r, Affichage* affichage)

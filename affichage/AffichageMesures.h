@@ -31,12 +31,16 @@ struct MesuresChaine
     bool avecBilan = false;
     double dissipee = 0.0;
     double travailEntrainement = 0.0;
+    // fil --lyapunov: the readout adds the running estimate of the largest Lyapunov exponent (1/s).
+    bool avecLyapunov = false;
+    double lyapunov = 0.0;
 };
 
 // The readout as text: lignesMesures lines of at most colonnesMesures characters, two more for
-// the energy balance of a chain that has one, and one for the hand's work when it has worked.
+// the energy balance of a chain that has one, one for the hand's work when it has worked, and one
+// for the largest Lyapunov exponent when it is measured.
 constexpr int lignesMesures = 5;
-constexpr int lignesMesuresMax = lignesMesures + 3;
+constexpr int lignesMesuresMax = lignesMesures + 4;
 constexpr int colonnesMesures = 22;
 struct TexteMesures
 {

@@ -77,6 +77,8 @@ void ecritLigne(std::FILE* f, double temps, const double* valeurs, int nombre)
 
 void prepareMesures(const Chaine* chaine)
 {
+    libereLyapunov(&lyapunov);
+    libereSection(&section);
     const ParametresLyapunov pl{options.exposants, static_cast<int>(options.intervalle)};
     const SectionPoincare ps{options.tige, options.angle, options.sens};
     if ((options.exposants > 0 && prepareLyapunov(&lyapunov, chaine, &pl) != 0) ||
@@ -124,6 +126,14 @@ void suitChaineChaos(const Chaine* chaine, long image)
         prepareMesures(chaine);
     else
         suitPas(chaine);
+}
+
+bool plusGrandExposantChaos(double* valeur)
+{
+    if (options.exposants == 0 || enPanne)
+        return false;
+    *valeur = lisExposants(&lyapunov)[0];
+    return true;
 }
 
 int fermeMesuresChaos()

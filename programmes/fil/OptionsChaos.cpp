@@ -86,7 +86,7 @@ bool litSectionChaos(const char* texte, OptionsChaos* c)
     return true;
 }
 
-bool verifieChaos(const OptionsChaos* c, int masses, int nombreChaines, bool csv, std::FILE* erreurs)
+bool verifieChaos(const OptionsChaos* c, int masses, int nombreChaines, bool csv, bool video, std::FILE* erreurs)
 {
     const bool mesure = c->exposants > 0 || c->section;
     const char* refus = nullptr;
@@ -94,8 +94,10 @@ bool verifieChaos(const OptionsChaos* c, int masses, int nombreChaines, bool csv
         refus = "--lyapunov-every and --lyapunov-csv: only with --lyapunov";
     else if (c->section != (c->csvSection != nullptr))
         refus = "--section and --section-csv: only together";
-    else if (mesure && !csv)
-        refus = "--lyapunov and --section: only with --csv";
+    else if ((c->section || c->csvExposants != nullptr) && !csv)
+        refus = "--lyapunov-csv and --section: only with --csv";
+    else if (mesure && video)
+        refus = "--lyapunov and --section: not with --video";
     else if (mesure && nombreChaines > 1)
         refus = "--lyapunov and --section: only for one chain, without --compare or --spread";
     else if (c->exposants > 2 * masses || (c->exposants > 1 && masses > massesMaxSpectre))

@@ -1,7 +1,7 @@
 #pragma once
 
-// fil's measures of chaos in a run without a window: the Lyapunov exponents (--lyapunov,
-// --lyapunov-every, --lyapunov-csv) and a Poincare section (--section, --section-csv). Their
+// fil's measures of chaos: the Lyapunov exponents (--lyapunov, --lyapunov-every, --lyapunov-csv)
+// and a Poincare section (--section, --section-csv). Their
 // values as the command line gave them; OptionsFil.cpp's table calls these readers.
 
 #include <cstdio> // std::FILE
@@ -28,6 +28,7 @@ bool litCsvExposantsChaos(const char* texte, OptionsChaos* chaos); // --lyapunov
 bool litSectionChaos(const char* texte, OptionsChaos* chaos);    // --section ROD,DEG,DIRECTION
 bool litCsvSectionChaos(const char* texte, OptionsChaos* chaos); // --section-csv
 
-// Once every option is read: the chaos options against the chain's N, the number of chains and
-// --csv. False after one line on `erreurs`.
-bool verifieChaos(const OptionsChaos* chaos, int masses, int nombreChaines, bool csv, std::FILE* erreurs);
+// Once every option is read: the chaos options against the chain's N, the number of chains,
+// --csv and --video (the window shows the largest exponent in its readout; the files need --csv).
+// False after one line on `erreurs`.
+bool verifieChaos(const OptionsChaos* chaos, int masses, int nombreChaines, bool csv, bool video, std::FILE* erreurs);

@@ -630,16 +630,18 @@ const Option options[] = {
     {"--show", "WHAT", "what the video draws besides the wire: the energy readout, the trail of the last mass",
      "none, readout, trail or readout,trail", "none", litMontre, true},
     {"--lyapunov", "K",
-     "with --csv, the K largest Lyapunov exponents of the run (1/s), by tangent copies of the chain "
-     "re-orthonormalised every --lyapunov-every steps; their final values go to the standard error stream",
+     "the K largest Lyapunov exponents of the run (1/s), by tangent copies of the chain re-orthonormalised every "
+     "--lyapunov-every steps; the window's readout (E) shows the largest, and their final values go to the "
+     "standard error stream",
      "an integer from 1 to 2 N, only 1 above 20 masses", "none", litLyapunov, true},
     {"--lyapunov-every", "STEPS", "steps between two re-orthonormalisations of the Lyapunov vectors",
      "an integer from 1 to 1000000", "10", litIntervalleLyapunov, true},
     {"--lyapunov-csv", "FILE",
-     "the running Lyapunov estimates written to FILE, one row per re-orthonormalisation: t, lyap_1 ... lyap_K",
+     "with --csv, the running Lyapunov estimates written to FILE, one row per re-orthonormalisation: t, lyap_1 ... "
+     "lyap_K",
      "a file name, or -", "none", litCsvLyapunov, true},
     {"--section", "ROD,DEG,DIRECTION",
-     "with --section-csv, a Poincare section: the states where rod ROD (1 at the pivot) crosses the angle DEG "
+     "with --csv and --section-csv, a Poincare section: the states where rod ROD (1 at the pivot) crosses the angle DEG "
      "(as --angles, modulo 360) with its angle increasing, decreasing or either",
      "an integer from 1 to N, a number from -360 to 360 and increasing, decreasing or both, separated by commas",
      "none", litSection, true},
@@ -1299,7 +1301,8 @@ IssueOptions lisOptions(int argc, const char* const argv[], OptionsFil* resultat
     if (!litDebut(&lecture, &tempsDepart, erreurs) || !litListesReelles(lecture, erreurs) ||
         !choisitMethode(lecture, erreurs) ||
         !verifieSansFenetre(lecture, erreurs) || !verifieChaines(lecture, erreurs) ||
-        !verifieChaos(&resultat->chaos, resultat->masses, resultat->nombreChaines, resultat->csv != nullptr, erreurs))
+        !verifieChaos(&resultat->chaos, resultat->masses, resultat->nombreChaines, resultat->csv != nullptr,
+                      resultat->video != nullptr, erreurs))
         return IssueOptions::Erreur;
     choisitDefautsLongues(&lecture);
     comptePasDepart(tempsDepart, resultat);

@@ -9,7 +9,7 @@
 #include "LanceFil.h"
 #include "OptionsFil.h"
 #include "Pilote.h"
-#include "MesuresChaos.h"     // ouvreMesuresChaos, suitChaineChaos, fermeMesuresChaos
+#include "MesuresChaos.h"     // ouvreMesuresChaos, suitChaineChaos, plusGrandExposantChaos, fermeMesuresChaos
 #include "SansFenetre.h"      // enregistreCsv, enregistreVideo, statutSortie
 #include "Stabilite.h"        // modeLePlusRapide, for the CSV's first line
 #include "Traduction.h"       // choisitLangue, traduit
@@ -119,6 +119,7 @@ MesuresChaine mesure(const Chaine* chaine, int k)
     }
     m.travail = travailMain(chaine);
     m.avecTravail = m.travail != 0.0 || mainPosee(chaine);
+    m.avecLyapunov = k == 0 && plusGrandExposantChaos(&m.lyapunov);
     return m;
 }
 
@@ -319,7 +320,14 @@ int fenetre()
     p.souris = !options.sansSouris;
     p.departPose = departPose;
     p.echelleAffichage = echelleAffichage;
-    return pilote(p);
+    if (options.chaos.exposants == 0)
+        return pilote(p);
+    // --lyapunov in the window: the readout's estimate, and the final values once the user quits.
+    ouvreMesuresChaos(&options.chaos);
+    p.suitChaine = suitChaineChaos;
+    const int statut = pilote(p);
+    fermeMesuresChaos();
+    return statut;
 }
 
 // --help or --version went to the standard output: it must have reached it. A pipe whose reader

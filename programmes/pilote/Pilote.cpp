@@ -45,12 +45,15 @@ bool plusieursChaines()
 void poseDepart()
 {
     initFaisceau(&faisceau);
-    if (!reglages.souris)
-        return;
-    lacheTout(&faisceau);
-    imposeDepartSaisi(&faisceau);
-    if (reglages.departPose != nullptr)
-        reglages.departPose(faisceau.chaines, faisceau.nombre, departSaisi());
+    if (reglages.souris)
+    {
+        lacheTout(&faisceau);
+        imposeDepartSaisi(&faisceau);
+        if (reglages.departPose != nullptr)
+            reglages.departPose(faisceau.chaines, faisceau.nombre, departSaisi());
+    }
+    if (reglages.suitChaine != nullptr)
+        reglages.suitChaine(&faisceau.chaines[0], 0);
 }
 // After a pause left by Enter: the steps count from the start a drag set in it, if any.
 Etat suiteApresPause(Etat sinon)
@@ -80,6 +83,8 @@ Etat apresPauseArret(Etat sinon)
 IssuePas avanceChaines(long image)
 {
     const IssuePas resultat = avanceFaisceau(&faisceau, image);
+    if (reglages.suitChaine != nullptr && faisceau.arrets[0] == IssuePas::Fait)
+        reglages.suitChaine(&faisceau.chaines[0], image);
     if (plusieursChaines())
         for (int k = 0; k < faisceau.nombre; ++k)
             if (faisceau.imagesArret[k] == image && faisceau.arrets[k] == IssuePas::Echec)
@@ -201,6 +206,8 @@ void sourisPilote(const SDL_Event* evenement, bool enPause)
         reinitAffichage();
         if (reglages.departPose != nullptr)
             reglages.departPose(faisceau.chaines, faisceau.nombre, departSaisi());
+        if (reglages.suitChaine != nullptr)
+            reglages.suitChaine(&faisceau.chaines[0], 0);
         dessine();
         departChange = true;
         break;

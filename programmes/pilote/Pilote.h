@@ -35,6 +35,9 @@ struct ParametresPilote
     // fil's, or nullptr (the unit chain's scale): the display's pixels per metre once
     // completeAffichage has set it for a real pendulum, which the mouse maps the pointer with.
     double (*echelleAffichage)() = nullptr;
+    // fil's measures of chaos, or nullptr: shown the first chain whenever it is put at a start
+    // (image 0) and after each of its steps (the image counted since that start); it only reads it.
+    void (*suitChaine)(const Chaine* chaine, long image) = nullptr;
 };
 
 // fil's mouse over the running driver's chains (ParametresPilote::souris), for the display to call

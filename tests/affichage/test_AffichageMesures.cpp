@@ -159,6 +159,15 @@ TEST(TexteDesMesures, LignesExactes)
          {2.0, 1, 2, 3, -4e-9, true, 0.5, true, 0.125, -7.5},
          {"t     =  2.000 s", "Ec    =  1.000000e+00", "Ep    =  2.000000e+00", "E     =  3.000000e+00",
           "dE/Eg = -4.00e-09", "D     =  1.250000e-01", "Wd    = -7.500000e+00", "W     =  5.000000e-01"}},
+        // fil --lyapunov: the largest exponent's estimate, last, its widest value still in the line.
+        {"every line, the exponent last",
+         {2.0, 1, 2, 3, -4e-9, true, 0.5, true, 0.125, -7.5, true, -1.7e308},
+         {"t     =  2.000 s", "Ec    =  1.000000e+00", "Ep    =  2.000000e+00", "E     =  3.000000e+00",
+          "dE/Eg = -4.00e-09", "D     =  1.250000e-01", "Wd    = -7.500000e+00", "W     =  5.000000e-01",
+          "lyap  = -1.700e+308 /s"}},
+        {"the exponent alone", {1.0, 1, 1, 1, 0, false, 0, false, 0, 0, true, 3.14159},
+         {"t     =  1.000 s", "Ec    =  1.000000e+00", "Ep    =  1.000000e+00", "E     =  1.000000e+00",
+          "dE/Eg =  0.00e+00", "lyap  =  3.142e+00 /s"}},
     };
     for (const Cas& c : cas)
     {

@@ -75,7 +75,8 @@ TEST(Chaos, RefusEtStatut64)
         const char* arguments;
         const char* message;
     } cas[] = {
-        {"--lyapunov 1", "fil: --lyapunov and --section: only with --csv.\n"},
+        {"--lyapunov 1 --lyapunov-csv l.csv", "fil: --lyapunov-csv and --section: only with --csv.\n"},
+        {"--lyapunov 1 --video x.mkv", "fil: --lyapunov and --section: not with --video.\n"},
         {"--masses 2 --lyapunov 5 --csv x.csv", "fil: --lyapunov: at most 2 N exponents, and only the largest (1) "
                                                 "above 20 masses.\n"},
         {"--masses 21 --lyapunov 2 --csv x.csv", "fil: --lyapunov: at most 2 N exponents, and only the largest (1) "

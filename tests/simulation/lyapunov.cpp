@@ -138,6 +138,54 @@ TEST(Lyapunov, FrottementContracteExactement)
     }
 }
 
+// The copies are put back on their vectors by imposeEtat: a chain given its own state goes on as
+// if it had not been, to rounding (RATTLE rebuilds its Cartesian state from the angles, each time
+// within a few ulps; the others keep theirs exactly). Small swings, 1000 re-imposes over 10 s.
+TEST(Lyapunov, ImposerSonPropreEtatNePerturbePas)
+{
+    const struct
+    {
+        const char* nom;
+        Integrateur integrateur;
+        double tolerance; // rad
+    } cas[] = {{"rattle", Integrateur::Rattle, 1e-12},
+               {"rk4", Integrateur::RK4Classique, 0.0},
+               {"four-stage", Integrateur::QuatreEtapes, 0.0}};
+    const double depart[] = {-1.5, -1.4};
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        ParametresChaine p{};
+        p.masses = 2;
+        p.integrateur = c.integrateur;
+        p.intervalleTemps = 1e-3;
+        p.seuilVitesse = 1e6;
+        p.gravite = g;
+        p.anglesDepart = depart;
+        p.methode = MethodeAccelerations::Lineaire;
+        Chaine libre{}, reimposee{};
+        ASSERT_EQ(prepareChaine(&libre, &p), 0);
+        ASSERT_EQ(prepareChaine(&reimposee, &p), 0);
+        double ecart = 0.0;
+        for (long k = 1; k <= 10000; ++k)
+        {
+            avancePas(&libre, k);
+            avancePas(&reimposee, k);
+            if (k % 10 == 0)
+            {
+                const std::vector<double> x(lisPositions(&reimposee), lisPositions(&reimposee) + 2);
+                const std::vector<double> v(lisVitesses(&reimposee), lisVitesses(&reimposee) + 2);
+                imposeEtat(&reimposee, x.data(), v.data());
+            }
+            for (int i = 0; i < 2; ++i)
+                ecart = std::fmax(ecart, std::fabs(lisPositions(&libre)[i] - lisPositions(&reimposee)[i]));
+        }
+        EXPECT_LE(ecart, c.tolerance);
+        libereChaine(&libre);
+        libereChaine(&reimposee);
+    }
+}
+
 TEST(Lyapunov, ParametresRefuses)
 {
     ParametresChaine p{};
