@@ -334,10 +334,9 @@ TEST(Carte, ChaquePixelEstLeTempsDeBasculeDeFilCsv)
 
 namespace
 {
-// The largest exponent of fil's single run: lyap_1 of the last row of its --lyapunov-csv, written
-// with 17 digits, which read back as the same double (litRangees skips two lines, the header and
-// the first estimate, which the last row follows). NaN when the run stopped (status 3: runaway,
-// 1: a system not solved).
+// The largest exponent of fil's single run: lyap_1 of the last row of its --lyapunov-csv (after
+// its two header lines, as fil's CSV), written with 17 digits, which read back as the same double.
+// NaN when the run stopped (status 3: runaway, 1: a system not solved).
 double exposantSelonFil(const std::vector<std::string>& commande, const fs::path& dossier, const std::string& csv)
 {
     const Execution e = lance(FIL_EXECUTABLE, commande, dossier);
