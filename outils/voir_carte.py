@@ -64,7 +64,12 @@ def image_png(a, carte):
     bas = finis.min() if finis.size else a.step
     haut = max(a.duration, bas * 10)
     norme = matplotlib.colors.LogNorm(vmin=bas, vmax=haut)
-    couleurs = matplotlib.colormaps["viridis"](norme(np.where(np.isfinite(carte), carte, bas)))
+    palette = matplotlib.colormaps["viridis"]
+    if a.measure == "lyapunov":
+        bas, haut = trace_carte.echelle_lyapunov(carte)
+        norme = matplotlib.colors.Normalize(vmin=bas, vmax=haut, clip=True)
+        palette = matplotlib.colormaps["magma"]
+    couleurs = palette(norme(np.where(np.isfinite(carte), carte, bas)))
     couleurs[np.isposinf(carte)] = (1.0, 1.0, 1.0, 1.0)
     couleurs[np.isnan(carte)] = (0.5, 0.5, 0.5, 1.0)
     tampon = io.BytesIO()
@@ -93,12 +98,15 @@ def page(a, propres, carte, nom):
         "autres": propres["--angles"], "duree": a.duration,
         "fil": options_chaine(a, propres),
         "carte": ["fil_carte", "--size", f"{largeur}x{hauteur}", "--rods", f"{a.rods[0]},{a.rods[1]}",
-                  "--duration", repr(a.duration), "--mode", a.mode],
+                  "--duration", repr(a.duration), "--mode", a.mode]
+                 + (["--measure", "lyapunov"] if a.measure == "lyapunov" else []),
         "site": propres["--site"],
         "nom": os.path.splitext(os.path.basename(nom))[0],
         # The flip times, little-endian doubles, row 0 at yMin: every bit of the map.
         "temps": base64.b64encode(carte.astype("<f8").tobytes()).decode("ascii"),
     }
+    if a.measure == "lyapunov":  # a flip map's page stays as it was
+        donnees["mesure"] = "lyapunov"
     titre = html.escape(trace_carte.titre(a, carte).replace("$^{-2}$", "⁻²").replace("\n", ". "))
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "voir_carte.html"), encoding="utf-8") as f:
         modele = f.read()

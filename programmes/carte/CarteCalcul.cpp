@@ -252,16 +252,43 @@ double tempsBascule(Calculateur* c, int colonne, int rangee)
     return jamaisBasculee;
 }
 
+double exposantPixel(Calculateur* c, int colonne, int rangee)
+{
+    // As fil's run: the chain set up at the start, the copies beside it (Benettin's method,
+    // Lyapunov.h), one step of each per step of the chain, the first exponent at the end. The
+    // copies are set up per start, from its state: one allocation beside thousands of steps. A
+    // copy's runaway or failed step ends the pixel as NaN, the estimates meaning nothing after
+    // it (fil goes on and prints them: only a start near the threshold meets this).
+    placeDepart(c, colonne, rangee);
+    if (prepareChaine(&c->etat, &c->chaine) != 0)
+        return nonBasculee;
+    SuiviLyapunov suivi{};
+    if (prepareLyapunov(&suivi, &c->etat, &c->parametres.lyapunov) != 0)
+        return nonBasculee;
+    double exposant = nonBasculee;
+    long image = 1;
+    for (; image <= c->parametres.pasMax; ++image)
+        if (avancePas(&c->etat, image) != IssuePas::Fait ||
+            avanceLyapunov(&suivi, &c->etat) != IssuePas::Fait)
+            break;
+    if (image > c->parametres.pasMax)
+        exposant = lisExposants(&suivi)[0];
+    libereLyapunov(&suivi);
+    return exposant;
+}
+
 int calculeTuile(Calculateur* c, int indice, double* valeurs)
 {
     const Tuile t = decoupeTuile(&c->parametres, indice);
-    if (c->parametres.mode == ModeCarte::Vecteur)
+    const bool lyapunov = c->parametres.mesure == MesureCarte::Lyapunov;
+    if (!lyapunov && c->parametres.mode == ModeCarte::Vecteur)
         return calculeTuileRapide(c, t, valeurs);
-    if (c->parVoies)
+    if (!lyapunov && c->parVoies)
         return calculeTuileVoies(c, t, valeurs);
+    double (*const mesure)(Calculateur*, int, int) = lyapunov ? exposantPixel : tempsBascule;
     int k = 0;
     for (int j = t.y0; j < t.y0 + t.hauteur; ++j)
         for (int i = t.x0; i < t.x0 + t.largeur; ++i)
-            valeurs[k++] = tempsBascule(c, i, j);
+            valeurs[k++] = mesure(c, i, j);
     return k;
 }

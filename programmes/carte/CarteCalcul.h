@@ -8,9 +8,13 @@
 // theta being the chain's angle from the horizontal), leaves [-pi, pi]: the rod has passed
 // straight up. The test is made on the state after each step, as fil --csv writes it, and the
 // flip time is that state's time, tempsSimule: the number of steps times the step.
+//
+// A Lyapunov map (MesureCarte::Lyapunov) holds instead each start's largest Lyapunov exponent
+// over the duration, on the same grid and tiles.
 
 #include "Chaine.h"      // ParametresChaine, Chaine
 #include "ChaineVoies.h" // VoiesChaine, ReglagesVoies: the exact mode's lanes
+#include "Lyapunov.h"    // ParametresLyapunov, SuiviLyapunov: the Lyapunov measure
 
 #include <limits> // std::numeric_limits
 #include <vector> // a worker's start angles, sized once
@@ -29,6 +33,14 @@ enum class ModeCarte
             // other chains one start at a time
     Vecteur // the double pendulum's accelerations in closed form, classic RK4, sixteen starts per
             // pass in vector registers (CarteRapide.cpp): faster, not the same bits
+};
+
+// What each pixel holds.
+enum class MesureCarte
+{
+    Bascule, // the flip time (see the top of this file)
+    Lyapunov // the largest Lyapunov exponent over the duration, as fil's single run measures it
+             // (exposantPixel): the exact mode only, one start at a time
 };
 
 // Pixel values that are not a flip time.
@@ -52,6 +64,8 @@ struct ParametresCarte
     int hauteur; // rows, >= 1
     long pasMax; // steps of the cap: the duration over the step, rounded as fil rounds it
     ModeCarte mode;
+    MesureCarte mesure;
+    ParametresLyapunov lyapunov; // the Lyapunov measure's, as fil's table read them
 };
 
 // The map is stored row after row, row 0 at yMin, pixel 0 of a row at xMin: pixel (i, j) is the
@@ -109,6 +123,10 @@ void libereCalculateur(Calculateur* c);
 
 // s: the flip time of pixel (colonne, rangee), jamaisBasculee, or NaN (see above).
 double tempsBascule(Calculateur* c, int colonne, int rangee);
+
+// s^-1: the largest Lyapunov exponent of pixel (colonne, rangee) over the map's duration, as fil's
+// single run measures it from the same start, or NaN when that run stopped before its end.
+double exposantPixel(Calculateur* c, int colonne, int rangee);
 
 // The tile's pixels, row after row of the tile, into valeurs (at least coteTuile^2 doubles), in
 // the map's mode. Returns the number of pixels.

@@ -157,6 +157,17 @@ bool litMode(const char* texte, LectureCarte* l)
     return true;
 }
 
+bool litMesure(const char* texte, LectureCarte* l)
+{
+    if (std::strcmp(texte, "flip") == 0)
+        l->options->mesure = MesureCarte::Bascule;
+    else if (std::strcmp(texte, "lyapunov") == 0)
+        l->options->mesure = MesureCarte::Lyapunov;
+    else
+        return false;
+    return true;
+}
+
 bool litRemplace(const char*, LectureCarte* l)
 {
     l->options->remplace = true;
@@ -216,6 +227,12 @@ const OptionCarte optionsCarte[] = {
      "an integer from 1 to 1024", "one per core (one per core and process under mpirun)", litFils},
     {"--mode", "MODE", roleMode.c_str(), "exact, or vector (with --masses 2 --integrator rk4)", "exact",
      litMode},
+    {"--measure", "WHAT",
+     "what each pixel holds: flip, the time to the first flip; lyapunov, the largest Lyapunov exponent "
+     "(1/s) over --duration, re-orthonormalised every --lyapunov-every steps, bit for bit the last value "
+     "of fil's single run with --lyapunov 1 from the same start (the exact mode only, one start at a time: "
+     "twenty to forty times slower than a flip map)",
+     "flip or lyapunov", "flip", litMesure},
     {"--overwrite", nullptr,
      "replace the finished map at the --npy path, or start over from a resume file left by another "
      "computation",
@@ -231,7 +248,8 @@ const OptionCarte optionsCarte[] = {
 const char* const optionsChaine[] = {"--masses",      "--integrator",     "--accelerations", "--step",
                                      "--threshold",   "--gravity",        "--angles",        "--velocities",
                                      "--lengths",     "--mass-values",    "--joint-friction", "--air-drag",
-                                     "--drive-x",     "--drive-y",        "--drive-omega",   "--drive-phase"};
+                                     "--drive-x",     "--drive-y",        "--drive-omega",   "--drive-phase",
+                                     "--lyapunov-every"};
 // The real pendulum's options among them, which a pixel's fil commands repeat as given.
 const char* const optionsReelles[] = {"--lengths", "--mass-values", "--joint-friction", "--air-drag",
                                       "--drive-x", "--drive-y",     "--drive-omega",    "--drive-phase"};
@@ -277,6 +295,7 @@ void ecritAide(std::FILE* sortie)
         "first flips over the top, its angle from the downward vertical passing +-180 degrees. Each\n"
         "start is stepped as fil steps it: in the exact mode a pixel is the time of the first row of\n"
         "fil --csv (the same options, --every 1) in which |theta_k + pi/2| > pi for some rod k.\n"
+        "With --measure lyapunov a pixel is instead the start's largest Lyapunov exponent over --duration.\n"
         "Map options (--option VALUE or --option=VALUE):\n");
     for (const OptionCarte& o : optionsCarte)
     {
@@ -300,7 +319,8 @@ void ecritAide(std::FILE* sortie)
         "The rods I and J take each pixel's angles; --angles sets the others, each within -180 to 180.\n"
         "Pixel values (s): the flip time; +inf when no rod flipped within --duration; NaN when the run\n"
         "stopped before a flip, as fil's stops (an angular velocity passed --threshold, or a linear\n"
-        "system was not solved). In Python: m = numpy.load(\"map.npy\"); m[j, i] is pixel (i, j).\n"
+        "system was not solved); with --measure lyapunov, the exponent in 1/s, or NaN when the run\n"
+        "stopped. In Python: m = numpy.load(\"map.npy\"); m[j, i] is pixel (i, j).\n"
         "Resume: finished tiles go to FILE.resume as they finish; the same command started again after\n"
         "a kill goes on from them, and a different computation refuses to (see --overwrite). The\n"
         "resume file goes once the map is written. On a terminal, a bar shows the time left.\n"
@@ -334,6 +354,7 @@ void metDefauts(OptionsCarte* o)
     o->duree = 10.0;
     o->fils = 0;
     o->mode = ModeCarte::Exact;
+    o->mesure = MesureCarte::Bascule;
     o->npy = "map.npy";
     o->png = nullptr;
     o->remplace = false;
@@ -342,6 +363,7 @@ void metDefauts(OptionsCarte* o)
     o->anglesTexte.clear();
     o->vitessesTexte.clear();
     o->reellesTexte.clear();
+    o->intervalleLyapunovTexte.clear();
 }
 
 // One of the map's options at argv[*i]: 1 read, 0 not one of them, -1 not accepted (line written).
@@ -398,6 +420,8 @@ int gardeOptionChaine(int argc, const char* const argv[], int* i, LectureCarte* 
             l->vitesses = valeur;
         if (std::strcmp(nom, "--integrator") == 0)
             l->integrateur = valeur;
+        if (std::strcmp(nom, "--lyapunov-every") == 0)
+            l->options->intervalleLyapunovTexte = valeur;
         for (const char* reelle : optionsReelles)
             if (std::strcmp(nom, reelle) == 0)
                 l->options->reellesTexte.insert(l->options->reellesTexte.end(), {nom, valeur});
@@ -416,6 +440,9 @@ bool lisChaine(LectureCarte* l, std::FILE* erreurs)
     for (const std::string& a : l->pourFil)
         arguments.push_back(a.c_str());
     arguments.insert(arguments.end(), {"--csv", "/dev/null", "--duration", duree.c_str()});
+    // fil's table takes --lyapunov-every with --lyapunov only: the map's measure is fil's --lyapunov 1.
+    if (l->options->mesure == MesureCarte::Lyapunov)
+        arguments.insert(arguments.end(), {"--lyapunov", "1"});
     char* texte = nullptr;
     std::size_t taille = 0;
     std::FILE* tampon = open_memstream(&texte, &taille);
@@ -477,6 +504,13 @@ bool verifieEnsemble(const LectureCarte& l, std::FILE* erreurs)
         std::fprintf(erreurs,
                      "%s: --mode: 'vector' is the unit double pendulum only; accepted without %s: exact.\n",
                      programme, o->reellesTexte[0].c_str());
+        return false;
+    }
+    if (o->mode == ModeCarte::Vecteur && o->mesure == MesureCarte::Lyapunov)
+    {
+        std::fprintf(erreurs,
+                     "%s: --mode: 'vector' measures flips only; accepted with --measure lyapunov: exact.\n",
+                     programme);
         return false;
     }
     if (o->mode == ModeCarte::Vecteur && (n != 2 || o->fil.integrateur != Integrateur::RK4Classique))
@@ -586,6 +620,11 @@ IssueOptions lisOptionsCarte(int argc, const char* const argv[], OptionsCarte* o
             ecritInconnue(erreurs, argument);
         return IssueOptions::Erreur;
     }
+    if (o->mesure != MesureCarte::Lyapunov && !o->intervalleLyapunovTexte.empty())
+    {
+        std::fprintf(erreurs, "%s: --lyapunov-every: only with --measure lyapunov.\n", programme);
+        return IssueOptions::Erreur;
+    }
     if (!lisChaine(&l, erreurs))
         return IssueOptions::Erreur;
     o->integrateurTexte = l.integrateur;
@@ -615,6 +654,10 @@ ParametresCarte parametresCarte(const OptionsCarte* o)
     // As fil counts the steps of its --duration.
     p.pasMax = static_cast<long>(std::llround(o->duree / f.intervalleTemps));
     p.mode = o->mode;
+    p.mesure = o->mesure;
+    // As fil sets its measure up (its --lyapunov 1): the largest exponent, the interval given or its default.
+    const long intervalle = f.chaos.intervalle != 0 ? f.chaos.intervalle : intervalleLyapunovParDefaut;
+    p.lyapunov = ParametresLyapunov{1, static_cast<int>(intervalle), ecartLyapunov};
     return p;
 }
 
@@ -636,23 +679,30 @@ std::string decritCarte(const OptionsCarte* o, const ParametresCarte* p)
            " x_deg=" + enTexte(o->xMin) + "," + enTexte(o->xMax) + " y_deg=" + enTexte(o->yMin) + "," +
            enTexte(o->yMax) + " size=" + std::to_string(o->largeur) + "x" + std::to_string(o->hauteur) +
            " steps=" + std::to_string(p->pasMax) + " tile=" + std::to_string(coteTuile) +
-           " mode=" + (o->mode == ModeCarte::Vecteur ? "vector" : "exact");
+           " mode=" + (o->mode == ModeCarte::Vecteur ? "vector" : "exact") +
+           (o->mesure == MesureCarte::Lyapunov
+                ? " measure=lyapunov lyapunov_every_steps=" + std::to_string(p->lyapunov.intervalle)
+                : "");
 }
 
 std::vector<std::string> optionsTrace(const OptionsCarte* o)
 {
     // Joined to their option, so that a value starting with '-' is not read as an option.
     const OptionsFil& f = o->fil;
-    return {"--masses=" + std::to_string(f.masses),
-            "--integrator=" + o->integrateurTexte,
-            "--step=" + enTexte(f.intervalleTemps),
-            "--gravity=" + enTexte(f.gravite),
-            "--velocities=" + joint(o->vitessesTexte),
-            "--duration=" + enTexte(o->duree),
-            "--rods=" + std::to_string(o->tigeX + 1) + "," + std::to_string(o->tigeY + 1),
-            "--x-range=" + enTexte(o->xMin) + "," + enTexte(o->xMax),
-            "--y-range=" + enTexte(o->yMin) + "," + enTexte(o->yMax),
-            std::string("--mode=") + (o->mode == ModeCarte::Vecteur ? "vector" : "exact")};
+    std::vector<std::string> c{"--masses=" + std::to_string(f.masses),
+                               "--integrator=" + o->integrateurTexte,
+                               "--step=" + enTexte(f.intervalleTemps),
+                               "--gravity=" + enTexte(f.gravite),
+                               "--velocities=" + joint(o->vitessesTexte),
+                               "--duration=" + enTexte(o->duree),
+                               "--rods=" + std::to_string(o->tigeX + 1) + "," + std::to_string(o->tigeY + 1),
+                               "--x-range=" + enTexte(o->xMin) + "," + enTexte(o->xMax),
+                               "--y-range=" + enTexte(o->yMin) + "," + enTexte(o->yMax),
+                               std::string("--mode=") + (o->mode == ModeCarte::Vecteur ? "vector" : "exact")};
+    // A flip map's command stays as it was.
+    if (o->mesure == MesureCarte::Lyapunov)
+        c.emplace_back("--measure=lyapunov");
+    return c;
 }
 
 std::vector<std::string> commandeFil(const OptionsCarte* o, const ParametresCarte* p, int colonne, int rangee,
@@ -671,9 +721,14 @@ std::vector<std::string> commandeFil(const OptionsCarte* o, const ParametresCart
                                "--angles",        joint(angles),
                                "--velocities",    joint(o->vitessesTexte)};
     c.insert(c.end(), o->reellesTexte.begin(), o->reellesTexte.end());
+    const std::string nom = "pixel_" + std::to_string(colonne) + "_" + std::to_string(rangee);
     if (avecCsv)
-        c.insert(c.end(),
-                 {"--csv", "pixel_" + std::to_string(colonne) + "_" + std::to_string(rangee) + ".csv",
-                  "--duration", enTexte(o->duree)});
+        c.insert(c.end(), {"--csv", nom + ".csv", "--duration", enTexte(o->duree)});
+    if (avecCsv && o->mesure == MesureCarte::Lyapunov)
+    {
+        c.insert(c.end(), {"--lyapunov", "1", "--lyapunov-csv", nom + "_lyapunov.csv"});
+        if (!o->intervalleLyapunovTexte.empty())
+            c.insert(c.end(), {"--lyapunov-every", o->intervalleLyapunovTexte});
+    }
     return c;
 }

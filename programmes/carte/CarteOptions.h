@@ -22,6 +22,7 @@ struct OptionsCarte
     double duree;         // s: the cap on simulated time of each start
     int fils;             // worker threads of this process; 0: one per core
     ModeCarte mode;
+    MesureCarte mesure;
     const char* npy; // the raw map's path
     const char* png; // the picture's path, or nullptr
     bool remplace;   // --overwrite: a finished map, or another computation's resume file, may go
@@ -34,6 +35,7 @@ struct OptionsCarte
     std::vector<std::string> anglesTexte;
     std::vector<std::string> vitessesTexte;
     std::vector<std::string> reellesTexte; // the real pendulum's options given, name then value
+    std::string intervalleLyapunovTexte;   // --lyapunov-every's text, or empty
 };
 
 // Reads argv[1] ... argv[argc - 1], writing --help and --version on `sortie` and the one line of a
@@ -53,7 +55,8 @@ std::string decritCarte(const OptionsCarte* options, const ParametresCarte* p);
 std::vector<std::string> optionsTrace(const OptionsCarte* options);
 
 // fil's command line for pixel (colonne, rangee): the window's (avecCsv false), or every step as
-// CSV up to the map's duration. The arguments in order, without the program's name.
+// CSV up to the map's duration (a Lyapunov map: the single run that prints the pixel's exponent).
+// The arguments in order, without the program's name.
 std::vector<std::string> commandeFil(const OptionsCarte* options, const ParametresCarte* p, int colonne,
                                      int rangee, bool avecCsv);
 

@@ -181,10 +181,15 @@ int ecritPixel()
     for (const std::string& m : commandeFil(&options, &parametres, i, j, true))
         csv.push_back(m);
     std::printf("# In the window:\n%s\n", ligneCommande(fenetre).c_str());
-    std::printf(
-        "# Every step as CSV; the pixel is the time of the first row where |theta_k + pi/2| > pi for a "
-        "rod k:\n%s\n",
-        ligneCommande(csv).c_str());
+    if (options.mesure == MesureCarte::Lyapunov)
+        std::printf("# The single run whose largest Lyapunov exponent is the pixel (lyap_1 of the last row of its "
+                    "--lyapunov-csv):\n%s\n",
+                    ligneCommande(csv).c_str());
+    else
+        std::printf(
+            "# Every step as CSV; the pixel is the time of the first row where |theta_k + pi/2| > pi for a "
+            "rod k:\n%s\n",
+            ligneCommande(csv).c_str());
     return verifieSortieStandard();
 }
 

@@ -199,6 +199,26 @@ bool memeValeur(double a, double b)
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The map of these options, made in the folder (a map left there by another case removed first).
+Npy carteDe(const std::vector<std::string>& options, int largeur, int hauteur, const fs::path& dossier)
+{
+    fs::remove(dossier / "map.npy");
+    const Execution e = carte(options, dossier);
+    EXPECT_EQ(e.statut, 0) << e.erreurs;
+    return litNpy(dossier / "map.npy", largeur, hauteur);
+}
+
+// The words of the last fil command that fil_carte --pixel I,J prints for the map of these options.
+std::vector<std::string> commandePixel(const std::vector<std::string>& options, int i, int j,
+                                       const fs::path& dossier)
+{
+    const Execution p = carte(plus(options, {"--pixel", std::to_string(i) + "," + std::to_string(j)}), dossier);
+    EXPECT_EQ(p.statut, 0) << p.erreurs;
+    const std::vector<std::string> commande = mots(ligneQuiCommencePar(p.sortie, "fil "));
+    EXPECT_FALSE(commande.empty()) << p.sortie;
+    return commande;
+}
+
 std::size_t compteLignes(const std::string& texte)
 {
     std::size_t n = 0;
@@ -275,20 +295,14 @@ TEST(Carte, ChaquePixelEstLeTempsDeBasculeDeFilCsv)
              "--size", std::to_string(c.largeur) + "x" + std::to_string(c.hauteur), "--duration", c.duree,
              "--threads", "1"},
             c.options);
-        fs::remove(dossier.chemin / "map.npy");
-        const Execution e = carte(options, dossier.chemin);
-        ASSERT_EQ(e.statut, 0) << e.erreurs;
-        const Npy n = litNpy(dossier.chemin / "map.npy", c.largeur, c.hauteur);
+        const Npy n = carteDe(options, c.largeur, c.hauteur, dossier.chemin);
         ASSERT_EQ(n.valeurs.size(), static_cast<std::size_t>(c.largeur * c.hauteur));
         for (int j = 0; j < c.hauteur; ++j)
             for (int i = 0; i < c.largeur; ++i)
             {
                 SCOPED_TRACE("pixel " + std::to_string(i) + "," + std::to_string(j));
-                const Execution p = carte(
-                    plus(options, {"--pixel", std::to_string(i) + "," + std::to_string(j)}), dossier.chemin);
-                ASSERT_EQ(p.statut, 0) << p.erreurs;
-                std::vector<std::string> commande = mots(ligneQuiCommencePar(p.sortie, "fil "));
-                ASSERT_FALSE(commande.empty()) << p.sortie;
+                std::vector<std::string> commande = commandePixel(options, i, j, dossier.chemin);
+                ASSERT_FALSE(commande.empty());
                 // The start: the centre of the pixel's cell, in the shortest text of its double.
                 const double x = c.xMin + (c.xMax - c.xMin) * (2.0 * i + 1.0) / (2.0 * c.largeur);
                 const double y = c.yMin + (c.yMax - c.yMin) * (2.0 * j + 1.0) / (2.0 * c.hauteur);
@@ -313,6 +327,86 @@ TEST(Carte, ChaquePixelEstLeTempsDeBasculeDeFilCsv)
                 EXPECT_TRUE(quoi != "early" || attendu < 0.2) << attendu;
                 EXPECT_TRUE(quoi != "late" || attendu > 9.0) << attendu;
                 EXPECT_TRUE(quoi != "never" || std::isinf(attendu)) << attendu;
+                EXPECT_TRUE(quoi != "nan" || std::isnan(attendu)) << attendu;
+            }
+    }
+}
+
+namespace
+{
+// The largest exponent of fil's single run: lyap_1 of the last row of its --lyapunov-csv (after
+// its two header lines, as fil's CSV), written with 17 digits, which read back as the same double.
+// NaN when the run stopped (status 3: runaway, 1: a system not solved).
+double exposantSelonFil(const std::vector<std::string>& commande, const fs::path& dossier, const std::string& csv)
+{
+    const Execution e = lance(FIL_EXECUTABLE, commande, dossier);
+    EXPECT_TRUE(e.statut == 0 || e.statut == 1 || e.statut == 3) << e.erreurs;
+    const auto rangees = litRangees(dossier / csv);
+    if (e.statut != 0 || rangees.empty() || rangees.back().size() != 2)
+        return std::numeric_limits<double>::quiet_NaN();
+    return rangees.back()[1];
+}
+
+// The argument after `nom` in a command.
+std::string valeurDe(const std::vector<std::string>& commande, const char* nom)
+{
+    const auto ou = std::find(commande.begin(), commande.end(), nom);
+    return ou == commande.end() || ou + 1 == commande.end() ? std::string() : *(ou + 1);
+}
+} // namespace
+
+// Each pixel of these small Lyapunov maps is, bit for bit, the last estimate of the largest
+// exponent that fil --lyapunov 1 writes for the fil command that fil_carte --pixel prints for it:
+// regular and chaotic starts of the double pendulum, another integrator, another interval between
+// the QRs with a duration that is not a whole number of them, a triple pendulum, and a run
+// stopped by the threshold, whose pixel is NaN.
+TEST(Carte, ChaquePixelLyapunovEstLExposantDeFil)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::vector<std::string> options;
+        int largeur, hauteur;
+        const char* attendu; // "regular" (below 1/s), "chaotic" (above 2/s), "nan" or ""
+    };
+    // clang-format off
+    const Cas cas[] = {
+        {"near rest", {"--x-range", "-10,10", "--y-range", "-10,10", "--duration", "3"}, 1, 1, "regular"},
+        {"released high", {"--x-range", "120,140", "--y-range", "150,170", "--duration", "3"}, 1, 1, "chaotic"},
+        {"rk4 on a 3 x 2 map", {"--x-range", "0,180", "--y-range", "-90,90", "--duration", "2"}, 3, 2, ""},
+        {"four-stage, QR every 7 steps over 1003 steps",
+         {"--integrator", "four-stage", "--lyapunov-every", "7", "--x-range", "90,150", "--y-range", "90,150",
+          "--duration", "1.003"}, 2, 1, ""},
+        {"triple pendulum, rods 2 and 3", {"--masses", "3", "--rods", "2,3", "--angles", "20", "--x-range",
+         "100,180", "--y-range", "100,180", "--duration", "1"}, 2, 1, ""},
+        {"euler stopped by the threshold", {"--integrator", "euler", "--step", "0.01", "--threshold", "10",
+         "--x-range", "89,91", "--y-range", "-1,1", "--duration", "5"}, 1, 1, "nan"},
+    };
+    // clang-format on
+    DossierTemporaire dossier;
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        const std::vector<std::string> options =
+            plus({"--measure", "lyapunov", "--threads", "1", "--size",
+                  std::to_string(c.largeur) + "x" + std::to_string(c.hauteur)},
+                 c.options);
+        const Npy n = carteDe(options, c.largeur, c.hauteur, dossier.chemin);
+        ASSERT_EQ(n.valeurs.size(), static_cast<std::size_t>(c.largeur * c.hauteur));
+        for (int j = 0; j < c.hauteur; ++j)
+            for (int i = 0; i < c.largeur; ++i)
+            {
+                SCOPED_TRACE("pixel " + std::to_string(i) + "," + std::to_string(j));
+                std::vector<std::string> commande = commandePixel(options, i, j, dossier.chemin);
+                ASSERT_EQ(valeurDe(commande, "--lyapunov"), "1");
+                const std::string csv = valeurDe(commande, "--lyapunov-csv");
+                ASSERT_FALSE(csv.empty());
+                commande.erase(commande.begin()); // "fil"
+                const double attendu = exposantSelonFil(commande, dossier.chemin, csv);
+                EXPECT_TRUE(memeValeur(n.en(i, j), attendu)) << "map " << n.en(i, j) << ", fil " << attendu;
+                const std::string quoi = c.attendu;
+                EXPECT_TRUE(quoi != "regular" || std::fabs(attendu) < 1.0) << attendu;
+                EXPECT_TRUE(quoi != "chaotic" || attendu > 2.0) << attendu;
                 EXPECT_TRUE(quoi != "nan" || std::isnan(attendu)) << attendu;
             }
     }
@@ -421,14 +515,10 @@ std::size_t tailleEntete(const std::string& octets)
     const std::size_t seconde = premiere == std::string::npos ? premiere : octets.find('\n', premiere + 1);
     return seconde == std::string::npos ? 0 : seconde + 1;
 }
-} // namespace
 
-// A run killed (SIGKILL) once tiles are in its resume file, started again with the same command,
-// gives the bytes of a run never interrupted, and removes its resume file. So does one whose
-// last record was cut short by the kill.
-TEST(Carte, UnCalculTueReprendEtDonneLaMemeCarte)
+// UnCalculTueReprendEtDonneLaMemeCarte on the map of these options.
+void verifieReprise(const std::vector<std::string>& options)
 {
-    const std::vector<std::string> options{"--size", "64x40", "--duration", "3"};
     DossierTemporaire reference;
     const Execution r = carte(plus(options, {"--threads", "2"}), reference.chemin);
     ASSERT_EQ(r.statut, 0) << r.erreurs;
@@ -465,16 +555,33 @@ TEST(Carte, UnCalculTueReprendEtDonneLaMemeCarte)
         EXPECT_FALSE(fs::exists(reprise));
     }
 }
+} // namespace
+
+// A run killed (SIGKILL) once tiles are in its resume file, started again with the same command,
+// gives the bytes of a run never interrupted, and removes its resume file. So does one whose
+// last record was cut short by the kill. A flip map and a Lyapunov map.
+TEST(Carte, UnCalculTueReprendEtDonneLaMemeCarte)
+{
+    const std::vector<std::string> cartes[] = {
+        {"--size", "64x40", "--duration", "3"},
+        {"--measure", "lyapunov", "--size", "48x40", "--duration", "2"}};
+    for (const std::vector<std::string>& options : cartes)
+    {
+        SCOPED_TRACE(options[1]);
+        verifieReprise(options);
+    }
+}
 
 // The same map, byte for byte, from one thread, every core, three threads, and two MPI processes
 // started by mpirun on this machine: on a map whose tiles are cut by its edges, for the double
-// pendulum and the four-stage triple pendulum.
+// pendulum and the four-stage triple pendulum, and a Lyapunov map.
 TEST(Carte, MemesOctetsQuelsQueSoientLesFilsEtLesProcessus)
 {
     const std::vector<std::vector<std::string>> cartes{
         {"--size", "40x20", "--duration", "2"},
         {"--masses", "3", "--integrator", "four-stage", "--rods", "2,3", "--angles", "30", "--size", "20x36",
          "--duration", "1"},
+        {"--measure", "lyapunov", "--size", "20x18", "--duration", "1"},
     };
     for (const auto& options : cartes)
     {
@@ -525,6 +632,11 @@ TEST(Carte, LigneDeCommandeRefusee)
         {"--mode", "fast"},
         {"--mode", "vector", "--masses", "3"},
         {"--mode", "vector", "--integrator", "euler"},
+        {"--measure", "chaos"},
+        {"--mode", "vector", "--measure", "lyapunov"},
+        {"--lyapunov-every", "5"},
+        {"--measure", "lyapunov", "--lyapunov-every", "0"},
+        {"--lyapunov", "1"},
         {"--masses", "0"},
         {"--step", "1"},
         {"--csv", "run.csv"},
@@ -537,7 +649,8 @@ TEST(Carte, LigneDeCommandeRefusee)
     DossierTemporaire dossier;
     for (const auto& arguments : refusees)
     {
-        SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : std::string()));
+        SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : std::string()) +
+                     (arguments.size() > 2 ? " " + arguments[2] : std::string()));
         const Execution e = carte(arguments, dossier.chemin);
         EXPECT_EQ(e.statut, 64);
         EXPECT_EQ(compteLignes(e.erreurs), 1u) << e.erreurs;

@@ -1,5 +1,5 @@
 """fil_carte's map read back by numpy.load against fil --csv runs of the same starts, and its
-picture drawn by outils/trace_carte.py.
+picture drawn by outils/trace_carte.py; the energy scan of outils/balayage_energie.py.
 
   test_carte.py FIL_CARTE FIL
 """
@@ -96,6 +96,11 @@ class TestCarte(unittest.TestCase):
         t = subprocess.run(commande, cwd=self.d, capture_output=True, text=True, check=False)
         self.assertEqual(t.returncode, 0, t.stderr)
         self.assertTrue(os.path.getsize(os.path.join(self.d, "n.png")) > 1000)
+        # A Lyapunov map's picture, on its own scale.
+        r = self.carte("--size", "4", "--duration", "0.5", "--measure", "lyapunov", "--npy", "l.npy", "--png", "l.png")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(self.d, "l.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
     def test_refus_du_trace(self):
         with open(os.path.join(self.d, "faux.npy"), "w", encoding="ascii") as f:
@@ -110,6 +115,36 @@ class TestCarte(unittest.TestCase):
         r = self.trace("m.npy", "--rods", "1")
         self.assertEqual(r.returncode, 64)
 
+
+
+BALAYAGE = os.path.join(os.path.dirname(TRACE), "balayage_energie.py")
+
+
+class TestBalayageEnergie(unittest.TestCase):
+    def test_basse_et_haute_energie(self):
+        """Just above the hanging chain the motion is nearly linear, regular: every start's
+        finite-time exponent stays under the threshold. Well above, part of the section is
+        chaotic. The table's rows say so; the plot is drawn."""
+        with tempfile.TemporaryDirectory() as d:
+            table, image = os.path.join(d, "t.csv"), os.path.join(d, "t.png")
+            r = subprocess.run([sys.executable, BALAYAGE, FIL, "--energies", "0.05,4", "--grid", "4",
+                                "--duration", "5", "--jobs", "2", "--csv", table, "--png", image],
+                               capture_output=True, text=True, check=False,
+                               env=dict(os.environ, MPLBACKEND="Agg"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(table, encoding="ascii") as f:
+                lignes = [l.split(",") for l in f.read().splitlines()]
+            self.assertEqual(lignes[0][0], "energy_mgl")
+            basse, haute = ([float(v) for v in l] for l in lignes[1:])
+            self.assertEqual([basse[0], haute[0]], [0.05, 4.0])
+            self.assertGreater(basse[1], 0)
+            self.assertEqual(basse[5], 0.0)
+            self.assertLess(basse[4], 1.0)
+            self.assertGreater(haute[2], 4 * basse[2])
+            self.assertGreater(haute[5], 0.5)
+            self.assertEqual(basse[6] + haute[6], 0)  # no run stopped
+            with open(image, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
 
 def monte_tmpfs(dossier, options):

@@ -1,6 +1,7 @@
 """The map's page (outils/voir_carte.py) in Debian's headless chromium: a click on a start gives
 fil commands whose CSV flips exactly at the map's time for that pixel, at the angles that
-fil_carte --pixel names; the zoom command makes a map; a file that is not a map is refused.
+fil_carte --pixel names; the zoom command makes a map; a file that is not a map is refused. On a
+Lyapunov map's page, the command given ends on the pixel's exponent.
 
   test_voir_carte.py FIL FIL_CARTE
 """
@@ -53,20 +54,44 @@ class TestVoirCarte(unittest.TestCase):
     def tearDownClass(cls):
         cls.navigateur.ferme()
 
-    def clique(self, i, j):
+    def clique(self, i, j, page=None, carte=None):
         """A click at the centre of pixel (i, j), j counted from the bottom; the commands shown."""
-        cadre = self.page.evalue("(function () { var r = document.getElementById('carte')"
-                                 ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
-        hauteur, largeur = self.carte.shape
+        page = page or self.page
+        carte = self.carte if carte is None else carte
+        cadre = page.evalue("(function () { var r = document.getElementById('carte')"
+                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        hauteur, largeur = carte.shape
         x = cadre[0] + (i + 0.5) * cadre[2] / largeur
         y = cadre[1] + (hauteur - 1 - j + 0.5) * cadre[3] / hauteur
         for type_ in ("mousePressed", "mouseReleased"):
-            self.page.envoie("Input.dispatchMouseEvent",
-                             {"type": type_, "x": x, "y": y, "button": "left", "clickCount": 1})
-        vus = {nom: self.page.evalue(f"document.getElementById('{nom}').textContent")
-               for nom in ("pixel", "fenetre", "csv", "zoom")}
-        vus["lien"] = self.page.evalue("document.querySelector('#lien a').href")
+            page.envoie("Input.dispatchMouseEvent",
+                        {"type": type_, "x": x, "y": y, "button": "left", "clickCount": 1})
+        vus = {nom: page.evalue(f"document.getElementById('{nom}').textContent")
+               for nom in ("pixel", "temps", "fenetre", "csv", "zoom")}
+        vus["lien"] = page.evalue("(function () { var a = document.querySelector('#lien a'); "
+                                  "return a ? a.href : ''; })()")
         return vus
+
+    def test_page_d_une_carte_de_lyapunov(self):
+        subprocess.run([FIL_CARTE, *OPTIONS[2:], "--size", "4x3", "--measure", "lyapunov", "--threads", "2",
+                        "--npy", "l.npy"], cwd=self.dossier, check=True, capture_output=True)
+        carte = np.load(os.path.join(self.dossier, "l.npy"))
+        subprocess.run(["/usr/bin/python3", VOIR, "l.npy", *TRACE, "--measure=lyapunov"], cwd=self.dossier,
+                       check=True, capture_output=True)
+        page = self.navigateur.ouvre("file://" + os.path.join(self.dossier, "l.html"))
+        navigateur.attends(lambda: page.evalue(
+            "(function () { var c = document.getElementById('carte'); return !!c && c.complete; })()"), 30,
+                           quoi="the Lyapunov map's picture")
+        for i, j in [(0, 0), (3, 2)]:
+            with self.subTest(pixel=(i, j)):
+                vus = self.clique(i, j, page, carte)
+                self.assertIn("Lyapunov exponent", vus["temps"])
+                csv = shlex.split(vus["csv"])
+                subprocess.run([FIL, *csv[1:]], cwd=self.dossier, check=True, capture_output=True)
+                lyapunov = np.loadtxt(os.path.join(self.dossier, csv[csv.index("--lyapunov-csv") + 1]),
+                                      delimiter=",", comments="#", skiprows=2, ndmin=2)
+                self.assertEqual(lyapunov[-1, 1], carte[j, i])
+                self.assertIn("--measure lyapunov", vus["zoom"])
 
     def test_un_clic_donne_la_commande_du_pixel(self):
         hauteur, largeur = self.carte.shape
