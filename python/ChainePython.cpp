@@ -77,9 +77,13 @@ drag or a drive.)";
 constexpr const char* docEtat =
     R"("running", "runaway" (an angular velocity passed the threshold) or "unsolved" (a linear system was not solved).)";
 
-// fil's options that are not a chain's: the runs without a window, several chains, the window's.
-const std::vector<std::string> exclues{"--slowdown", "--compare", "--spread", "--csv",  "--video",
-                                       "--duration", "--every",   "--resumable", "--show"};
+// fil's options that are not a chain's: the runs without a window, several chains, the window's,
+// and the measures of chaos, which fil computes beside a run and a chain does not (refused as
+// unknown keywords rather than taken and ignored).
+const std::vector<std::string> exclues{"--slowdown", "--compare",      "--spread",       "--csv",
+                                       "--video",    "--duration",     "--every",        "--resumable",
+                                       "--show",     "--lyapunov",     "--lyapunov-every", "--lyapunov-csv",
+                                       "--section",  "--section-csv"};
 
 struct ChainePython
 {

@@ -19,10 +19,12 @@ namespace py = pybind11;
 
 namespace
 {
-// fil's options that a run from Python does not take as keywords: its outputs, the window's, and
-// the two that compare() and spread() take as their arguments.
-const std::vector<std::string> exclues{"--slowdown", "--csv", "--video", "--resumable", "--show", "--compare",
-                                       "--spread"};
+// fil's options that a run from Python does not take as keywords: its outputs, the window's, the
+// two that compare() and spread() take as their arguments, and the measures of chaos, whose results
+// a run's arrays do not hold (refused as unknown keywords rather than taken and ignored).
+const std::vector<std::string> exclues{"--slowdown",   "--csv",          "--video",   "--resumable",
+                                       "--show",       "--compare",      "--spread",  "--lyapunov",
+                                       "--lyapunov-every", "--lyapunov-csv", "--section", "--section-csv"};
 
 std::mutex verrouRuns; // SansFenetre.cpp's chains serve one run at a time
 

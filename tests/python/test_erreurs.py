@@ -92,7 +92,10 @@ def test_l_avertissement_de_fil_est_un_runtimewarning():
     lambda: fp.run(csv="x.csv"),
     lambda: fp.run(compare="rk4,euler"),
     lambda: fp.flip_map(npy="m.npy"),
-], ids=["inconnu", "chain-duration", "run-csv", "run-compare", "map-npy"])
+    # fil's measures of chaos run beside its own runs: taken here, they would be ignored.
+    lambda: fp.Chain(masses=2, lyapunov=1),
+    lambda: fp.run(masses=2, section="1,0,both", section_csv="s.csv"),
+], ids=["inconnu", "chain-duration", "run-csv", "run-compare", "map-npy", "chain-lyapunov", "run-section"])
 def test_un_mot_cle_qui_n_est_pas_une_option_est_une_typeerror(appel):
     with pytest.raises(TypeError, match="unexpected keyword argument"):
         appel()
