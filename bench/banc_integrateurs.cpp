@@ -21,11 +21,10 @@
 #include "OptionsFil.h" // nomIntegrateur
 #include "PenteLogLog.h"
 #include "Stabilite.h" // modeLePlusRapide
-#include "allocations.h"
+#include "PasBanc.h" // avanceOuRemet, allocationsParPas
 
 #include <benchmark/benchmark.h>
 #include <cmath>   // std::log, std::floor, std::pow
-#include <cstdint> // std::uint64_t
 #include <cstdio>  // std::printf, std::fopen
 #include <cstring> // std::strncmp
 #include <string>
@@ -76,22 +75,15 @@ void prepare(Preparation* p, Integrateur integrateur, int n)
                                       nullptr, MethodeAccelerations::Lineaire};
     if (prepareChaine(&p->chaine, &parametres) != 0)
         std::printf("%d masses: the chain could not be set up\n", n);
-    const std::uint64_t avant = compteAllocations();
-    for (int k = 0; k < 100; ++k)
-        if (avancePas(&p->chaine, ++p->image) != IssuePas::Fait)
-            initMasses(&p->chaine);
-    p->allocationsParPas = static_cast<double>(compteAllocations() - avant) / 100.0;
+    p->allocationsParPas = allocationsParPas(&p->chaine, &p->image);
 }
 
 void mesurePas(benchmark::State& etat, Preparation* p)
 {
     for (auto _ : etat)
     {
-        if (avancePas(&p->chaine, ++p->image) != IssuePas::Fait)
-        {
-            initMasses(&p->chaine);
+        if (avanceOuRemet(&p->chaine, &p->image))
             ++p->remises;
-        }
         benchmark::ClobberMemory();
     }
 }

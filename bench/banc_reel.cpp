@@ -12,10 +12,9 @@
 #include "Chaine.h"
 #include "Collecteur.h"
 #include "Integrateurs.h" // integrateursDecrits
-#include "allocations.h"
+#include "PasBanc.h" // avanceOuRemet, allocationsParPas
 
 #include <benchmark/benchmark.h>
-#include <cstdint> // std::uint64_t
 #include <cstdio>  // std::printf
 #include <string>
 #include <vector>
@@ -81,19 +80,14 @@ void prepare(Preparation* p, bool reel, const Ligne& l, int n)
         return;
     if (prepareChaine(&p->chaine, &parametres) != 0)
         std::printf("%d masses: the chain could not be set up\n", n);
-    const std::uint64_t avant = compteAllocations();
-    for (int k = 0; k < 100; ++k)
-        if (avancePas(&p->chaine, ++p->image) != IssuePas::Fait)
-            initMasses(&p->chaine);
-    p->allocationsParPas = static_cast<double>(compteAllocations() - avant) / 100.0;
+    p->allocationsParPas = allocationsParPas(&p->chaine, &p->image);
 }
 
 void mesurePas(benchmark::State& etat, Preparation* p)
 {
     for (auto _ : etat)
     {
-        if (avancePas(&p->chaine, ++p->image) != IssuePas::Fait)
-            initMasses(&p->chaine);
+        avanceOuRemet(&p->chaine, &p->image);
         benchmark::ClobberMemory();
     }
 }
