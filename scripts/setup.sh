@@ -24,13 +24,14 @@ if [ "$besoin" = trace ] || [ "$besoin" = test ]; then
 fi
 if [ "$besoin" = test ]; then
   # fil's sine and cosine are checked against high precision; the Python package fil_pendulaire is
-  # built with pybind11 and tested with pytest.
-  paquets+=(python3-mpmath pybind11-dev python3-pytest)
+  # built with pybind11 over Python's headers (which pybind11-dev does not bring) and tested with
+  # pytest; the library's example is built with pkg-config too.
+  paquets+=(python3-mpmath pybind11-dev python3-dev python3-pytest pkg-config)
 fi
 if [ "$besoin" = paquet ]; then
   # The Python package's module, packaged as python3-fil-pendulaire, and Matplotlib, which its
   # examples draw with.
-  paquets+=(pybind11-dev python3-numpy python3-matplotlib)
+  paquets+=(pybind11-dev python3-dev python3-numpy python3-matplotlib)
 fi
 if [ "$besoin" = paquet ] || [ "$besoin" = test ]; then
   # The Debian package: dpkg-shlibdeps computes its Depends, rsvg-convert renders the icon;
